@@ -1,0 +1,184 @@
+// moonrise end to end: the built program in a temporary working directory.
+#include "run_tool.hpp"
+#include "year_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace test_support;
+
+namespace {
+
+run_result query(const temp_dir& dir, const std::string& input)
+{
+    return run(MOONRISE_BIN, {}, dir.path, input);
+}
+
+// Lines 1 and 2 of every trace: the year digits and the path.
+std::string trace_head(const std::string& digits)
+{
+    std::string t;
+    for (char d : digits)
+        t += std::string(1, d) + "\n";
+    return t + "Moon/moon" + digits + ".dat\n";
+}
+
+TEST(moonrise_cli, normal_query_golden)
+{
+    temp_dir dir;
+    const std::vector<double> quiet{-10, -5, -1, -2, -3};
+    write_file(dir.path / "Moon/moon2026.dat",
+               year_file("Greenwich test file", {quiet, quiet, {-10, 5, 20, 4, -2}, {-3, -1, 2, 1, -1}}, 50000));
+    const run_result r = query(dir, "2026 1 2\n");
+    EXPECT_EQ(r.out,
+              "2\n0\n2\n6\n"
+              "Moon/moon2026.dat\n"
+              "Greenwich test file\n"
+              "1000 100000 2.46104e+06 384400 -1 180 0.5 90\n"
+              "1000 150000 2.46104e+06 384400 -2 180 0.5 90\n"
+              "1000 200000 2.46104e+06 384400 -3 180 0.5 90\n"
+              "1001 0 2.46104e+06 384400 -10 180 0.5 90\n"
+              "300\n"
+              "2\n"
+              "1002 100000 2.46104e+06 384400 20 180 0.5 90\n"
+              "1002 150000 2.46104e+06 384400 4 180 0.5 90\n"
+              "1002 200000 2.46104e+06 384400 -2 180 0.5 90\n"
+              "1003 0 2.46104e+06 384400 -3 180 0.5 90\n"
+              "5:0:0\n"
+              "10:0:0\n"
+              "20:0:0\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A file of `blocks` blocks of three samples each; block n rises at its
+// second sample and sets at its third.
+std::string three_sample_file(int blocks)
+{
+    return year_file("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
+}
+
+std::string block0_echo()
+{
+    return echo(1000, 20000, -1) + echo(1001, 0, -1) + "180\n";
+}
+
+TEST(moonrise_cli, december_31_at_end_of_file)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", three_sample_file(366));
+    const run_result r = query(dir, "2026 12 31");
+    EXPECT_EQ(r.out, trace_head("2026") + "h\n" + block0_echo() + "365\n" + echo(1365, 20000, -1) +
+                         "1:0:0\nnone\n2:0:0\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(moonrise_cli, three_digit_year_and_gregorian_century)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon0800.dat", three_sample_file(3));
+    write_file(dir.path / "Moon/moon1900.dat", three_sample_file(62));
+    run_result r = query(dir, "800 1 1");
+    EXPECT_EQ(r.out, trace_head("0800") + "h\n" + block0_echo() + "1\n" + echo(1001, 20000, -1) + echo(1002, 0, -1) +
+                         "1:0:0\nnone\n2:0:0\n");
+    EXPECT_EQ(r.status, 0);
+    // 1900 is a common year: 1 March is day 60.
+    r = query(dir, "1900 3 1");
+    EXPECT_EQ(r.out, trace_head("1900") + "h\n" + block0_echo() + "60\n" + echo(1060, 20000, -1) + echo(1061, 0, -1) +
+                         "1:0:0\nnone\n2:0:0\n");
+}
+
+TEST(moonrise_cli, day_without_rise_prints_none)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", year_file("h", {{1, 2, 3, 4}, {2, 3, 1, -1}, {-1, 1, 1, 1}}));
+    const run_result r = query(dir, "2026 1 1");
+    EXPECT_EQ(r.out, trace_head("2026") + "h\n" + echo(1000, 20000, 3) + echo(1000, 30000, 4) + echo(1001, 0, 2) +
+                         "240\n1\n" + echo(1001, 20000, 1) + echo(1001, 30000, -1) + echo(1002, 0, -1) +
+                         "none\n1:0:0\n3:0:0\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(moonrise_cli, bad_standard_input)
+{
+    struct row {
+        const char* input;
+        const char* why;
+    };
+    const row rows[] = {
+        {"", "expected three integers: year month day"},
+        {"2026 3", "expected three integers: year month day"},
+        {"twenty 3 1", "expected three integers: year month day"},
+        {"2026 3 15.5", "expected three integers: year month day"},
+        {"2026 3 15x", "expected three integers: year month day"},
+        {"99999999999 1 1", "expected three integers: year month day"},
+        {"2026 13 1", "month 13 is not 1 to 12"},
+        {"2026 0 1", "month 0 is not 1 to 12"},
+        {"-1 1 1", "year -1 is not 0 to 9999"},
+        {"10000 1 1", "year 10000 is not 0 to 9999"},
+    };
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", three_sample_file(3));
+    for (const row& c : rows) {
+        const run_result r = query(dir, c.input);
+        EXPECT_EQ(r.out, "") << c.input;
+        EXPECT_EQ(r.err, std::string("moonrise: standard input: ") + c.why + "\n") << c.input;
+        EXPECT_EQ(r.status, 2) << c.input;
+    }
+}
+
+// Year-file problems: the trace up to the failure, one line on standard
+// error, exit 1.
+TEST(moonrise_cli, year_file_problems)
+{
+    const std::string file3 = three_sample_file(3);
+    const std::string head = trace_head("2026");
+    struct row {
+        const char* name;
+        std::string content;  // the year file
+        const char* input;
+        std::string out;
+        std::string why;
+    };
+    const row rows[] = {
+        {"missing", "", "2026 1 1", head, "cannot open: No such file or directory"},
+        {"empty", "", "2026 1 1", head, "empty file"},
+        {"header_without_line_feed", "just a header", "2026 1 1", head, "header line has no line feed"},
+        {"only_header", "h\n \n", "2026 1 1", head + "h\n", "fewer than two day blocks"},
+        {"one_block", year_file("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(1000, 20000, 1),
+         "fewer than two day blocks"},
+        {"past_the_end", file3, "2026 1 3", head + "h\n" + block0_echo() + "3\n", "no block for day 3"},
+        {"before_block_0", file3, "2026 1 -1", head + "h\n" + block0_echo() + "-1\n", "no block for day -1"},
+        {"largest_day", file3, "2026 12 2147483647", head + "h\n" + block0_echo() + "2147483981\n",
+         "no block for day 2147483981"},
+        {"word_in_requested_block", file3.substr(0, 2 + 4 * 60) + "20260101 000100 up" + file3.substr(2 + 4 * 60 + 18),
+         "2026 1 1", head + "h\n" + block0_echo() + "1\n", "malformed record at byte 258"},
+        {"cut_short_in_requested_block", file3.substr(0, 2 + 5 * 60 + 30), "2026 1 1",
+         head + "h\n" + block0_echo() + "1\n", "record cut short at byte 332"},
+        {"garbage_after_header", "h\n\x7f" "ELF\x01\x02\n", "2026 1 1", head + "h\n", "malformed record at byte 2"},
+    };
+    for (const row& c : rows) {
+        temp_dir dir;
+        if (std::string(c.name) != "missing")
+            write_file(dir.path / "Moon/moon2026.dat", c.content);
+        const run_result r = query(dir, c.input);
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: " + c.why + "\n") << c.name;
+        EXPECT_EQ(r.status, 1) << c.name;
+    }
+}
+
+TEST(moonrise_cli, directory_in_place_of_year_file)
+{
+    temp_dir dir;
+    std::filesystem::create_directories(dir.path / "Moon/moon2026.dat");
+    const run_result r = query(dir, "2026 1 1");
+    EXPECT_EQ(r.out, trace_head("2026"));
+    EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: cannot read: Is a directory\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

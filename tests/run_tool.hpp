@@ -1,0 +1,84 @@
+// Runs a built program in a directory, feeding it a standard input and
+// capturing its standard output, standard error and exit status.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status;  // exit status, or 128 + signal
+};
+
+inline std::string slurp(const std::filesystem::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void write_file(const std::filesystem::path& p, const std::string& text)
+{
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A fresh directory under the system's temporary directory, removed with it.
+struct temp_dir {
+    std::filesystem::path path;
+    temp_dir()
+    {
+        std::string templ = (std::filesystem::temp_directory_path() / "moontest.XXXXXX").string();
+        path = mkdtemp(templ.data());
+    }
+    ~temp_dir()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path, ec);
+    }
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+};
+
+inline run_result run(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& dir, const std::string& input)
+{
+    temp_dir io;
+    write_file(io.path / "in", input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        const int in = open((io.path / "in").c_str(), O_RDONLY);
+        const int out = open((io.path / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open((io.path / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {slurp(io.path / "out"), slurp(io.path / "err"),
+            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+}  // namespace test_support
