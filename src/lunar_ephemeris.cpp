@@ -1,0 +1,133 @@
+#include "lunar_ephemeris.hpp"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <cmath>
+
+namespace moongen {
+namespace {
+
+constexpr double moon_radius_km = 1737.4;         // IAU mean radius
+constexpr double horizon_refraction_deg = 34.0 / 60;
+
+double dot(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void multiply(const double r[3][3], const double p[3], double out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = dot(r[i], p);
+}
+
+double degrees_0_360(double rad)
+{
+    const double d = std::fmod(rad * ERFA_DR2D, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
+}  // namespace
+
+site make_site(const observer& where)
+{
+    const double lat = where.lat_deg * ERFA_DD2R, lon = where.lon_deg * ERFA_DD2R;
+    const double sl = std::sin(lat), cl = std::cos(lat), so = std::sin(lon), co = std::cos(lon);
+    site s{{}, {-so, co, 0}, {-sl * co, -sl * so, cl}, {cl * co, cl * so, sl}};
+    eraGd2gc(ERFA_WGS84, lon, lat, where.height_m, s.itrs);
+    return s;
+}
+
+instant make_instant(int year, int month, int day, int second_of_day)
+{
+    instant t{};
+    double djm0, djm;
+    eraCal2jd(year, month, day, &djm0, &djm);
+    t.utc1 = djm0;
+    t.utc2 = djm + second_of_day / 86400.0;
+    // ERFA's quasi-JD for UTC stretches a leap-second day to 86401 s, so
+    // build it from the civil time rather than from utc2.
+    double q1, q2, tai1, tai2;
+    eraDtf2d("UTC", year, month, day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, &q1, &q2);
+    eraUtctai(q1, q2, &tai1, &tai2);
+    eraTaitt(tai1, tai2, &t.tt1, &t.tt2);
+    return t;
+}
+
+hour_frame make_frame(double tt1, double tt2, double span_days)
+{
+    hour_frame f{};
+    f.tt1 = tt1;
+    f.tt2 = tt2;
+    f.span = span_days;
+    eraMoon98(tt1, tt2, f.moon0);
+    eraMoon98(tt1, tt2 + span_days, f.moon1);
+    tt2 += span_days / 2;
+    double dpsi, deps, epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3], rbpn[3][3];
+    eraPn06a(tt1, tt2, &dpsi, &deps, &epsa, rb, rp, rbp, rn, rbpn);
+    double x, y;
+    eraBpn2xy(rbpn, &x, &y);
+    eraC2ixys(x, y, eraS06(tt1, tt2, x, y), f.rc2i);
+    // Equator and equinox of date to the true ecliptic: rotate about the
+    // equinox by the true obliquity.
+    eraCr(rbpn, f.rc2ecl);
+    eraRx(epsa + deps, f.rc2ecl);
+    double pvh[2][3], pvb[2][3];
+    eraEpv00(tt1, tt2, pvh, pvb);
+    for (int i = 0; i < 3; ++i) {
+        f.sun[i] = -pvh[0][i];
+        f.sun_v[i] = -pvh[1][i];
+    }
+    return f;
+}
+
+void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3])
+{
+    const double h = frame.span;
+    const double x = ((tt1 - frame.tt1) + (tt2 - frame.tt2)) / h, x2 = x * x, x3 = x2 * x;
+    const double a0 = 2 * x3 - 3 * x2 + 1, b0 = (x3 - 2 * x2 + x) * h;
+    const double a1 = 3 * x2 - 2 * x3, b1 = (x3 - x2) * h;
+    for (int i = 0; i < 3; ++i)
+        p[i] = a0 * frame.moon0[0][i] + b0 * frame.moon0[1][i] + a1 * frame.moon1[0][i] + b1 * frame.moon1[1][i];
+}
+
+moon_sample observe(const hour_frame& frame, const site& where, const instant& when)
+{
+    double moon[3];  // au, GCRS
+    moon_position(frame, when.tt1, when.tt2, moon);
+
+    // GCRS to CIRS, then the Earth rotation angle about the CIP: ITRS (m),
+    // then the topocentric vector.
+    double cirs[3], topo[3];
+    multiply(frame.rc2i, moon, cirs);
+    const double era = eraEra00(when.utc1, when.utc2), c = std::cos(era), s = std::sin(era);
+    const double itrs[3] = {c * cirs[0] + s * cirs[1], -s * cirs[0] + c * cirs[1], cirs[2]};
+    for (int i = 0; i < 3; ++i)
+        topo[i] = itrs[i] * ERFA_DAU - where.itrs[i];
+    const double d = std::sqrt(dot(topo, topo));
+
+    moon_sample m{};
+    m.R_km = std::sqrt(dot(moon, moon)) * ERFA_DAU / 1000;
+    const double alt = std::asin(dot(topo, where.up) / d);
+    const double semidiameter = std::asin(moon_radius_km * 1000 / d);
+    m.El_deg = (alt + semidiameter) * ERFA_DR2D + horizon_refraction_deg;
+    m.Az_deg = degrees_0_360(std::atan2(dot(topo, where.east), dot(topo, where.north)));
+
+    // Phase angle at the Moon, between the directions to the Sun and to
+    // the Earth.
+    const double dt = (when.tt1 - frame.tt1) + (when.tt2 - frame.tt2) - frame.span / 2;
+    double to_sun[3], to_earth[3];
+    for (int i = 0; i < 3; ++i) {
+        to_sun[i] = frame.sun[i] + dt * frame.sun_v[i] - moon[i];
+        to_earth[i] = -moon[i];
+    }
+    m.FI = (1 + dot(to_sun, to_earth) / std::sqrt(dot(to_sun, to_sun) * dot(to_earth, to_earth))) / 2;
+
+    double ecl[3];
+    multiply(frame.rc2ecl, moon, ecl);
+    m.LG_deg = degrees_0_360(std::atan2(ecl[1], ecl[0]));
+    return m;
+}
+
+}  // namespace moongen

@@ -1,0 +1,31 @@
+// moongen's command line.
+#pragma once
+
+#include "year_writer.hpp"
+
+#include <string>
+#include <vector>
+
+namespace moongen {
+
+constexpr int first_year = 1960;  // UTC and eraDat's leap-second table begin in 1960
+constexpr int last_year = 2100;   // eraMoon98 is checked against ELP/MPP02 up to 2100
+
+struct gen_options {
+    year_request req{{51.4769, -0.0005, 46.0}, 60, 0};  // Royal Observatory, Greenwich
+    std::string dir = ".";
+    unsigned threads = 0;  // 0: one per core
+    std::vector<int> years;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv[1] to argv[argc - 1] into opts. Returns an empty string, or
+// one line saying what is wrong. On success every value lies in the range
+// that usage() documents, and years is not empty unless help or version
+// was asked for.
+std::string parse_args(int argc, const char* const* argv, gen_options& opts);
+
+std::string usage();
+
+}  // namespace moongen

@@ -1,0 +1,223 @@
+#include "year_writer.hpp"
+
+#include <erfa.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace moongen {
+namespace {
+
+// A calendar date, with its MJD for stepping from one date to the next.
+struct civil {
+    int year, month, day;
+};
+
+civil date_of_mjd(long mjd)
+{
+    civil c{};
+    double fd;
+    eraJd2cal(2400000.5, double(mjd), &c.year, &c.month, &c.day, &fd);
+    return c;
+}
+
+long mjd_of(int year, int month, int day)
+{
+    double djm0, djm;
+    eraCal2jd(year, month, day, &djm0, &djm);
+    return long(djm);
+}
+
+// The UTC instant of a local date's second, for a fixed offset from UTC.
+instant local_instant(long local_mjd, int second, int utc_offset_s)
+{
+    const int utc_s = second - utc_offset_s;  // within one day either side
+    const int shift = utc_s < 0 ? -1 : utc_s >= 86400 ? 1 : 0;
+    const civil d = date_of_mjd(local_mjd + shift);
+    return make_instant(d.year, d.month, d.day, utc_s - shift * 86400);
+}
+
+// Writes v with exactly `decimals` decimals, its integer part zero-padded to
+// `digits` digits, and a sign when `sign` is set ('+' or '-').
+char* put_fixed(char* p, double v, int digits, int decimals, bool sign)
+{
+    if (sign)
+        *p++ = std::signbit(v) ? '-' : '+';
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, decimals);
+    const long len = r.ptr - buf, int_len = len - (decimals > 0 ? decimals + 1 : 0);
+    for (long i = int_len; i < digits; ++i)
+        *p++ = '0';
+    for (long i = 0; i < len; ++i)
+        *p++ = buf[i];
+    return p;
+}
+
+char* put_int(char* p, long v, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, v /= 10)
+        p[i] = char('0' + v % 10);
+    return p + digits;
+}
+
+// Angles that would round up to 360 are written as 0.
+double wrap_360(double deg, int decimals)
+{
+    return deg >= 360 - 0.5 * std::pow(10.0, -decimals) ? 0.0 : deg;
+}
+
+// One record line: 85 bytes whatever the values.
+void append_record(std::string& out, const civil& d, int second, const instant& t, const moon_sample& m)
+{
+    char line[128];
+    char* p = line;
+    p = put_int(p, d.year * 10000L + d.month * 100 + d.day, 8);
+    *p++ = ' ';
+    p = put_int(p, second / 3600 * 10000L + second / 60 % 60 * 100 + second % 60, 6);
+    *p++ = ' ';
+    p = put_fixed(p, t.utc1 + t.utc2, 7, 6, false);
+    *p++ = ' ';
+    p = put_fixed(p, m.R_km, 6, 3, false);
+    *p++ = ' ';
+    p = put_fixed(p, m.El_deg, 2, 8, true);
+    *p++ = ' ';
+    p = put_fixed(p, wrap_360(m.Az_deg, 5), 3, 5, false);
+    *p++ = ' ';
+    p = put_fixed(p, m.FI, 1, 6, false);
+    *p++ = ' ';
+    p = put_fixed(p, wrap_360(m.LG_deg, 6), 3, 6, false);
+    *p++ = '\n';
+    out.append(line, p);
+}
+
+int write_all(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        done += std::size_t(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string header_line(const year_request& req)
+{
+    const int off = std::abs(req.utc_offset_s) / 60;
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "Moon from eraMoon98 for observer lat %+.6f lon %+.6f deg height %.1f m (WGS84); "
+                  "step %d s; time UTC%c%02d:%02d; fields: YMD yyyymmdd, HMS hhmmss, T JD(UTC), "
+                  "R geocentric distance km, El upper-limb elevation deg (topocentric, 34' refraction), "
+                  "Az azimuth deg east of north, FI illuminated fraction, LG apparent geocentric ecliptic longitude deg",
+                  req.where.lat_deg, req.where.lon_deg, req.where.height_m, req.step_s,
+                  req.utc_offset_s < 0 ? '-' : '+', off / 60, off % 60);
+    return buf;
+}
+
+int blocks_in_year(int year)
+{
+    return int(mjd_of(year + 1, 1, 1) - mjd_of(year, 1, 1)) + 1;
+}
+
+void append_records(std::string& out, const year_request& req, const site& where, int year, int month, int day,
+                    int from_s, int to_s)
+{
+    const long mjd = mjd_of(year, month, day);
+    const civil d{year, month, day};
+    const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;
+    if (first >= to_s)
+        return;
+    const instant start = local_instant(mjd, from_s, req.utc_offset_s);
+    const instant end = local_instant(mjd, to_s, req.utc_offset_s);
+    const hour_frame frame = make_frame(start.tt1, start.tt2, (end.tt1 - start.tt1) + (end.tt2 - start.tt2));
+    for (int s = first; s < to_s; s += req.step_s) {
+        const instant t = local_instant(mjd, s, req.utc_offset_s);
+        append_record(out, d, s, t, observe(frame, where, t));
+    }
+}
+
+int write_year(int fd, const year_request& req, int year, unsigned threads,
+               const std::function<void(long, long)>& progress)
+{
+    if (int e = write_all(fd, header_line(req) + "\n"))
+        return e;
+    const site where = make_site(req.where);
+    const long first_mjd = mjd_of(year, 1, 1) - 1;
+    const long total = long(blocks_in_year(year)) * 24;  // one chunk per hour of each date
+    const long window = 2L * threads;
+
+    struct slot {
+        std::string text;
+        bool ready = false;
+    };
+    std::vector<slot> ring(static_cast<std::size_t>(window));
+    std::mutex mu;
+    std::condition_variable cv;
+    long claimed = 0, written = 0;
+    bool stop = false;
+
+    auto worker = [&] {
+        for (;;) {
+            long chunk;
+            {
+                std::unique_lock<std::mutex> lock(mu);
+                cv.wait(lock, [&] { return stop || claimed >= total || claimed < written + window; });
+                if (stop || claimed >= total)
+                    return;
+                chunk = claimed++;
+            }
+            const civil d = date_of_mjd(first_mjd + chunk / 24);
+            const int hour = int(chunk % 24);
+            std::string text;
+            append_records(text, req, where, d.year, d.month, d.day, hour * 3600, (hour + 1) * 3600);
+            std::lock_guard<std::mutex> lock(mu);
+            slot& s = ring[std::size_t(chunk % window)];
+            s.text = std::move(text);
+            s.ready = true;
+            cv.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < threads; ++i)
+        pool.emplace_back(worker);
+
+    int error = 0;
+    for (long chunk = 0; chunk < total && !error; ++chunk) {
+        std::string text;
+        {
+            std::unique_lock<std::mutex> lock(mu);
+            slot& s = ring[std::size_t(chunk % window)];
+            cv.wait(lock, [&] { return s.ready; });
+            text.swap(s.text);
+            s.ready = false;
+            written = chunk + 1;
+            cv.notify_all();
+        }
+        error = write_all(fd, text);
+        if (progress && !error)
+            progress(chunk + 1, total);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        stop = true;
+        cv.notify_all();
+    }
+    for (std::thread& t : pool)
+        t.join();
+    return error;
+}
+
+}  // namespace moongen
