@@ -3,6 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,8 +55,15 @@ struct temp_dir {
     temp_dir& operator=(const temp_dir&) = delete;
 };
 
+// Limits put on the child: a file-size limit in bytes (RLIMIT_FSIZE), and a
+// time after which it is killed with SIGKILL.
+struct run_limits {
+    long file_size = -1;
+    int kill_after_ms = -1;
+};
+
 inline run_result run(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir, const std::string& input)
+                      const std::filesystem::path& dir, const std::string& input, run_limits limits = {})
 {
     temp_dir io;
     write_file(io.path / "in", input);
@@ -62,6 +71,10 @@ inline run_result run(const std::string& program, const std::vector<std::string>
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(126);
+        if (limits.file_size >= 0) {
+            const rlimit lim{rlim_t(limits.file_size), rlim_t(limits.file_size)};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
         const int in = open((io.path / "in").c_str(), O_RDONLY);
         const int out = open((io.path / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open((io.path / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -76,6 +89,10 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         _exit(127);
     }
     int status = 0;
+    if (limits.kill_after_ms >= 0) {
+        usleep(useconds_t(limits.kill_after_ms) * 1000);
+        kill(pid, SIGKILL);
+    }
     waitpid(pid, &status, 0);
     return {slurp(io.path / "out"), slurp(io.path / "err"),
             WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};

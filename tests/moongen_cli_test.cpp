@@ -1,0 +1,144 @@
+// moongen end to end, and moonrise on the files it writes.
+#include "run_tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+run_result moongen(const temp_dir& dir, const std::vector<std::string>& args, run_limits limits = {})
+{
+    return run(MOONGEN_BIN, args, dir.path, "", limits);
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+std::set<std::string> names_in(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(moongen_cli, leap_and_common_year_files)
+{
+    temp_dir dir;
+    const run_result r = moongen(dir, {"--step", "3600", "2024", "2026"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "moongen: wrote ./Moon/moon2024.dat: 367 days of 24 samples\n"
+              "moongen: wrote ./Moon/moon2026.dat: 366 days of 24 samples\n");
+    EXPECT_EQ(names_in(dir.path / "Moon"), (std::set<std::string>{"moon2024.dat", "moon2026.dat"}));
+
+    for (const auto& [year, blocks] : {std::pair{2024, 367}, std::pair{2026, 366}}) {
+        const std::string text = slurp(dir.path / ("Moon/moon" + std::to_string(year) + ".dat"));
+        ASSERT_EQ(text.back(), '\n');
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        const std::vector<std::string> lines = lines_of(text);
+        ASSERT_EQ(lines.size(), 1u + 24u * blocks);
+        EXPECT_NE(lines[0].find("step 3600 s; time UTC+00:00"), std::string::npos) << lines[0];
+        std::set<std::string> dates;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].size(), 84u) << i;
+            EXPECT_EQ(lines[i].substr(9, 6), i % 24 == 1 ? "000000" : lines[i].substr(9, 2) + "0000");
+            dates.insert(lines[i].substr(0, 8));
+        }
+        EXPECT_EQ(dates.size(), std::size_t(blocks));
+        EXPECT_EQ(*dates.begin(), std::to_string(year - 1) + "1231");
+        EXPECT_EQ(*dates.rbegin(), std::to_string(year) + "1231");
+    }
+}
+
+// moonrise on a generated file at a 600 s step (144 samples a day) reads
+// the block stamped with the date asked for and prints three results.
+void expect_answer(const temp_dir& dir, const std::string& date, const std::string& stamp, int ordinal, bool last)
+{
+    const run_result r = run(MOONRISE_BIN, {}, dir.path, date);
+    EXPECT_EQ(r.status, 0) << date << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = lines_of(r.out);
+    // digits, path, header, 143 echo lines, block length, ordinal day
+    ASSERT_EQ(lines.size(), 6u + 143 + 2 + (last ? 142 : 143) + 3) << date;
+    EXPECT_EQ(lines[149], std::to_string(144 * 85)) << date;
+    EXPECT_EQ(lines[150], std::to_string(ordinal)) << date;
+    for (std::size_t i = 151; i < lines.size() - (last ? 3 : 4); ++i)
+        ASSERT_EQ(lines[i].substr(0, 9), stamp + " ") << date;
+    for (std::size_t i = lines.size() - 3; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i] == "none" || std::count(lines[i].begin(), lines[i].end(), ':') == 2) << lines[i];
+}
+
+TEST(moongen_cli, moonrise_reads_february_29_and_december_31)
+{
+    temp_dir dir;
+    ASSERT_EQ(moongen(dir, {"--step", "600", "2024", "2026"}).status, 0);
+    expect_answer(dir, "2024 2 29", "20240229", 60, false);
+    expect_answer(dir, "2024 3 1", "20240301", 61, false);
+    expect_answer(dir, "2024 12 31", "20241231", 366, true);
+    expect_answer(dir, "2026 3 1", "20260301", 60, false);
+    expect_answer(dir, "2026 12 31", "20261231", 365, true);
+}
+
+TEST(moongen_cli, help_and_version)
+{
+    temp_dir dir;
+    run_result r = moongen(dir, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: moongen [options] YEAR...\n", 0), 0u);
+    r = moongen(dir, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "moongen 1.0.0\n");
+}
+
+TEST(moongen_cli, bad_arguments_exit_2_and_write_nothing)
+{
+    temp_dir dir;
+    const run_result r = moongen(dir, {"--step", "7", "2026"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "moongen: --step 7 does not divide 86400\n");
+    EXPECT_FALSE(fs::exists(dir.path / "Moon"));
+}
+
+TEST(moongen_cli, directory_that_is_a_file)
+{
+    temp_dir dir;
+    write_file(dir.path / "notadir", "x");
+    const run_result r = moongen(dir, {"--dir", "notadir", "2026"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moongen: notadir/Moon: Not a directory\n");
+}
+
+TEST(moongen_cli, full_disk_leaves_the_old_file_and_no_partial_one)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", "old\n");
+    const run_result r = moongen(dir, {"2026"}, run_limits{1 << 20, -1});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n");
+    EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), "old\n");
+    EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{"moon2026.dat"});
+}
+
+TEST(moongen_cli, killed_while_writing_leaves_nothing)
+{
+    temp_dir dir;
+    const run_result r = moongen(dir, {"--step", "1", "--threads", "1", "2026"}, run_limits{-1, 300});
+    EXPECT_EQ(r.status, 128 + SIGKILL);
+    ASSERT_TRUE(fs::exists(dir.path / "Moon"));
+    EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{});
+}
+
+}  // namespace

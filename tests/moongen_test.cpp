@@ -1,0 +1,164 @@
+// moongen's parts: the command line, the ephemeris shortcuts, the records.
+#include "lunar_ephemeris.hpp"
+#include "moongen_args.hpp"
+#include "year_writer.hpp"
+
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+using namespace moongen;
+
+namespace {
+
+struct args_case {
+    const char* name;
+    std::vector<const char*> argv;
+    const char* error;  // "" when the arguments are good
+};
+
+void PrintTo(const args_case& c, std::ostream* os) { *os << c.name; }
+
+class args : public testing::TestWithParam<args_case> {};
+
+TEST_P(args, parsed_or_refused)
+{
+    const args_case& c = GetParam();
+    std::vector<const char*> argv{"moongen"};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    gen_options opts;
+    EXPECT_EQ(parse_args(int(argv.size()), argv.data(), opts), c.error);
+}
+
+const args_case args_cases[] = {
+    {"year_only", {"2026"}, ""},
+    {"all_options", {"--lat", "-33.86", "--lon=151.21", "--height", "58", "--step", "10", "--utc-offset", "+10:00",
+                     "--dir", "/tmp", "--threads", "3", "2025", "2026"}, ""},
+    {"negative_value_after_option", {"--lon", "-0.5", "2026"}, ""},
+    {"help_needs_no_year", {"--help"}, ""},
+    {"first_and_last_year", {"1960", "2100"}, ""},
+    {"no_year", {"--lat", "10"}, "no year given (try --help)"},
+    {"unknown_option", {"--latitude", "10", "2026"}, "unknown option --latitude (try --help)"},
+    {"missing_value", {"2026", "--lat"}, "--lat needs a value"},
+    {"latitude_range", {"--lat", "90.5", "2026"}, "--lat 90.5 is outside -90 to 90"},
+    {"longitude_range", {"--lon", "-181", "2026"}, "--lon -181 is outside -180 to 180"},
+    {"height_range", {"--height", "1e5", "2026"}, "--height 1e5 is outside -1000 to 10000"},
+    {"not_a_number", {"--lat", "north", "2026"}, "--lat north is not a number"},
+    {"nan", {"--lat", "nan", "2026"}, "--lat nan is not a number"},
+    {"trailing_text", {"--lat", "51x", "2026"}, "--lat 51x is not a number"},
+    {"step_not_divisor", {"--step", "7", "2026"}, "--step 7 does not divide 86400"},
+    {"step_zero", {"--step", "0", "2026"}, "--step 0 does not divide 86400"},
+    {"step_fraction", {"--step", "1.5", "2026"}, "--step 1.5 is not a whole number"},
+    {"offset_form", {"--utc-offset", "5", "2026"}, "--utc-offset 5 is not +HH:MM or -HH:MM within 14:00"},
+    {"offset_minutes", {"--utc-offset", "+05:60", "2026"}, "--utc-offset +05:60 is not +HH:MM or -HH:MM within 14:00"},
+    {"offset_range", {"--utc-offset", "-14:01", "2026"}, "--utc-offset -14:01 is not +HH:MM or -HH:MM within 14:00"},
+    {"threads_range", {"--threads", "0", "2026"}, "--threads 0 is outside 1 to 256"},
+    {"year_too_early", {"1959"}, "year 1959 is outside 1960 to 2100"},
+    {"year_too_late", {"2101"}, "year 2101 is outside 1960 to 2100"},
+    {"negative_year", {"-5"}, "year -5 is outside 1960 to 2100"},
+    {"year_not_number", {"20x6"}, "'20x6' is not a year (try --help)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(moongen, args, testing::ValuesIn(args_cases),
+                         [](const testing::TestParamInfo<args_case>& p) { return std::string(p.param.name); });
+
+TEST(moongen_args, values_land_where_they_belong)
+{
+    const char* argv[] = {"moongen", "--lat", "-33.86", "--lon=151.21", "--height", "58", "--step", "10",
+                          "--utc-offset", "-03:30", "--dir", "out", "--threads", "3", "2025", "2026"};
+    gen_options o;
+    ASSERT_EQ(parse_args(16, argv, o), "");
+    EXPECT_EQ(o.req.where.lat_deg, -33.86);
+    EXPECT_EQ(o.req.where.lon_deg, 151.21);
+    EXPECT_EQ(o.req.where.height_m, 58);
+    EXPECT_EQ(o.req.step_s, 10);
+    EXPECT_EQ(o.req.utc_offset_s, -(3 * 3600 + 30 * 60));
+    EXPECT_EQ(o.dir, "out");
+    EXPECT_EQ(o.threads, 3u);
+    EXPECT_EQ(o.years, (std::vector<int>{2025, 2026}));
+}
+
+// Seconds of arc between two directions.
+double arcsec(const double a[3], const double b[3])
+{
+    return eraSepp(const_cast<double*>(a), const_cast<double*>(b)) * ERFA_DR2D * 3600;
+}
+
+TEST(lunar_ephemeris, hourly_interpolation_matches_the_series)
+{
+    double worst = 0;
+    for (double day = -14000; day < 37000; day += 97.3) {  // 1962 to 2100
+        const hour_frame f = make_frame(2451545.0, day, 1.0 / 24);
+        for (int k = 0; k <= 60; k += 5) {
+            double p[3], pv[2][3];
+            moon_position(f, 2451545.0, day + k / 1440.0, p);
+            eraMoon98(2451545.0, day + k / 1440.0, pv);
+            worst = std::max(worst, arcsec(p, pv[0]));
+        }
+    }
+    EXPECT_LT(worst, 0.001);
+}
+
+TEST(lunar_ephemeris, hourly_precession_nutation_costs_under_a_hundredth_arcsecond)
+{
+    const site where = make_site({69.65, 18.96, 10});
+    double worst_el = 0, worst_az = 0;
+    for (int day = 1; day <= 28; day += 3) {
+        const instant start = make_instant(2026, 2, day, 0);
+        const hour_frame hourly = make_frame(start.tt1, start.tt2, 1.0 / 24);
+        for (int s = 0; s <= 3600; s += 600) {
+            const instant t = make_instant(2026, 2, day, s);
+            // Evaluated at the sample itself, over a span too short to matter.
+            const hour_frame exact = make_frame(t.tt1, t.tt2 - 1e-7, 2e-7);
+            const moon_sample a = observe(hourly, where, t), b = observe(exact, where, t);
+            worst_el = std::max(worst_el, std::fabs(a.El_deg - b.El_deg) * 3600);
+            worst_az = std::max(worst_az, std::fabs(a.Az_deg - b.Az_deg) * 3600 * std::cos(b.El_deg * ERFA_DD2R));
+        }
+    }
+    EXPECT_LT(worst_el, 0.01);
+    EXPECT_LT(worst_az, 0.01);
+}
+
+TEST(lunar_ephemeris, leap_second_day_keeps_tt_continuous)
+{
+    // 2016-12-31 ended with a leap second: TAI-UTC goes from 36 s to 37 s.
+    const instant before = make_instant(2016, 12, 31, 86399), after = make_instant(2017, 1, 1, 0);
+    const double tt_step = ((after.tt1 - before.tt1) + (after.tt2 - before.tt2)) * 86400;
+    EXPECT_NEAR(tt_step, 2.0, 1e-6);
+    const instant noon = make_instant(2016, 12, 31, 43200);
+    EXPECT_NEAR(((noon.tt1 - noon.utc1) + (noon.tt2 - noon.utc2)) * 86400, 36 + 32.184, 1e-6);
+}
+
+TEST(year_writer, blocks_in_year)
+{
+    EXPECT_EQ(blocks_in_year(2024), 367);
+    EXPECT_EQ(blocks_in_year(2026), 366);
+    EXPECT_EQ(blocks_in_year(2000), 367);
+    EXPECT_EQ(blocks_in_year(2100), 366);
+}
+
+TEST(year_writer, every_record_has_the_same_length_and_signed_elevation)
+{
+    // Observers whose values take every sign and width.
+    const observer places[] = {{51.4769, -0.0005, 46}, {-33.86, 151.21, 58}, {69.65, 18.96, 10}, {0, -179.9, 0}};
+    for (const observer& where : places) {
+        const year_request req{where, 300, -5 * 3600};
+        std::string text;
+        for (int day = 1; day <= 28; day += 9)
+            append_records(text, req, make_site(where), 2026, 3, day, 0, 86400);
+        std::istringstream lines(text);
+        int n = 0;
+        for (std::string line; std::getline(lines, line); ++n) {
+            ASSERT_EQ(line.size(), 84u) << line;
+            const std::string el = line.substr(42, 12);
+            EXPECT_TRUE(el[0] == '+' || el[0] == '-') << line;
+            EXPECT_EQ(el.find('.'), 3u) << line;
+        }
+        EXPECT_EQ(n, 4 * 288);
+    }
+}
+
+}  // namespace
