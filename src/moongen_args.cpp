@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,9 +40,26 @@ bool to_offset(const char* t, int& seconds)
     return true;
 }
 
+// An argument as it may appear in a one-line message: control and
+// non-ASCII bytes as \xHH.
+std::string shown(const char* text)
+{
+    std::string out;
+    for (const unsigned char c : std::string(text)) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 std::string range_error(const std::string& option, const char* value, const char* range)
 {
-    return option + " " + value + " is outside " + range;
+    return option + " " + shown(value) + " is outside " + range;
 }
 
 }  // namespace
@@ -72,9 +90,9 @@ std::string parse_args(int argc, const char* const* argv, gen_options& opts)
         if (options_done || arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
             long year;
             if (!to_long(argv[i], year))
-                return "'" + arg + "' is not a year (try --help)";
+                return "'" + shown(argv[i]) + "' is not a year (try --help)";
             if (year < first_year || year > last_year)
-                return "year " + arg + " is outside " + std::to_string(first_year) + " to " + std::to_string(last_year);
+                return "year " + shown(argv[i]) + " is outside " + std::to_string(first_year) + " to " + std::to_string(last_year);
             opts.years.push_back(int(year));
             continue;
         }
@@ -102,7 +120,7 @@ std::string parse_args(int argc, const char* const* argv, gen_options& opts)
         const bool known = arg == "--lat" || arg == "--lon" || arg == "--height" || arg == "--step" ||
                            arg == "--utc-offset" || arg == "--dir" || arg == "--threads";
         if (!known)
-            return "unknown option " + arg + " (try --help)";
+            return "unknown option " + shown(arg.c_str()) + " (try --help)";
         if (!value)
             return arg + " needs a value";
         double x = 0;
@@ -113,22 +131,22 @@ std::string parse_args(int argc, const char* const* argv, gen_options& opts)
             opts.dir = value;
         } else if (arg == "--utc-offset") {
             if (!to_offset(value, opts.req.utc_offset_s))
-                return std::string("--utc-offset ") + value + " is not +HH:MM or -HH:MM within 14:00";
+                return "--utc-offset " + shown(value) + " is not +HH:MM or -HH:MM within 14:00";
         } else if (arg == "--step" || arg == "--threads") {
             if (!to_long(value, n))
-                return arg + " " + value + " is not a whole number";
+                return arg + " " + shown(value) + " is not a whole number";
             if (arg == "--threads") {
                 if (n < 1 || n > 256)
                     return range_error(arg, value, "1 to 256");
                 opts.threads = unsigned(n);
             } else {
                 if (n < 1 || n > 86400 || 86400 % n != 0)
-                    return std::string("--step ") + value + " does not divide 86400";
+                    return "--step " + shown(value) + " does not divide 86400";
                 opts.req.step_s = int(n);
             }
         } else {
             if (!to_double(value, x))
-                return arg + " " + value + " is not a number";
+                return arg + " " + shown(value) + " is not a number";
             if (arg == "--lat" && std::fabs(x) > 90)
                 return range_error(arg, value, "-90 to 90");
             if (arg == "--lon" && std::fabs(x) > 180)

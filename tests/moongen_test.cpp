@@ -60,6 +60,7 @@ const args_case args_cases[] = {
     {"year_too_late", {"2101"}, "year 2101 is outside 1960 to 2100"},
     {"negative_year", {"-5"}, "year -5 is outside 1960 to 2100"},
     {"year_not_number", {"20x6"}, "'20x6' is not a year (try --help)"},
+    {"control_bytes_shown_escaped", {"--step", "7\n2026"}, "--step 7\\x0a2026 is not a whole number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, args, testing::ValuesIn(args_cases),

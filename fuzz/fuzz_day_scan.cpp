@@ -1,0 +1,74 @@
+// The day scan over arbitrary bytes. Checks that every reported time is the
+// split of a time stamp that the scan read, that a measured block length is
+// positive and that a failure's offset lies inside the data.
+#include "year_file.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void require(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+bool same(const moonrise::time& a, const moonrise::time& b)
+{
+    return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds;
+}
+
+// The HMS stamps of the records at the start of text, read the same way.
+std::vector<moonrise::time> stamps(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<moonrise::time> out;
+    std::int32_t ymd, hms;
+    double x;
+    while (in >> ymd >> hms >> x >> x >> x >> x >> x >> x)
+        out.push_back(moonrise::split_hms(hms));
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
+    std::ostringstream echo;
+    const moonrise::day_info info = moonrise::get_day_info(in, echo);
+
+    const std::vector<moonrise::time> read = stamps(text);
+    for (const auto* t : {&info.rise, &info.culmination, &info.setting}) {
+        if (!*t)
+            continue;
+        bool found = false;
+        for (const moonrise::time& s : read)
+            found = found || same(s, **t);
+        require(found);
+    }
+    switch (info.end) {
+    case moonrise::scan_end::next_block:
+        require(info.day_size > 0 && std::size_t(info.day_size) <= size);
+        break;
+    case moonrise::scan_end::bad_record:
+        require(info.bad_offset >= 0 && std::size_t(info.bad_offset) <= size);
+        break;
+    case moonrise::scan_end::no_record:
+        require(echo.str().empty() && !info.rise && !info.culmination && !info.setting);
+        break;
+    default:
+        break;
+    }
+    // One echo line per record read after the first two.
+    std::size_t lines = 0;
+    for (char c : echo.str())
+        lines += c == '\n';
+    require(lines == 0 || lines + 2 <= read.size());
+    return 0;
+}

@@ -1,0 +1,87 @@
+// The whole query in-process: the input's first line is standard input, the
+// rest is Moon/moon2026.dat in a scratch working directory. Checks that a
+// run either succeeds with three result lines and nothing on standard error,
+// or fails with one "moonrise: " line, a known status and no results.
+#include "query.hpp"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void require(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+bool is_result(const std::string& line)
+{
+    if (line == "none")
+        return true;
+    int colons = 0;
+    for (char c : line)
+        if (c == ':')
+            ++colons;
+        else if (!(c >= '0' && c <= '9') && c != '-')
+            return false;
+    return colons == 2;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char templ[] = "/tmp/moonrise-fuzz.XXXXXX";
+    require(mkdtemp(templ) != nullptr);
+    require(chdir(templ) == 0);
+    std::filesystem::create_directory("Moon");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string all(reinterpret_cast<const char*>(data), size);
+    const std::size_t nl = all.find('\n');
+    const std::string input = all.substr(0, nl);
+    {
+        std::ofstream file("Moon/moon2026.dat", std::ios::binary | std::ios::trunc);
+        if (nl != std::string::npos)
+            file << all.substr(nl + 1);
+    }
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = moonrise::run_query(in, out, err);
+
+    const std::vector<std::string> o = lines_of(out.str()), e = lines_of(err.str());
+    require(out.str().empty() || out.str().back() == '\n');
+    if (status == moonrise::exit_ok) {
+        require(err.str().empty() && o.size() >= 10);
+        for (std::size_t i = o.size() - 3; i < o.size(); ++i)
+            require(is_result(o[i]));
+    } else {
+        require(status == moonrise::exit_year_file || status == moonrise::exit_input);
+        require(e.size() == 1 && e[0].rfind("moonrise: ", 0) == 0 && err.str().back() == '\n');
+        if (status == moonrise::exit_input)
+            require(o.empty());
+        else
+            require(o.size() >= 5);  // the year digits and the path at least
+    }
+    return 0;
+}
