@@ -142,3 +142,25 @@ TEST(moongen_cli, killed_while_writing_leaves_nothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(moongen_cli, unwritable_directory)
+{
+    for (const bool moon_exists : {false, true}) {
+        temp_dir dir;
+        if (moon_exists)
+            fs::create_directory(dir.path / "Moon");
+        // r-xr-xr-x for the directory that would have to be written.
+        fs::permissions(dir.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        if (moon_exists)
+            fs::permissions(dir.path / "Moon", fs::perms::owner_read | fs::perms::owner_exec |
+                                                   fs::perms::others_read | fs::perms::others_exec);
+        const run_result r = moongen(dir, {"2026"}, run_limits{-1, -1, true});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "moongen: ./Moon: Permission denied\n");
+        EXPECT_TRUE(!moon_exists || names_in(dir.path / "Moon").empty());
+    }
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -179,6 +181,77 @@ TEST(moonrise_cli, directory_in_place_of_year_file)
     EXPECT_EQ(r.out, trace_head("2026"));
     EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: cannot read: Is a directory\n");
     EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// rwxr-xr-x: lets another user reach what lies below.
+void open_to_all(const fs::path& p)
+{
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+}
+
+TEST(moonrise_cli, unreadable_year_file)
+{
+    temp_dir dir;
+    const fs::path file = dir.path / "Moon/moon2026.dat";
+    write_file(file, three_sample_file(3));
+    open_to_all(dir.path);
+    open_to_all(dir.path / "Moon");
+    fs::permissions(file, fs::perms::none);
+    const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", run_limits{-1, -1, true});
+    EXPECT_EQ(r.out, trace_head("2026"));
+    EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: cannot open: Permission denied\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// Blocks of 6,000,000 bytes: 31 December's block starts past the 2^31-byte
+// mark. The file is sparse: only blocks 0, 1 (its first record), 365 and
+// 366 (its first record) hold data, and moonrise reads nothing else.
+TEST(moonrise_cli, block_past_two_gibibytes)
+{
+    constexpr int records = 100000, line = 60;
+    constexpr long block = long(records) * line, ordinal = 365;
+    auto block_text = [&](int stamp, double peak) {
+        std::string t;
+        t.reserve(std::size_t(block));
+        for (int k = 0; k < records; ++k)
+            t += record(stamp, k, k == 10 ? -1 : k == 20 ? peak : k == 30 ? -1 : 1);
+        return t;
+    };
+    temp_dir dir;
+    const fs::path path = dir.path / "Moon/moon2026.dat";
+    write_file(path, "h\n" + block_text(1000, 1) + record(1001, 0, 1));
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(2 + ordinal * block);
+        f << block_text(1365, 5) << record(1366, 0, 1);
+        if (!f)
+            GTEST_SKIP() << "cannot write a file past 2 GiB here";
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_GT(st.st_size, 2147483648L);
+    if (st.st_blocks * 512L > st.st_size / 2)
+        GTEST_SKIP() << "the file system does not keep files sparse";
+
+    const run_result r = query(dir, "2026 12 31");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    std::string expected_tail = "6000000\n365\n";
+    for (int k = 2; k < records; ++k)
+        expected_tail += echo(1365, k, k == 10 ? -1 : k == 20 ? 5 : k == 30 ? -1 : 1);
+    expected_tail += echo(1366, 0, 1) + "0:0:31\n0:0:20\n0:0:30\n";  // the last rise wins
+    ASSERT_GE(r.out.size(), expected_tail.size());
+    // Too long for a readable diff: show where the two part.
+    const std::string got = r.out.substr(r.out.size() - expected_tail.size());
+    const auto at = std::mismatch(got.begin(), got.end(), expected_tail.begin()).first - got.begin();
+    EXPECT_EQ(got.substr(std::size_t(at), 200), expected_tail.substr(std::size_t(at), 200)) << "at byte " << at;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,9 +58,12 @@ struct temp_dir {
 
 // Limits put on the child: a file-size limit in bytes (RLIMIT_FSIZE), and a
 // time after which it is killed with SIGKILL.
+// When run as root, `as_nobody` drops the child to user and group 65534 so
+// that file permissions apply to it.
 struct run_limits {
     long file_size = -1;
     int kill_after_ms = -1;
+    bool as_nobody = false;
 };
 
 inline run_result run(const std::string& program, const std::vector<std::string>& args,
@@ -81,6 +85,8 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (limits.as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
