@@ -22,6 +22,19 @@ void multiply(const double r[3][3], const double p[3], double out[3])
         out[i] = dot(r[i], p);
 }
 
+// Cubic Hermite interpolation at x in [0, 1] of the span h between the
+// positions and velocities a and b: position p and velocity v.
+void hermite(const double a[2][3], const double b[2][3], double h, double x, double p[3], double v[3])
+{
+    const double x2 = x * x, x3 = x2 * x;
+    const double a0 = 2 * x3 - 3 * x2 + 1, b0 = (x3 - 2 * x2 + x) * h, a1 = 3 * x2 - 2 * x3, b1 = (x3 - x2) * h;
+    const double da0 = (6 * x2 - 6 * x) / h, db0 = 3 * x2 - 4 * x + 1, da1 = -da0, db1 = 3 * x2 - 2 * x;
+    for (int i = 0; i < 3; ++i) {
+        p[i] = a0 * a[0][i] + b0 * a[1][i] + a1 * b[0][i] + b1 * b[1][i];
+        v[i] = da0 * a[0][i] + db0 * a[1][i] + da1 * b[0][i] + db1 * b[1][i];
+    }
+}
+
 double degrees_0_360(double rad)
 {
     const double d = std::fmod(rad * ERFA_DR2D, 360.0);
@@ -55,15 +68,11 @@ instant make_instant(int year, int month, int day, int second_of_day)
     return t;
 }
 
-hour_frame make_frame(double tt1, double tt2, double span_days)
+slow_terms make_slow_terms(double tt1, double tt2)
 {
-    hour_frame f{};
+    slow_terms f{};
     f.tt1 = tt1;
     f.tt2 = tt2;
-    f.span = span_days;
-    eraMoon98(tt1, tt2, f.moon0);
-    eraMoon98(tt1, tt2 + span_days, f.moon1);
-    tt2 += span_days / 2;
     double dpsi, deps, epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3], rbpn[3][3];
     eraPn06a(tt1, tt2, &dpsi, &deps, &epsa, rb, rp, rbp, rn, rbpn);
     double x, y;
@@ -75,21 +84,45 @@ hour_frame make_frame(double tt1, double tt2, double span_days)
     eraRx(epsa + deps, f.rc2ecl);
     double pvh[2][3], pvb[2][3];
     eraEpv00(tt1, tt2, pvh, pvb);
-    for (int i = 0; i < 3; ++i) {
-        f.sun[i] = -pvh[0][i];
-        f.sun_v[i] = -pvh[1][i];
-    }
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+            f.sun[k][i] = -pvh[k][i];
+    return f;
+}
+
+slow_terms interpolate(const slow_terms& a, const slow_terms& b, double tt1, double tt2)
+{
+    const double h = (b.tt1 - a.tt1) + (b.tt2 - a.tt2);
+    const double x = h > 0 ? ((tt1 - a.tt1) + (tt2 - a.tt2)) / h : 0;
+    slow_terms f{};
+    f.tt1 = tt1;
+    f.tt2 = tt2;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            f.rc2i[i][j] = a.rc2i[i][j] + x * (b.rc2i[i][j] - a.rc2i[i][j]);
+            f.rc2ecl[i][j] = a.rc2ecl[i][j] + x * (b.rc2ecl[i][j] - a.rc2ecl[i][j]);
+        }
+    hermite(a.sun, b.sun, h, x, f.sun[0], f.sun[1]);
+    return f;
+}
+
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days)
+{
+    hour_frame f{};
+    f.tt1 = tt1;
+    f.tt2 = tt2;
+    f.span = span_days;
+    eraMoon98(tt1, tt2, f.moon0);
+    eraMoon98(tt1, tt2 + span_days, f.moon1);
+    f.slow = middle;
     return f;
 }
 
 void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3])
 {
-    const double h = frame.span;
-    const double x = ((tt1 - frame.tt1) + (tt2 - frame.tt2)) / h, x2 = x * x, x3 = x2 * x;
-    const double a0 = 2 * x3 - 3 * x2 + 1, b0 = (x3 - 2 * x2 + x) * h;
-    const double a1 = 3 * x2 - 2 * x3, b1 = (x3 - x2) * h;
-    for (int i = 0; i < 3; ++i)
-        p[i] = a0 * frame.moon0[0][i] + b0 * frame.moon0[1][i] + a1 * frame.moon1[0][i] + b1 * frame.moon1[1][i];
+    const double x = ((tt1 - frame.tt1) + (tt2 - frame.tt2)) / frame.span;
+    double v[3];
+    hermite(frame.moon0, frame.moon1, frame.span, x, p, v);
 }
 
 moon_sample observe(const hour_frame& frame, const site& where, const instant& when)
@@ -100,7 +133,7 @@ moon_sample observe(const hour_frame& frame, const site& where, const instant& w
     // GCRS to CIRS, then the Earth rotation angle about the CIP: ITRS (m),
     // then the topocentric vector.
     double cirs[3], topo[3];
-    multiply(frame.rc2i, moon, cirs);
+    multiply(frame.slow.rc2i, moon, cirs);
     const double era = eraEra00(when.utc1, when.utc2), c = std::cos(era), s = std::sin(era);
     const double itrs[3] = {c * cirs[0] + s * cirs[1], -s * cirs[0] + c * cirs[1], cirs[2]};
     for (int i = 0; i < 3; ++i)
@@ -116,16 +149,16 @@ moon_sample observe(const hour_frame& frame, const site& where, const instant& w
 
     // Phase angle at the Moon, between the directions to the Sun and to
     // the Earth.
-    const double dt = (when.tt1 - frame.tt1) + (when.tt2 - frame.tt2) - frame.span / 2;
+    const double dt = (when.tt1 - frame.slow.tt1) + (when.tt2 - frame.slow.tt2);
     double to_sun[3], to_earth[3];
     for (int i = 0; i < 3; ++i) {
-        to_sun[i] = frame.sun[i] + dt * frame.sun_v[i] - moon[i];
+        to_sun[i] = frame.slow.sun[0][i] + dt * frame.slow.sun[1][i] - moon[i];
         to_earth[i] = -moon[i];
     }
     m.FI = (1 + dot(to_sun, to_earth) / std::sqrt(dot(to_sun, to_sun) * dot(to_earth, to_earth))) / 2;
 
     double ecl[3];
-    multiply(frame.rc2ecl, moon, ecl);
+    multiply(frame.slow.rc2ecl, moon, ecl);
     m.LG_deg = degrees_0_360(std::atan2(ecl[1], ecl[0]));
     return m;
 }

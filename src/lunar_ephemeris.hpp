@@ -21,12 +21,27 @@ struct site {
     double east[3], north[3], up[3];
 };
 
-// What changes slowly enough to be computed once per span of an hour or
-// less, [tt, tt + span]:
-// - precession-nutation, evaluated at the middle of the span: in 30 minutes
-//   the pole moves by 0.003" through precession and by less than 0.003"
-//   through the fastest nutation terms, so elevation and azimuth change by
-//   under 0.01";
+// The slowly changing part of the sky at one TT instant: precession-
+// nutation (IAU 2006/2000A, the costly part: about 140 us) and the Sun.
+struct slow_terms {
+    double tt1, tt2;          // JD(TT), two parts
+    double rc2i[3][3];        // GCRS to CIRS
+    double rc2ecl[3][3];      // GCRS to true ecliptic and equinox of date
+    double sun[2][3];         // geocentric Sun, GCRS (au, au/day)
+};
+
+slow_terms make_slow_terms(double tt1, double tt2);
+
+// The slow terms at TT (tt1, tt2) between a and b, at most half a day
+// apart: matrices interpolated linearly (the fastest nutation terms, 13.7
+// days and shorter, leave under 0.005" over half a day), the Sun by cubic
+// Hermite on position and velocity (under 0.001").
+slow_terms interpolate(const slow_terms& a, const slow_terms& b, double tt1, double tt2);
+
+// What a span of samples of an hour or less, [tt, tt + span], shares:
+// - the slow terms, taken at the middle of the span: in 30 minutes the pole
+//   moves by 0.003" through precession and by less than 0.003" through the
+//   fastest nutation terms, so elevation and azimuth change by under 0.01";
 // - the Sun, extrapolated linearly from the middle (under 0.02" in 30 min);
 // - the Moon, by cubic Hermite interpolation between eraMoon98's position
 //   and velocity at the two ends: its fastest perturbations leave an error
@@ -36,9 +51,7 @@ struct hour_frame {
     double tt1, tt2;                      // JD(TT) of the span's start, two parts
     double span;                          // days
     double moon0[2][3], moon1[2][3];      // geocentric Moon at both ends, GCRS (au, au/day)
-    double rc2i[3][3];                    // GCRS to CIRS
-    double rc2ecl[3][3];                  // GCRS to true ecliptic and equinox of date
-    double sun[3], sun_v[3];              // geocentric Sun at the middle, GCRS (au, au/day)
+    slow_terms slow;                      // at the middle of the span
 };
 
 // One sample: geocentric distance of the Moon (km); topocentric elevation
@@ -63,7 +76,8 @@ struct instant {
 
 site make_site(const observer& where);
 instant make_instant(int year, int month, int day, int second_of_day);
-hour_frame make_frame(double tt1, double tt2, double span_days);
+// The frame of the span from TT (tt1, tt2), with slow terms for its middle.
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days);
 
 // The geocentric Moon at a TT instant inside the frame's span, GCRS (au).
 void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3]);

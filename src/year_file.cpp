@@ -1,8 +1,17 @@
 #include "year_file.hpp"
 
+#include "number_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ios>
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace moonrise {
 namespace {
@@ -20,29 +29,186 @@ std::int64_t position(std::istream& file)
     return std::int64_t(file.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
 }
 
-// Reads one record by formatted extraction. Only whitespace before the end
-// of the data is `end`; anything else that is not eight numbers is `bad`.
-read_result read_sample(std::istream& file, sample& s)
+// Reads the stream in large chunks into a buffer of its own and parses the
+// numbers there, accepting and consuming exactly the characters that
+// formatted extraction (std::num_get in the classic locale) would. When the
+// scan ends the stream is put back where extraction would have left it, so
+// values, failures and positions are those of operator>>, at a fraction of
+// the cost.
+struct reader {
+    std::streambuf* sb;
+    std::int64_t base;       // stream offset of buf[0]
+    std::vector<char> buf;
+    std::size_t pos, len;    // next character, end of the data in buf
+    bool exhausted;          // the stream has no more data
+    bool at_end;             // the data ended while reading
+};
+
+constexpr int end_of_data = std::char_traits<char>::eof();
+
+std::int64_t offset(const reader& r)
 {
-    if ((file >> std::ws).eof())
-        return read_result::end;
-    file >> s.YMD >> s.HMS >> s.T >> s.R >> s.El >> s.Az >> s.FI >> s.LG;
-    return file ? read_result::ok : read_result::bad;
+    return r.base + std::int64_t(r.pos);
 }
 
+// Makes `want` characters from pos on available in one piece, unless the
+// data end first.
+void ensure(reader& r, std::size_t want)
+{
+    if (r.len - r.pos >= want || r.exhausted)
+        return;
+    std::memmove(r.buf.data(), r.buf.data() + r.pos, r.len - r.pos);
+    r.base += std::int64_t(r.pos);
+    r.len -= r.pos;
+    r.pos = 0;
+    if (r.buf.size() < 2 * want)
+        r.buf.resize(2 * want);
+    while (r.len < want && !r.exhausted) {
+        const std::streamsize n = r.sb->sgetn(r.buf.data() + r.len, std::streamsize(r.buf.size() - r.len));
+        if (n > 0)
+            r.len += std::size_t(n);
+        else
+            r.exhausted = true;
+    }
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// What a number's characters at [p, e) come to; `more` when they may go on
+// past e, which is not the end of the data (last).
+enum class parsed { ok, bad, more };
+
+parsed parse_int(const char*& p, const char* e, bool last, std::int32_t& v)
+{
+    const bool negative = p < e && *p == '-';
+    if (p < e && (*p == '-' || *p == '+'))
+        ++p;
+    const char* digits = p;
+    std::int64_t n = 0;
+    for (; p < e && is_digit(*p); ++p)
+        if (n <= std::int64_t(1) << 31)  // past that it fails; the digits are still consumed
+            n = n * 10 + (*p - '0');
+    if (p == e && !last)
+        return parsed::more;
+    n = negative ? -n : n;
+    if (p == digits || n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+        return parsed::bad;
+    v = std::int32_t(n);
+    return parsed::ok;
+}
+
+// [sign] digits [. digits] [e|E [sign] digits], with an exponent only after
+// a digit: the characters num_get gathers for a double.
+parsed parse_double(const char*& p, const char* e, bool last, double& v)
+{
+    const char* const first = p;
+    if (p < e && (*p == '-' || *p == '+'))
+        ++p;
+    bool mantissa = false, point = false, exponent = false;
+    while (p < e) {
+        if (is_digit(*p)) {
+            mantissa = true;
+        } else if (*p == '.' && !point && !exponent) {
+            point = true;
+        } else if ((*p == 'e' || *p == 'E') && !exponent && mantissa) {
+            exponent = true;
+            if (++p < e && (*p == '+' || *p == '-'))
+                ++p;
+            continue;
+        } else {
+            break;
+        }
+        ++p;
+    }
+    if (p == e && !last)
+        return parsed::more;
+    return text_to_double(first, p, v) ? parsed::ok : parsed::bad;
+}
+
+// Skips whitespace; false when the data end first.
+bool skip_space(reader& r)
+{
+    for (;;) {
+        ensure(r, 1);
+        const char* const begin = r.buf.data() + r.pos;
+        const char* const e = r.buf.data() + r.len;
+        const char* p = begin;
+        while (p < e && is_space(*p))
+            ++p;
+        r.pos += std::size_t(p - begin);
+        if (p < e)
+            return true;
+        if (r.exhausted) {
+            r.at_end = true;
+            return false;
+        }
+    }
+}
+
+// Reads one number, after whitespace, with parse; false when it fails.
+template <typename T>
+bool read_number(reader& r, T& v, parsed (*parse)(const char*&, const char*, bool, T&))
+{
+    if (!skip_space(r))
+        return false;
+    for (std::size_t want = 128;; want *= 2) {
+        ensure(r, want);
+        const char* p = r.buf.data() + r.pos;
+        const char* const e = r.buf.data() + r.len;
+        const parsed result = parse(p, e, r.exhausted, v);
+        if (result == parsed::more)
+            continue;  // the number may go on: look again with more of the data
+        r.pos = std::size_t(p - r.buf.data());
+        if (p == e)
+            r.at_end = true;
+        return result == parsed::ok;
+    }
+}
+
+// Reads one record. Only whitespace before the end of the data is `end`;
+// anything else that is not eight numbers is `bad`.
+read_result read_sample(reader& r, sample& s)
+{
+    if (!skip_space(r))
+        return read_result::end;
+    const bool ok = read_number(r, s.YMD, parse_int) && read_number(r, s.HMS, parse_int) &&
+                    read_number(r, s.T, parse_double) && read_number(r, s.R, parse_double) &&
+                    read_number(r, s.El, parse_double) && read_number(r, s.Az, parse_double) &&
+                    read_number(r, s.FI, parse_double) && read_number(r, s.LG, parse_double);
+    return ok ? read_result::ok : read_result::bad;
+}
+// The record as formatted insertion writes it: integers in decimal, doubles
+// as printf's %.6g (the default general notation).
 void echo(std::ostream& out, const sample& s)
 {
-    out << s.YMD << ' ' << s.HMS << ' ' << s.T << ' ' << s.R << ' ' << s.El << ' ' << s.Az
-        << ' ' << s.FI << ' ' << s.LG << '\n' << std::flush;
+    char line[8 * 32 + 16];
+    char* p = line;
+    char* const end = line + 8 * 32;
+    p = std::to_chars(p, end, s.YMD).ptr;
+    *p++ = ' ';
+    p = std::to_chars(p, end, s.HMS).ptr;
+    for (const double x : {s.T, s.R, s.El, s.Az, s.FI, s.LG}) {
+        *p++ = ' ';
+        p = put_general6(p, x);
+    }
+    *p++ = '\n';
+    out.write(line, p - line).flush();
 }
 
-day_info bad_record(std::istream& file)
+day_info bad_record(const reader& r)
 {
     day_info info{};
-    info.end = file.bad() ? scan_end::read_error : scan_end::bad_record;
-    info.cut_short = file.eof();
-    file.clear();
-    info.bad_offset = position(file);
+    info.end = scan_end::bad_record;
+    info.cut_short = r.at_end;
+    info.bad_offset = offset(r);
     return info;
 }
 
@@ -53,15 +219,17 @@ time split_hms(std::int32_t hms)
     return {hms / 10000, hms / 100 % 100, hms % 100};
 }
 
-day_info get_day_info(std::istream& file, std::ostream& out)
+namespace {
+
+day_info scan(reader& rd, std::ostream& out)
 {
     sample next{};
-    switch (read_sample(file, next)) {
+    switch (read_sample(rd, next)) {
     case read_result::ok: break;
     case read_result::end: return day_info{{}, {}, {}, 0, scan_end::no_record, 0, false};
-    case read_result::bad: return bad_record(file);
+    case read_result::bad: return bad_record(rd);
     }
-    const std::int64_t headBytes = position(file);
+    const std::int64_t headBytes = offset(rd);
 
     day_info info{};
     std::int32_t YMD = next.YMD;
@@ -71,7 +239,7 @@ day_info get_day_info(std::istream& file, std::ostream& out)
     // comparison with it false, so that sample is never a culmination.
     double prevEl = std::numeric_limits<double>::quiet_NaN();
 
-    read_result r = read_sample(file, next);
+    read_result r = read_sample(rd, next);
     while (r == read_result::ok && next.YMD == YMD) {
         if (El < 0 && next.El > 0)
             info.rise = split_hms(next.HMS);
@@ -85,20 +253,40 @@ day_info get_day_info(std::istream& file, std::ostream& out)
         prevEl = El;
         El = next.El;
 
-        r = read_sample(file, next);
+        r = read_sample(rd, next);
         if (r == read_result::ok)
             echo(out, next);
     }
 
     if (r == read_result::bad)
-        return bad_record(file);
+        return bad_record(rd);
     if (r == read_result::end) {
         info.end = scan_end::end_of_data;
         return info;
     }
-    const std::int64_t size = position(file) - headBytes;
+    const std::int64_t size = offset(rd) - headBytes;
     info.end = size > std::numeric_limits<std::int32_t>::max() ? scan_end::too_long : scan_end::next_block;
     info.day_size = std::int32_t(info.end == scan_end::next_block ? size : 0);
+    return info;
+}
+
+}  // namespace
+
+day_info get_day_info(std::istream& file, std::ostream& out)
+{
+    reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false};
+    day_info info{};
+    try {
+        info = scan(rd, out);
+    } catch (const std::ios_base::failure&) {
+        // A file buffer reports a failed read(2) by throwing.
+        info = day_info{{}, {}, {}, 0, scan_end::read_error, 0, false};
+    }
+    // Leave the stream where extraction would have: just past the last
+    // character taken, and at end of file when the data ran out.
+    rd.sb->pubseekpos(offset(rd), std::ios_base::in);
+    if (rd.at_end)
+        file.setstate(std::ios_base::eofbit);
     return info;
 }
 

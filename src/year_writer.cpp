@@ -132,21 +132,37 @@ int blocks_in_year(int year)
     return int(mjd_of(year + 1, 1, 1) - mjd_of(year, 1, 1)) + 1;
 }
 
-void append_records(std::string& out, const year_request& req, const site& where, int year, int month, int day,
-                    int from_s, int to_s)
+slow_terms half_day_terms(const year_request& req, long mjd, int half)
 {
-    const long mjd = mjd_of(year, month, day);
-    const civil d{year, month, day};
+    const instant t = local_instant(mjd, half * 43200, req.utc_offset_s);
+    return make_slow_terms(t.tt1, t.tt2);
+}
+
+void append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
+                    const slow_terms& before, const slow_terms& after)
+{
+    const civil d = date_of_mjd(mjd);
     const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;
     if (first >= to_s)
         return;
     const instant start = local_instant(mjd, from_s, req.utc_offset_s);
     const instant end = local_instant(mjd, to_s, req.utc_offset_s);
-    const hour_frame frame = make_frame(start.tt1, start.tt2, (end.tt1 - start.tt1) + (end.tt2 - start.tt2));
+    const double span = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
+    const hour_frame frame =
+        make_frame(interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1, start.tt2, span);
     for (int s = first; s < to_s; s += req.step_s) {
         const instant t = local_instant(mjd, s, req.utc_offset_s);
         append_record(out, d, s, t, observe(frame, where, t));
     }
+}
+
+void append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day)
+{
+    const long mjd = mjd_of(year, month, day);
+    const slow_terms terms[3] = {half_day_terms(req, mjd, 0), half_day_terms(req, mjd, 1),
+                                 half_day_terms(req, mjd + 1, 0)};
+    for (int hour = 0; hour < 24; ++hour)
+        append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, terms[hour / 12], terms[hour / 12 + 1]);
 }
 
 int write_year(int fd, const year_request& req, int year, unsigned threads,
@@ -156,8 +172,23 @@ int write_year(int fd, const year_request& req, int year, unsigned threads,
         return e;
     const site where = make_site(req.where);
     const long first_mjd = mjd_of(year, 1, 1) - 1;
-    const long total = long(blocks_in_year(year)) * 24;  // one chunk per hour of each date
+    const int dates = blocks_in_year(year);
+    const long total = long(dates) * 24;  // one chunk per hour of each date
     const long window = 2L * threads;
+
+    // The slow terms at 0:00 and 12:00 of every date and at the end of the
+    // last, a few hundred bytes each: computed first, on all threads.
+    std::vector<slow_terms> halves(2 * std::size_t(dates) + 1);
+    {
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] {
+                for (std::size_t i = t; i < halves.size(); i += threads)
+                    halves[i] = half_day_terms(req, first_mjd + long(i / 2), int(i % 2));
+            });
+        for (std::thread& t : pool)
+            t.join();
+    }
 
     struct slot {
         std::string text;
@@ -179,10 +210,12 @@ int write_year(int fd, const year_request& req, int year, unsigned threads,
                     return;
                 chunk = claimed++;
             }
-            const civil d = date_of_mjd(first_mjd + chunk / 24);
+            const std::size_t date = std::size_t(chunk / 24);
             const int hour = int(chunk % 24);
             std::string text;
-            append_records(text, req, where, d.year, d.month, d.day, hour * 3600, (hour + 1) * 3600);
+            const std::size_t half = 2 * date + std::size_t(hour / 12);
+            append_records(text, req, where, first_mjd + long(date), hour * 3600, (hour + 1) * 3600, halves[half],
+                           halves[half + 1]);
             std::lock_guard<std::mutex> lock(mu);
             slot& s = ring[std::size_t(chunk % window)];
             s.text = std::move(text);

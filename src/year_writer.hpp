@@ -20,10 +20,18 @@ struct year_request {
 // The header line, without its line feed.
 std::string header_line(const year_request& req);
 
-// The records of one date's samples with second of day in [from_s, to_s):
-// year, month, day name the date in the file's time scale.
-void append_records(std::string& out, const year_request& req, const site& where, int year, int month, int day,
-                    int from_s, int to_s);
+// The slow terms at 0:00 (half 0) or 12:00 (half 1) of a date, given as a
+// Modified Julian Date, in the file's time scale.
+slow_terms half_day_terms(const year_request& req, long mjd, int half);
+
+// The records of one date's samples with second of day in [from_s, to_s),
+// at most an hour apart and within one half of the date; before and after
+// are the slow terms at the start and the end of that half.
+void append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
+                    const slow_terms& before, const slow_terms& after);
+
+// All the records of one date, given as year, month, day.
+void append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day);
 
 // Number of dates in a year's file: the day before 1 January, then the year.
 int blocks_in_year(int year);

@@ -92,7 +92,7 @@ TEST(lunar_ephemeris, hourly_interpolation_matches_the_series)
 {
     double worst = 0;
     for (double day = -14000; day < 37000; day += 97.3) {  // 1962 to 2100
-        const hour_frame f = make_frame(2451545.0, day, 1.0 / 24);
+        const hour_frame f = make_frame(make_slow_terms(2451545.0, day), 2451545.0, day, 1.0 / 24);
         for (int k = 0; k <= 60; k += 5) {
             double p[3], pv[2][3];
             moon_position(f, 2451545.0, day + k / 1440.0, p);
@@ -103,24 +103,36 @@ TEST(lunar_ephemeris, hourly_interpolation_matches_the_series)
     EXPECT_LT(worst, 0.001);
 }
 
-TEST(lunar_ephemeris, hourly_precession_nutation_costs_under_a_hundredth_arcsecond)
+// Slow terms interpolated across half a day and kept for an hour, against
+// evaluating everything at the sample itself.
+TEST(lunar_ephemeris, shared_slow_terms_cost_under_a_hundredth_arcsecond)
 {
     const site where = make_site({69.65, 18.96, 10});
-    double worst_el = 0, worst_az = 0;
-    for (int day = 1; day <= 28; day += 3) {
-        const instant start = make_instant(2026, 2, day, 0);
-        const hour_frame hourly = make_frame(start.tt1, start.tt2, 1.0 / 24);
-        for (int s = 0; s <= 3600; s += 600) {
-            const instant t = make_instant(2026, 2, day, s);
-            // Evaluated at the sample itself, over a span too short to matter.
-            const hour_frame exact = make_frame(t.tt1, t.tt2 - 1e-7, 2e-7);
-            const moon_sample a = observe(hourly, where, t), b = observe(exact, where, t);
-            worst_el = std::max(worst_el, std::fabs(a.El_deg - b.El_deg) * 3600);
-            worst_az = std::max(worst_az, std::fabs(a.Az_deg - b.Az_deg) * 3600 * std::cos(b.El_deg * ERFA_DD2R));
+    double worst_el = 0, worst_az = 0, worst_fi = 0, worst_lg = 0;
+    for (int day = 1; day <= 27; day += 2) {
+        const instant d0 = make_instant(2026, 2, day, 0), d1 = make_instant(2026, 2, day, 43200);
+        const slow_terms today = make_slow_terms(d0.tt1, d0.tt2), tomorrow = make_slow_terms(d1.tt1, d1.tt2);
+        for (int hour = 0; hour < 12; hour += 3) {
+            const instant start = make_instant(2026, 2, day, hour * 3600);
+            const double mid = start.tt2 + 1.0 / 48;
+            const hour_frame shared =
+                make_frame(interpolate(today, tomorrow, start.tt1, mid), start.tt1, start.tt2, 1.0 / 24);
+            for (int s = 0; s <= 3600; s += 600) {
+                const instant t = make_instant(2026, 2, day, hour * 3600 + s);
+                // Everything evaluated at the sample, over a span too short to matter.
+                const hour_frame exact = make_frame(make_slow_terms(t.tt1, t.tt2), t.tt1, t.tt2 - 1e-7, 2e-7);
+                const moon_sample a = observe(shared, where, t), b = observe(exact, where, t);
+                worst_el = std::max(worst_el, std::fabs(a.El_deg - b.El_deg) * 3600);
+                worst_az = std::max(worst_az, std::fabs(a.Az_deg - b.Az_deg) * 3600 * std::cos(b.El_deg * ERFA_DD2R));
+                worst_fi = std::max(worst_fi, std::fabs(a.FI - b.FI));
+                worst_lg = std::max(worst_lg, std::fabs(a.LG_deg - b.LG_deg) * 3600);
+            }
         }
     }
     EXPECT_LT(worst_el, 0.01);
     EXPECT_LT(worst_az, 0.01);
+    EXPECT_LT(worst_lg, 0.01);
+    EXPECT_LT(worst_fi, 1e-7);
 }
 
 TEST(lunar_ephemeris, leap_second_day_keeps_tt_continuous)
@@ -149,7 +161,7 @@ TEST(year_writer, every_record_has_the_same_length_and_signed_elevation)
         const year_request req{where, 300, -5 * 3600};
         std::string text;
         for (int day = 1; day <= 28; day += 9)
-            append_records(text, req, make_site(where), 2026, 3, day, 0, 86400);
+            append_date(text, req, make_site(where), 2026, 3, day);
         std::istringstream lines(text);
         int n = 0;
         for (std::string line; std::getline(lines, line); ++n) {

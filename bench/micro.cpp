@@ -1,0 +1,87 @@
+// Micro-benchmarks: the cost of one generated sample and of the day scan
+// per record, so that a change that slows either shows up.
+#include "lunar_ephemeris.hpp"
+#include "year_file.hpp"
+#include "year_writer.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <streambuf>
+
+namespace {
+
+// One sample: UTC to TT, the interpolated Moon, rotation to the horizon.
+void moon_sample(benchmark::State& state)
+{
+    const moongen::site where = moongen::make_site({51.4769, -0.0005, 46});
+    const moongen::instant start = moongen::make_instant(2026, 6, 1, 0);
+    const moongen::hour_frame frame =
+        moongen::make_frame(moongen::make_slow_terms(start.tt1, start.tt2), start.tt1, start.tt2, 1.0 / 24);
+    int s = 0;
+    for (auto _ : state) {
+        const moongen::instant t = moongen::make_instant(2026, 6, 1, s);
+        benchmark::DoNotOptimize(moongen::observe(frame, where, t));
+        s = (s + 1) % 3600;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(moon_sample);
+
+// What is computed twice per date: precession-nutation and the Sun.
+void slow_terms(benchmark::State& state)
+{
+    double day = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(moongen::make_slow_terms(2461000.5, day));
+        day += 1;
+    }
+}
+BENCHMARK(slow_terms);
+
+// An hour of samples written as records (2 ephemeris evaluations, then 60
+// samples and their formatting), per sample.
+void record_line(benchmark::State& state)
+{
+    const moongen::year_request req{{51.4769, -0.0005, 46}, 60, 0};
+    const moongen::site where = moongen::make_site(req.where);
+    const moongen::slow_terms today = moongen::half_day_terms(req, 61192, 0);
+    const moongen::slow_terms noon = moongen::half_day_terms(req, 61192, 1);
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        moongen::append_records(text, req, where, 61192, 0, 3600, today, noon);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 60);
+}
+BENCHMARK(record_line);
+
+// A stream buffer that drops what it is given.
+struct null_buffer : std::streambuf {
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The day scan over a generated block of 1440 records, echo included.
+void day_scan(benchmark::State& state)
+{
+    const moongen::year_request req{{51.4769, -0.0005, 46}, 60, 0};
+    const moongen::site where = moongen::make_site(req.where);
+    std::string text;
+    moongen::append_date(text, req, where, 2026, 6, 1);
+    moongen::append_date(text, req, where, 2026, 6, 2);
+    text.resize(1441 * 85);  // the block and the next one's first record
+    null_buffer sink;
+    std::ostream out(&sink);
+    for (auto _ : state) {
+        std::istringstream in(text);
+        benchmark::DoNotOptimize(moonrise::get_day_info(in, out));
+    }
+    state.SetItemsProcessed(state.iterations() * 1441);
+}
+BENCHMARK(day_scan);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,147 @@
+#include "number_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace moonrise {
+namespace {
+
+// 10^k for k in 0..22, the powers of ten that a double holds exactly.
+double exact_pow10(int k)
+{
+    static constexpr double table[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return table[k];
+}
+
+// The six significant digits of a > 0 and its decimal exponent, when they
+// can be had from one correctly rounded multiplication: a * 10^k carries
+// an error under 1e-10 at this size, so unless it lies within 1e-9 of a
+// rounding tie, rounding it gives the digits that printf's exact
+// conversion gives.
+bool six_digits(double a, long& digits, int& exponent)
+{
+    // floor(log10(a)) or one off, from the binary exponent: 0.30103 ~ log10(2).
+    int e = int(std::floor(std::ilogb(a) * 0.30103));
+    for (int tries = 0; tries < 4; ++tries) {
+        const int k = 5 - e;
+        if (k < -22 || k > 22)
+            return false;
+        const double s = k >= 0 ? a * exact_pow10(k) : a / exact_pow10(-k);
+        if (std::fabs(s - std::floor(s) - 0.5) < 1e-9)
+            return false;
+        if (s < 99999.5) {
+            --e;
+        } else if (s >= 999999.5) {
+            ++e;
+        } else {
+            digits = long(s + 0.5);
+            exponent = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+char* put_general6(char* p, double x)
+{
+    long digits;
+    int e;
+    const double a = std::fabs(x);
+    if (!(a >= 1e-300 && a < 1e300) || !six_digits(a, digits, e))
+        return std::to_chars(p, p + 32, x, std::chars_format::general, 6).ptr;
+    if (std::signbit(x))
+        *p++ = '-';
+    char d[6];
+    for (int i = 5; i >= 0; --i, digits /= 10)
+        d[i] = char('0' + digits % 10);
+    int last = 5;  // trailing zeros are dropped
+    while (last > 0 && d[last] == '0')
+        --last;
+    if (e < -4 || e >= 6) {
+        *p++ = d[0];
+        if (last > 0) {
+            *p++ = '.';
+            for (int i = 1; i <= last; ++i)
+                *p++ = d[i];
+        }
+        *p++ = 'e';
+        *p++ = e < 0 ? '-' : '+';
+        const int ae = std::abs(e);
+        if (ae >= 100)
+            *p++ = char('0' + ae / 100);
+        *p++ = char('0' + ae / 10 % 10);
+        *p++ = char('0' + ae % 10);
+    } else if (e >= 0) {
+        for (int i = 0; i <= e; ++i)
+            *p++ = d[i];
+        if (last > e) {
+            *p++ = '.';
+            for (int i = e + 1; i <= last; ++i)
+                *p++ = d[i];
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > e; --i)
+            *p++ = '0';
+        for (int i = 0; i <= last; ++i)
+            *p++ = d[i];
+    }
+    return p;
+}
+
+bool text_to_double(const char* first, const char* last, double& v)
+{
+    // Fast path: at most 19 digits making at most 2^53, and a power of ten
+    // that a double holds exactly: one correctly rounded operation.
+    const char* c = first;
+    const bool negative = c < last && *c == '-';
+    if (c < last && (*c == '-' || *c == '+'))
+        ++c;
+    std::uint64_t m = 0;
+    const char* const digits = c;
+    for (; c < last && unsigned(*c - '0') < 10; ++c)
+        m = m * 10 + unsigned(*c - '0');
+    long n = c - digits, scale = 0;
+    if (c < last && *c == '.') {
+        const char* const fraction = ++c;
+        for (; c < last && unsigned(*c - '0') < 10; ++c)
+            m = m * 10 + unsigned(*c - '0');
+        scale = fraction - c;
+        n -= scale;
+    }
+    long exponent = 0;
+    bool exponent_digits = true;
+    if (c < last && (*c == 'e' || *c == 'E')) {
+        ++c;
+        const bool minus = c < last && *c == '-';
+        if (c < last && (*c == '-' || *c == '+'))
+            ++c;
+        exponent_digits = c < last;
+        for (; c < last && unsigned(*c - '0') < 10; ++c)
+            exponent = exponent < 100000 ? exponent * 10 + (*c - '0') : exponent;
+        exponent = minus ? -exponent : exponent;
+    }
+    const long k = scale + exponent;
+    if (n > 0 && n <= 19 && exponent_digits && c == last && m <= (std::uint64_t(1) << 53) &&
+        (m == 0 || (k >= -22 && k <= 22))) {
+        double d = double(m);
+        d = m == 0 ? 0.0 : k >= 0 ? d * exact_pow10(int(k)) : d / exact_pow10(int(-k));
+        v = negative ? -d : d;
+        return true;
+    }
+    // As num_get decides: strtod must take every character, and overflow
+    // to infinity fails.
+    const std::string text(first, last);
+    char* end;
+    v = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+}  // namespace moonrise
