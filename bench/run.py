@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""Runs the benchmarks side by side and writes a Markdown report.
+
+usage: run.py BUILD_DIR REPORT.md
+"""
+import json
+import math
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+
+import ephem
+
+BUILD, REPORT = sys.argv[1], sys.argv[2]
+MOONRISE = os.path.abspath(f"{BUILD}/moonrise")
+UNFLUSHED = os.path.abspath(f"{BUILD}/bench/moonrise_unflushed")
+FLOOR = os.path.abspath(f"{BUILD}/bench/io_floor")
+MOONGEN = os.path.abspath(f"{BUILD}/moongen")
+MICRO = os.path.abspath(f"{BUILD}/bench/micro_bench")
+BASELINE = os.path.abspath(os.path.join(os.path.dirname(__file__), "baseline.awk"))
+YEAR = 2026
+RUNS = 30
+
+
+def hyperfine(commands, cwd, runs=RUNS, warmup=3):
+    """Median wall-clock seconds of each command, measured in one run."""
+    out = os.path.join(cwd, "hyperfine.json")
+    subprocess.run(["hyperfine", "--style", "none", "--runs", str(runs), "--warmup", str(warmup),
+                    "--export-json", out] + commands, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        return [r["median"] for r in json.load(f)["results"]]
+
+
+def peak_rss_mb(command, cwd):
+    """Peak resident memory of a command, from a fresh process's children."""
+    code = ("import resource, subprocess, sys; subprocess.run(sys.argv[1:], check=True, "
+            "stderr=subprocess.DEVNULL); print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+    r = subprocess.run(["/usr/bin/python3", "-c", code] + command, cwd=cwd, check=True,
+                       capture_output=True, text=True)
+    return int(r.stdout) / 1024
+
+
+def query_bench(work, step):
+    d = os.path.join(work, f"step{step}")
+    os.makedirs(d)
+    subprocess.run([MOONGEN, "--step", str(step), str(YEAR)], cwd=d, check=True, stderr=subprocess.DEVNULL)
+    for name, date in (("jan1", f"{YEAR} 1 1\n"), ("dec31", f"{YEAR} 12 31\n")):
+        with open(os.path.join(d, name), "w") as f:
+            f.write(date)
+    out = subprocess.run([MOONRISE], input=f"{YEAR} 12 31\n", capture_output=True, text=True, cwd=d,
+                         check=True).stdout
+    lines = out.splitlines()
+    k = 86400 // step
+    path = f"Moon/moon{YEAR}.dat"
+    headsize = len(lines[5]) + 1
+    day_size, ordinal = int(lines[6 + k - 1]), int(lines[6 + k])
+    written = len(out.encode())
+    baseline = subprocess.run(["awk", "-v", f"day={ordinal}", "-f", BASELINE, path], capture_output=True,
+                              text=True, cwd=d, check=True).stdout
+    assert baseline.splitlines()[-3:] == lines[-3:], "the baseline disagrees with moonrise"
+    t = hyperfine([f"{MOONRISE} < jan1 > out",
+                   f"{MOONRISE} < dec31 > out",
+                   f"awk -v day={ordinal} -f {BASELINE} {path} > out",
+                   f"{FLOOR} {path} {headsize} {day_size} {ordinal} {written} > out",
+                   f"{UNFLUSHED} < dec31 > out"], d)
+    return {"step": step, "records": k, "bytes_out": written, "jan1": t[0], "dec31": t[1], "baseline": t[2],
+            "floor": t[3], "unflushed": t[4], "file_mb": os.path.getsize(os.path.join(d, path)) / 1e6}
+
+
+def generator_bench(work):
+    d = os.path.join(work, "gen")
+    os.makedirs(d)
+    samples = (367 if YEAR % 4 == 0 else 366) * 1440
+    one, alls = hyperfine([f"{MOONGEN} --threads 1 {YEAR} 2> /dev/null", f"{MOONGEN} {YEAR} 2> /dev/null"], d,
+                          runs=7, warmup=1)
+    mem60 = peak_rss_mb([MOONGEN, "--step", "60", str(YEAR)], d)
+    mem10 = peak_rss_mb([MOONGEN, "--step", "10", str(YEAR)], d)
+    return {"samples": samples, "one": one, "all": alls, "mem60": mem60, "mem10": mem10}
+
+
+def pyephem_rate(n=20000):
+    """Topocentric elevation and azimuth of the Moon for the default
+    observer every 60 s: samples per second on one core, median of 3."""
+    o = ephem.Observer()
+    o.lat, o.lon, o.elevation, o.pressure = "51.4769", "-0.0005", 46, 0
+    moon = ephem.Moon()
+    start = ephem.Date(f"{YEAR}/1/1")
+    rates = []
+    for _ in range(3):
+        t0 = time.perf_counter()
+        for i in range(n):
+            o.date = start + i / 1440
+            moon.compute(o)
+            _ = (moon.alt, moon.az)
+        rates.append(n / (time.perf_counter() - t0))
+    return sorted(rates)[1]
+
+
+def micro():
+    r = subprocess.run([MICRO, "--benchmark_format=json", "--benchmark_repetitions=5",
+                        "--benchmark_report_aggregates_only=true"], capture_output=True, text=True, check=True)
+    out = {}
+    for b in json.loads(r.stdout)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            out[b["run_name"]] = (b["real_time"], b["time_unit"], b.get("items_per_second"))
+    return out
+
+
+def ms(s):
+    return f"{s * 1000:.2f} ms"
+
+
+def verdict(ok):
+    return "met" if ok else "not met"
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        queries = [query_bench(work, 60), query_bench(work, 10)]
+        gen = generator_bench(work)
+    py = pyephem_rate()
+    mic = micro()
+    cores = os.cpu_count()
+
+    rows = []
+    rows.append("| | step 60 s | step 10 s | goal |")
+    rows.append("|---|---|---|---|")
+    q60, q10 = queries
+    rows.append(f"| year file size | {q60['file_mb']:.1f} MB | {q10['file_mb']:.1f} MB | |")
+    rows.append(f"| records in a block | {q60['records']} | {q10['records']} | |")
+    rows.append(f"| bytes moonrise writes (31 December) | {q60['bytes_out']} | {q10['bytes_out']} | |")
+    for key, label in (("jan1", "moonrise, 1 January"), ("dec31", "moonrise, 31 December"),
+                       ("baseline", "sequential awk baseline, 31 December"),
+                       ("floor", "I/O floor (same reads and bytes written, one process)"),
+                       ("unflushed", "moonrise without the per-line flush, 31 December")):
+        rows.append(f"| {label} | {ms(q60[key])} | {ms(q10[key])} | |")
+    ratio_rows = [
+        ("31 December / 1 January", lambda q: q["dec31"] / q["jan1"], "≤ 1.1", lambda r: r <= 1.1),
+        ("baseline / moonrise (31 December)", lambda q: q["baseline"] / q["dec31"], "≥ 50", lambda r: r >= 50),
+        ("moonrise / floor", lambda q: q["dec31"] / q["floor"], "≤ 2.5", lambda r: r <= 2.5),
+        ("moonrise without flush / floor", lambda q: q["unflushed"] / q["floor"], "", None),
+        ("share of the per-line flush", lambda q: 1 - q["unflushed"] / q["dec31"], "", None),
+    ]
+    for label, f, goal, ok in ratio_rows:
+        vals = [f(q) for q in queries]
+        fmt = (lambda v: f"{100 * v:.0f} %") if "share" in label else (lambda v: f"{v:.2f}")
+        status = "" if ok is None else " (" + ", ".join(verdict(ok(v)) for v in vals) + ")"
+        rows.append(f"| {label} | {fmt(vals[0])} | {fmt(vals[1])} | {goal}{status} |")
+
+    g = gen
+    one_rate, all_rate = g["samples"] / g["one"], g["samples"] / g["all"]
+    grows = ["| | median | samples/s | goal |", "|---|---|---|---|"]
+    grows.append(f"| moongen, one year at 60 s, one thread | {g['one']:.3f} s | {one_rate:,.0f} | |")
+    grows.append(f"| moongen, one year at 60 s, {cores} threads | {g['all']:.3f} s | {all_rate:,.0f} | |")
+    grows.append(f"| PyEphem, the same positions, one core | | {py:,.0f} | |")
+    grows.append(f"| moongen one thread / PyEphem | | {one_rate / py:.1f} | ≥ 20 ({verdict(one_rate / py >= 20)}) |")
+    grows.append(f"| peak memory, step 60 s | {g['mem60']:.1f} MB | | a few MB, the same at both steps |")
+    grows.append(f"| peak memory, step 10 s | {g['mem10']:.1f} MB | | |")
+
+    mrows = ["| benchmark | median | items/s |", "|---|---|---|"]
+    for name, (t, unit, ips) in mic.items():
+        mrows.append(f"| {name} | {t:,.0f} {unit} | {'' if ips is None else f'{ips:,.0f}'} |")
+
+    text = f"""# Performance
+
+Measured by `bash bench/run.sh` (a fresh Release build, then `bench/run.py`)
+on a machine with {cores} cores, {time.strftime('%Y-%m-%d', time.gmtime())}. Whole-process times are
+medians of {RUNS} hyperfine runs (7 for the generator), all the commands of
+a table measured side by side in one run; ratios compare medians of the
+same run. Machines here are shared, so absolute times vary from run to run;
+the ratios are the figures to compare.
+
+## The query
+
+`moonrise` on year files from `moongen` for {YEAR}, standard output to a
+file. The sequential baseline is `bench/baseline.awk`: it reads the file
+from the start to the date's block and scans that block the same way. The
+floor is `bench/io_floor.c`: one process that reads the header and the two
+blocks that `moonrise` reads and writes as many bytes as `moonrise` writes,
+in one write. `moonrise` flushes every line it writes, as it must, which is
+one write(2) per line; `bench/moonrise_unflushed.cpp` runs the same query
+with the output collected and written once, to show that share.
+
+{chr(10).join(rows)}
+
+## The generator
+
+{chr(10).join(grows)}
+
+## Micro-benchmarks (Google Benchmark)
+
+`moon_sample`: one sample (UTC to TT, the interpolated Moon, rotation to
+the horizon). `slow_terms`: precession-nutation and the Sun, computed twice
+per date. `record_line`: an hour of samples at 60 s written as records,
+per sample. `day_scan`: the day scan over a 1441-record block, per record.
+
+{chr(10).join(mrows)}
+"""
+    os.makedirs(os.path.dirname(REPORT) or ".", exist_ok=True)
+    with open(REPORT, "w") as f:
+        f.write(text)
+    print(text)
+
+
+if __name__ == "__main__":
+    main()

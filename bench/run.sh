@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs every benchmark from a fresh build and writes docs/performance.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh hyperfine gawk
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMOONRISE_BENCH=ON -DMOONRISE_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+/usr/bin/python3 bench/run.py build-bench docs/performance.md
