@@ -4,6 +4,8 @@
 // or fails with one "moonrise: " line, a known status and no results.
 #include "query.hpp"
 
+#include "lines.hpp"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -35,15 +37,6 @@ bool is_result(const std::string& line)
     return colons == 2;
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    return lines;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -69,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out, err;
     const int status = moonrise::run_query(in, out, err);
 
-    const std::vector<std::string> o = lines_of(out.str()), e = lines_of(err.str());
+    const std::vector<std::string> o = test_support::lines_of(out.str()), e = test_support::lines_of(err.str());
     require(out.str().empty() || out.str().back() == '\n');
     if (status == moonrise::exit_ok) {
         require(err.str().empty() && o.size() >= 10);

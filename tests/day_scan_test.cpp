@@ -1,6 +1,8 @@
 // The day scan on in-memory blocks.
 #include "year_file.hpp"
 
+#include "lines.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -113,10 +115,7 @@ TEST(day_scan, echoes_every_record_after_the_first_two)
     std::vector<double> els(24, 1.0);
     std::string echo;
     scan(block(els, 7.25), &echo);
-    std::istringstream lines(echo);
-    std::vector<std::string> got;
-    for (std::string l; std::getline(lines, l);)
-        got.push_back(l);
+    const std::vector<std::string> got = test_support::lines_of(echo);
     ASSERT_EQ(got.size(), 23u);
     EXPECT_EQ(got.front(), "20260101 200 2.46104e+06 384400 1 180 0.5 90");
     EXPECT_EQ(got.back(), "20260102 0 2.46104e+06 384400 7.25 180 0.5 90");

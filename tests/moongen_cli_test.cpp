@@ -1,4 +1,5 @@
 // moongen end to end, and moonrise on the files it writes.
+#include "lines.hpp"
 #include "run_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,6 @@ namespace {
 run_result moongen(const temp_dir& dir, const std::vector<std::string>& args, run_limits limits = {})
 {
     return run(MOONGEN_BIN, args, dir.path, "", limits);
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    return lines;
 }
 
 std::set<std::string> names_in(const fs::path& dir)
