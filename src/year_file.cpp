@@ -44,8 +44,6 @@ struct reader {
     bool at_end;             // the data ended while reading
 };
 
-constexpr int end_of_data = std::char_traits<char>::eof();
-
 std::int64_t offset(const reader& r)
 {
     return r.base + std::int64_t(r.pos);
