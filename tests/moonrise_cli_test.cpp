@@ -132,6 +132,12 @@ TEST(moonrise_cli, bad_standard_input)
     }
 }
 
+// text with the characters at `at` replaced by `field`.
+std::string with_field(std::string text, std::size_t at, const std::string& field)
+{
+    return text.replace(at, field.size(), field);
+}
+
 // Year-file problems: the trace up to the failure, one line on standard
 // error, exit 1.
 TEST(moonrise_cli, year_file_problems)
@@ -160,6 +166,14 @@ TEST(moonrise_cli, year_file_problems)
          "2026 1 1", head + "h\n" + block0_echo() + "1\n", "malformed record at byte 258"},
         {"cut_short_in_requested_block", file3.substr(0, 2 + 5 * 60 + 30), "2026 1 1",
          head + "h\n" + block0_echo() + "1\n", "record cut short at byte 332"},
+        {"nan_in_requested_block", with_field(file3, 2 + 4 * 60 + 33, "nan    "), "2026 1 1",
+         head + "h\n" + block0_echo() + "1\n", "malformed record at byte 275"},
+        {"inf_in_requested_block", with_field(file3, 2 + 4 * 60 + 33, "-inf   "), "2026 1 1",
+         head + "h\n" + block0_echo() + "1\n", "malformed record at byte 276"},
+        {"double_too_large", with_field(file3, 2 + 4 * 60 + 33, "1e999  "), "2026 1 1",
+         head + "h\n" + block0_echo() + "1\n", "malformed record at byte 280"},
+        {"int_too_large", with_field(file3, 2 + 4 * 60, "99999999999999"), "2026 1 1",
+         head + "h\n" + block0_echo() + "1\n", "malformed record at byte 257"},
         {"garbage_after_header", "h\n\x7f" "ELF\x01\x02\n", "2026 1 1", head + "h\n", "malformed record at byte 2"},
     };
     for (const row& c : rows) {
