@@ -3,8 +3,6 @@
 #include "number_text.hpp"
 
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <ios>
 #include <istream>
@@ -183,6 +181,7 @@ read_result read_sample(reader& r, sample& s)
                     read_number(r, s.FI, parse_double) && read_number(r, s.LG, parse_double);
     return ok ? read_result::ok : read_result::bad;
 }
+
 // The record as formatted insertion writes it: integers in decimal, doubles
 // as printf's %.6g (the default general notation).
 void echo(std::ostream& out, const sample& s)
@@ -209,15 +208,6 @@ day_info bad_record(const reader& r)
     info.bad_offset = offset(r);
     return info;
 }
-
-}  // namespace
-
-time split_hms(std::int32_t hms)
-{
-    return {hms / 10000, hms / 100 % 100, hms % 100};
-}
-
-namespace {
 
 day_info scan(reader& rd, std::ostream& out)
 {
@@ -269,6 +259,11 @@ day_info scan(reader& rd, std::ostream& out)
 }
 
 }  // namespace
+
+time split_hms(std::int32_t hms)
+{
+    return {hms / 10000, hms / 100 % 100, hms % 100};
+}
 
 day_info get_day_info(std::istream& file, std::ostream& out)
 {
