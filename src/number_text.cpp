@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace moonrise {
@@ -24,22 +25,27 @@ double exact_pow10(int k)
 // conversion gives.
 bool six_digits(double a, long& digits, int& exponent)
 {
-    // floor(log10(a)) or one off, from the binary exponent: 0.30103 ~ log10(2).
-    int e = int(std::floor(std::ilogb(a) * 0.30103));
+    // floor(log10(a)), or one off, from the binary exponent of a normal
+    // double: 0.30103 ~ log10(2).
+    std::uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    int e = int((int(bits >> 52 & 0x7ff) - 1023) * 0.30103);
     for (int tries = 0; tries < 4; ++tries) {
         const int k = 5 - e;
         if (k < -22 || k > 22)
             return false;
         const double s = k >= 0 ? a * exact_pow10(k) : a / exact_pow10(-k);
-        if (std::fabs(s - std::floor(s) - 0.5) < 1e-9)
+        if (std::fabs(s - double(long(s)) - 0.5) < 1e-9)  // 0 < s < 1e8: long(s) is its floor
             return false;
-        if (s < 99999.5) {
+        if (s < 100000) {
             --e;
-        } else if (s >= 999999.5) {
+        } else if (s >= 1000000) {
             ++e;
         } else {
+            // Rounding up to 10^6 carries into the exponent: 9.999995 is 10.
             digits = long(s + 0.5);
-            exponent = e;
+            exponent = digits == 1000000 ? e + 1 : e;
+            digits = digits == 1000000 ? 100000 : digits;
             return true;
         }
     }
