@@ -9,6 +9,7 @@ import os
 import resource
 import subprocess
 import sys
+import statistics
 import tempfile
 import time
 
@@ -22,16 +23,22 @@ MOONGEN = os.path.abspath(f"{BUILD}/moongen")
 MICRO = os.path.abspath(f"{BUILD}/bench/micro_bench")
 BASELINE = os.path.abspath(os.path.join(os.path.dirname(__file__), "baseline.awk"))
 YEAR = 2026
-RUNS = 30
+RUNS = 20  # per pass: 40 runs of each command
 
 
 def hyperfine(commands, cwd, runs=RUNS, warmup=3):
-    """Median wall-clock seconds of each command, measured in one run."""
+    """Median wall-clock seconds of each command over two hyperfine passes,
+    the second in the reverse order, so that no command gains from its
+    place in the sequence."""
     out = os.path.join(cwd, "hyperfine.json")
-    subprocess.run(["hyperfine", "--style", "none", "--runs", str(runs), "--warmup", str(warmup),
-                    "--export-json", out] + commands, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
-    with open(out) as f:
-        return [r["median"] for r in json.load(f)["results"]]
+    times = {c: [] for c in commands}
+    for order in (commands, commands[::-1]):
+        subprocess.run(["hyperfine", "--style", "none", "--runs", str(runs), "--warmup", str(warmup),
+                        "--export-json", out] + order, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+        with open(out) as f:
+            for c, r in zip(order, json.load(f)["results"]):
+                times[c] += r["times"]
+    return [statistics.median(times[c]) for c in commands]
 
 
 def peak_rss_mb(command, cwd):
@@ -168,9 +175,9 @@ def main():
 
 Measured by `bash bench/run.sh` (a fresh Release build, then `bench/run.py`)
 on a machine with {cores} cores, {time.strftime('%Y-%m-%d', time.gmtime())}. Whole-process times are
-medians of {RUNS} hyperfine runs (7 for the generator), all the commands of
-a table measured side by side in one run; ratios compare medians of the
-same run. Machines here are shared, so absolute times vary from run to run;
+medians of {2 * RUNS} hyperfine runs (14 for the generator): all the
+commands of a table are measured side by side in one run, in two passes,
+the second in the reverse order; ratios compare medians of the same run. Machines here are shared, so absolute times vary from run to run;
 the ratios are the figures to compare.
 
 ## The query
