@@ -210,6 +210,17 @@ void open_to_all(const fs::path& p)
                            fs::perms::others_read | fs::perms::others_exec);
 }
 
+TEST(moonrise_cli, failed_writes_are_no_success)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", three_sample_file(3));
+    run_limits full;
+    full.stdout_full = true;
+    const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", full);
+    EXPECT_EQ(r.err, "moonrise: standard output: write failed\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(moonrise_cli, unreadable_year_file)
 {
     temp_dir dir;

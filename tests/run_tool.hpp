@@ -64,6 +64,7 @@ struct run_limits {
     long file_size = -1;
     int kill_after_ms = -1;
     bool as_nobody = false;
+    bool stdout_full = false;  // standard output is /dev/full: every write fails
 };
 
 inline run_result run(const std::string& program, const std::vector<std::string>& args,
@@ -80,7 +81,8 @@ inline run_result run(const std::string& program, const std::vector<std::string>
             setrlimit(RLIMIT_FSIZE, &lim);
         }
         const int in = open((io.path / "in").c_str(), O_RDONLY);
-        const int out = open((io.path / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = limits.stdout_full ? open("/dev/full", O_WRONLY)
+                                           : open((io.path / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open((io.path / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(out, 1);
