@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         };
         int e = moongen::write_year(file.fd, opts.req, year, threads, progress);
         if (tty)
-            std::cerr << '\r';
+            std::cerr << "\r\033[K";  // clear the progress line
         if (e || (e = moongen::commit_pending(file, path)))
             return fail(path, e);
         std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of "

@@ -83,6 +83,19 @@ TEST(moongen_cli, moonrise_reads_february_29_and_december_31)
     expect_answer(dir, "2026 12 31", "20261231", 365, true);
 }
 
+// On a terminal (script(1) gives it one), standard error shows progress.
+TEST(moongen_cli, progress_on_a_terminal)
+{
+    temp_dir dir;
+    const run_result r = run("/usr/bin/script", {"-qec", std::string(MOONGEN_BIN) + " --step 3600 2026", "/dev/null"},
+                             dir.path, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\rmoongen: writing ./Moon/moon2026.dat: 0%"), std::string::npos);
+    EXPECT_NE(r.out.find("\rmoongen: writing ./Moon/moon2026.dat: 100%\r\033[K"
+                         "moongen: wrote ./Moon/moon2026.dat: 366 days of 24 samples"),
+              std::string::npos);
+}
+
 TEST(moongen_cli, help_and_version)
 {
     temp_dir dir;
