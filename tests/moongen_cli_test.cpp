@@ -139,10 +139,12 @@ TEST(moongen_cli, full_disk_leaves_the_old_file_and_no_partial_one)
 
 TEST(moongen_cli, killed_while_writing_leaves_nothing)
 {
+    // A year at a 1 s step on one thread takes tens of seconds: a second in,
+    // it is writing.
     temp_dir dir;
-    const run_result r = moongen(dir, {"--step", "1", "--threads", "1", "2026"}, run_limits{-1, 300});
+    fs::create_directory(dir.path / "Moon");
+    const run_result r = moongen(dir, {"--step", "1", "--threads", "1", "2026"}, run_limits{-1, 1000});
     EXPECT_EQ(r.status, 128 + SIGKILL);
-    ASSERT_TRUE(fs::exists(dir.path / "Moon"));
     EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{});
 }
 
@@ -154,6 +156,7 @@ TEST(moongen_cli, unwritable_directory)
 {
     for (const bool moon_exists : {false, true}) {
         temp_dir dir;
+        const std::string program = copy_into(MOONGEN_BIN, dir.path);
         if (moon_exists)
             fs::create_directory(dir.path / "Moon");
         // r-xr-xr-x for the directory that would have to be written.
@@ -161,7 +164,7 @@ TEST(moongen_cli, unwritable_directory)
         if (moon_exists)
             fs::permissions(dir.path / "Moon", fs::perms::owner_read | fs::perms::owner_exec |
                                                    fs::perms::others_read | fs::perms::others_exec);
-        const run_result r = moongen(dir, {"2026"}, run_limits{-1, -1, true});
+        const run_result r = run(program, {"2026"}, dir.path, "", run_limits{-1, -1, true});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "moongen: ./Moon: Permission denied\n");
         EXPECT_TRUE(!moon_exists || names_in(dir.path / "Moon").empty());

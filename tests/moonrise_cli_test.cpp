@@ -229,7 +229,7 @@ TEST(moonrise_cli, unreadable_year_file)
     open_to_all(dir.path);
     open_to_all(dir.path / "Moon");
     fs::permissions(file, fs::perms::none);
-    const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", run_limits{-1, -1, true});
+    const run_result r = run(copy_into(MOONRISE_BIN, dir.path), {}, dir.path, "2026 1 1", run_limits{-1, -1, true});
     EXPECT_EQ(r.out, trace_head("2026"));
     EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: cannot open: Permission denied\n");
     EXPECT_EQ(r.status, 1);

@@ -58,6 +58,15 @@ struct temp_dir {
 
 // Limits put on the child: a file-size limit in bytes (RLIMIT_FSIZE), and a
 // time after which it is killed with SIGKILL.
+// A copy of program in dir, for a child that runs as another user and may
+// not reach the build tree.
+inline std::string copy_into(const std::string& program, const std::filesystem::path& dir)
+{
+    const std::filesystem::path copy = dir / std::filesystem::path(program).filename();
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
+}
+
 // When run as root, `as_nobody` drops the child to user and group 65534 so
 // that file permissions apply to it.
 struct run_limits {
