@@ -10,7 +10,7 @@ int main()
 {
     std::ios::sync_with_stdio(false);
     std::ostringstream out;
-    const int status = moonrise::run_query(std::cin, out, std::cerr);
+    const int status = moonrise::run_query(std::cin, out, std::cerr, moonrise::open_year_file);
     std::cout << out.str() << std::flush;
     return status;
 }

@@ -1,17 +1,15 @@
 // The whole query in-process: the input's first line is standard input, the
-// rest is Moon/moon2026.dat in a scratch working directory. Checks that a
-// run either succeeds with three result lines and nothing on standard error,
-// or fails with one "moonrise: " line, a known status and no results.
+// rest (when there is a line feed) is the year file Moon/moon2026.dat; no
+// other year file exists. Checks that a run either succeeds with three
+// result lines and nothing on standard error, or fails with one
+// "moonrise: " line, a known status and no results.
 #include "query.hpp"
 
 #include "lines.hpp"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,28 +37,21 @@ bool is_result(const std::string& line)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    char templ[] = "/tmp/moonrise-fuzz.XXXXXX";
-    require(mkdtemp(templ) != nullptr);
-    require(chdir(templ) == 0);
-    std::filesystem::create_directory("Moon");
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string all(reinterpret_cast<const char*>(data), size);
     const std::size_t nl = all.find('\n');
-    const std::string input = all.substr(0, nl);
-    {
-        std::ofstream file("Moon/moon2026.dat", std::ios::binary | std::ios::trunc);
-        if (nl != std::string::npos)
-            file << all.substr(nl + 1);
-    }
-    std::istringstream in(input);
+    std::istringstream in(all.substr(0, nl));
+    auto open = [&](const std::string& path) -> std::unique_ptr<std::istream> {
+        if (nl != std::string::npos && path == "Moon/moon2026.dat")
+            return std::make_unique<std::istringstream>(all.substr(nl + 1));
+        auto missing = std::make_unique<std::istringstream>();
+        missing->setstate(std::ios::failbit);
+        errno = ENOENT;
+        return missing;
+    };
     std::ostringstream out, err;
-    const int status = moonrise::run_query(in, out, err);
+    const int status = moonrise::run_query(in, out, err, open);
 
     const std::vector<std::string> o = test_support::lines_of(out.str()), e = test_support::lines_of(err.str());
     require(out.str().empty() || out.str().back() == '\n');

@@ -11,7 +11,6 @@ cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 mkdir -p build-fuzz/artifacts
 status=0
 for t in day_scan query moongen_args; do
-  # The query target works in a scratch directory of its own: absolute paths.
   work=$PWD/build-fuzz/corpus/$t
   rm -rf "$work" && mkdir -p "$work"
   cp fuzz/corpus/$t/* "$work"/

@@ -7,5 +7,5 @@
 int main()
 {
     std::ios::sync_with_stdio(false);
-    return moonrise::run_query(std::cin, std::cout, std::cerr);
+    return moonrise::run_query(std::cin, std::cout, std::cerr, moonrise::open_year_file);
 }

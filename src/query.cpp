@@ -71,7 +71,12 @@ std::int64_t countDays(std::int32_t year, std::int32_t months, std::int32_t day)
     return before[months - 1] + (leap && months > 2 ? 1 : 0) + std::int64_t(day);
 }
 
-int run_query(std::istream& in, std::ostream& out, std::ostream& err)
+std::unique_ptr<std::istream> open_year_file(const std::string& path)
+{
+    return std::make_unique<std::ifstream>(path);
+}
+
+int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year_file_opener& open)
 {
     std::int32_t year, month, day;
     if (!read_date(in, year, month, day))
@@ -90,7 +95,8 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err)
     filepath += ".dat";
     line(out, filepath);
 
-    std::ifstream file(filepath);
+    const std::unique_ptr<std::istream> opened = open(filepath);
+    std::istream& file = *opened;
     if (!file)
         return fail(err, exit_year_file, filepath, system_reason("cannot open"));
     std::string s;
