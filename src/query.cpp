@@ -2,6 +2,7 @@
 
 #include "year_file.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
