@@ -23,16 +23,19 @@ void multiply(const double r[3][3], const double p[3], double out[3])
 }
 
 // Cubic Hermite interpolation at x in [0, 1] of the span h between the
-// positions and velocities a and b: position p and velocity v.
-void hermite(const double a[2][3], const double b[2][3], double h, double x, double p[3], double v[3])
+// positions and velocities a and b: position p, and velocity v unless it
+// is null.
+void hermite(const double a[2][3], const double b[2][3], double h, double x, double p[3], double* v)
 {
     const double x2 = x * x, x3 = x2 * x;
     const double a0 = 2 * x3 - 3 * x2 + 1, b0 = (x3 - 2 * x2 + x) * h, a1 = 3 * x2 - 2 * x3, b1 = (x3 - x2) * h;
-    const double da0 = (6 * x2 - 6 * x) / h, db0 = 3 * x2 - 4 * x + 1, da1 = -da0, db1 = 3 * x2 - 2 * x;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         p[i] = a0 * a[0][i] + b0 * a[1][i] + a1 * b[0][i] + b1 * b[1][i];
+    if (!v)
+        return;
+    const double da0 = (6 * x2 - 6 * x) / h, db0 = 3 * x2 - 4 * x + 1, da1 = -da0, db1 = 3 * x2 - 2 * x;
+    for (int i = 0; i < 3; ++i)
         v[i] = da0 * a[0][i] + db0 * a[1][i] + da1 * b[0][i] + db1 * b[1][i];
-    }
 }
 
 double degrees_0_360(double rad)
@@ -121,8 +124,7 @@ hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double s
 void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3])
 {
     const double x = ((tt1 - frame.tt1) + (tt2 - frame.tt2)) / frame.span;
-    double v[3];
-    hermite(frame.moon0, frame.moon1, frame.span, x, p, v);
+    hermite(frame.moon0, frame.moon1, frame.span, x, p, nullptr);
 }
 
 moon_sample observe(const hour_frame& frame, const site& where, const instant& when)

@@ -11,9 +11,10 @@ namespace moonrise {
 char* put_general6(char* p, double x);
 
 // Converts the characters that formatted extraction of a double collected
-// ([sign] digits [. digits] [e|E [sign] digits], as std::num_get
-// gathers them; leading zeros may repeat) as num_get does: false where it would fail (no digits, a dangling
-// exponent, overflow), the correctly rounded value otherwise.
+// ([sign] digits [. digits] [e|E [sign] digits], as std::num_get gathers
+// them; leading zeros may repeat) as num_get does: false where it would
+// fail (no digits, a dangling exponent, overflow), the correctly rounded
+// value otherwise.
 bool text_to_double(const char* first, const char* last, double& v);
 
 }  // namespace moonrise

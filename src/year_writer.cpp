@@ -98,6 +98,14 @@ void append_record(std::string& out, const civil& d, int second, const instant& 
     out.append(line, p);
 }
 
+// The records of hour `hour` of a date, from the slow terms at 0:00 and
+// 12:00 of that date and 0:00 of the next (three in a row).
+void append_hour(std::string& out, const year_request& req, const site& where, long mjd, int hour,
+                 const slow_terms* halves)
+{
+    append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, halves[hour / 12], halves[hour / 12 + 1]);
+}
+
 int write_all(int fd, const std::string& text)
 {
     for (std::size_t done = 0; done < text.size();) {
@@ -162,7 +170,7 @@ void append_date(std::string& out, const year_request& req, const site& where, i
     const slow_terms terms[3] = {half_day_terms(req, mjd, 0), half_day_terms(req, mjd, 1),
                                  half_day_terms(req, mjd + 1, 0)};
     for (int hour = 0; hour < 24; ++hour)
-        append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, terms[hour / 12], terms[hour / 12 + 1]);
+        append_hour(out, req, where, mjd, hour, terms);
 }
 
 int write_year(int fd, const year_request& req, int year, unsigned threads,
@@ -210,12 +218,9 @@ int write_year(int fd, const year_request& req, int year, unsigned threads,
                     return;
                 chunk = claimed++;
             }
-            const std::size_t date = std::size_t(chunk / 24);
-            const int hour = int(chunk % 24);
+            const long date = chunk / 24;
             std::string text;
-            const std::size_t half = 2 * date + std::size_t(hour / 12);
-            append_records(text, req, where, first_mjd + long(date), hour * 3600, (hour + 1) * 3600, halves[half],
-                           halves[half + 1]);
+            append_hour(text, req, where, first_mjd + date, int(chunk % 24), &halves[2 * std::size_t(date)]);
             std::lock_guard<std::mutex> lock(mu);
             slot& s = ring[std::size_t(chunk % window)];
             s.text = std::move(text);
