@@ -121,6 +121,28 @@ TEST(day_scan, echoes_every_record_after_the_first_two)
     EXPECT_EQ(got.back(), "20260102 0 2.46104e+06 384400 7.25 180 0.5 90");
 }
 
+TEST(day_scan, scan_day_hands_over_the_block_and_the_event_samples)
+{
+    std::istringstream in(block({-2, -1, 1, 3, 2, -1, -3}, 7));
+    std::vector<double> seen;
+    const day_info info = moonrise::scan_day(in, [&](const moonrise::sample& s) { seen.push_back(s.El); });
+    EXPECT_EQ(seen, (std::vector<double>{-2, -1, 1, 3, 2, -1, -3}));  // not the next block's 7
+    EXPECT_EQ(info.end, scan_end::next_block);
+    EXPECT_EQ(info.rise_at.El, 1);
+    EXPECT_EQ(info.rise_at.HMS, 200);
+    EXPECT_EQ(info.culmination_at.El, 3);
+    EXPECT_EQ(info.culmination_at.HMS, 300);
+    EXPECT_EQ(info.setting_at.El, -1);
+    EXPECT_EQ(info.setting_at.HMS, 500);
+
+    // The same scan as get_day_info, the same stream position after it.
+    std::istringstream again(block({-2, -1, 1, 3, 2, -1, -3}, 7));
+    std::ostringstream echo;
+    const day_info echoed = get_day_info(again, echo);
+    EXPECT_EQ(echoed.day_size, info.day_size);
+    EXPECT_EQ(again.tellg(), in.tellg());
+}
+
 TEST(day_scan, echo_uses_six_significant_digits)
 {
     std::string echo;

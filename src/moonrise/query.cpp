@@ -1,10 +1,8 @@
 #include "query.hpp"
 
-#include "year_file.hpp"
+#include "year_table.hpp"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -31,27 +29,6 @@ int fail(std::ostream& err, int status, const std::string& what, const std::stri
 {
     err << "moonrise: " << what << ": " << why << '\n' << std::flush;
     return status;
-}
-
-std::string system_reason(const char* doing)
-{
-    return std::string(doing) + ": " + std::strerror(errno);
-}
-
-// Why a scan could not give what the driver needs from it.
-std::string scan_failure(const day_info& info)
-{
-    switch (info.end) {
-    case scan_end::read_error:
-        return system_reason("cannot read");
-    case scan_end::too_long:
-        return "day block longer than 2147483647 bytes";
-    case scan_end::bad_record:
-        return (info.cut_short ? "record cut short at byte " : "malformed record at byte ") +
-               std::to_string(info.bad_offset);
-    default:
-        return "fewer than two day blocks";
-    }
 }
 
 // The date must be three integers, the last one ending where a word ends.
@@ -98,39 +75,22 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year
 
     const std::unique_ptr<std::istream> opened = open(filepath);
     std::istream& file = *opened;
-    if (!file)
-        return fail(err, exit_year_file, filepath, system_reason("cannot open"));
-    std::string s;
-    if (!std::getline(file, s))
-        return fail(err, exit_year_file, filepath, file.bad() ? system_reason("cannot read") : "empty file");
-    if (file.eof())
-        return fail(err, exit_year_file, filepath, "header line has no line feed");
-    line(out, s);
-    const std::int64_t headsize = file.tellg();
-
-    const day_info first_day = get_day_info(file, out);
-    if (first_day.end != scan_end::next_block)
-        return fail(err, exit_year_file, filepath, scan_failure(first_day));
-    if (first_day.day_size <= 0)
-        return fail(err, exit_year_file, filepath, "day block length " + std::to_string(first_day.day_size) + " is not positive");
-    line(out, first_day.day_size);
+    year_table table{};
+    std::string why = read_header(file, table);
+    if (!why.empty())
+        return fail(err, exit_year_file, filepath, why);
+    line(out, table.header);
+    if (!(why = measure_blocks(file, table, &out)).empty())
+        return fail(err, exit_year_file, filepath, why);
+    line(out, table.day_size);
 
     const std::int64_t ordinal = countDays(year, month, day);
     line(out, ordinal);
-    const std::string no_block = "no block for day " + std::to_string(ordinal);
-    if (ordinal < 0 || !file.seekg(headsize + ordinal * first_day.day_size))
-        return fail(err, exit_year_file, filepath, no_block);
-
+    if (!(why = seek_block(file, table, ordinal)).empty())
+        return fail(err, exit_year_file, filepath, why);
     const day_info day_result = get_day_info(file, out);
-    switch (day_result.end) {
-    case scan_end::no_record:
-        return fail(err, exit_year_file, filepath, no_block);
-    case scan_end::bad_record:
-    case scan_end::read_error:
-        return fail(err, exit_year_file, filepath, scan_failure(day_result));
-    default:
-        break;
-    }
+    if (!(why = date_block_failure(day_result, ordinal)).empty())
+        return fail(err, exit_year_file, filepath, why);
     line(out, day_result.rise);
     line(out, day_result.culmination);
     line(out, day_result.setting);

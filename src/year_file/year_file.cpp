@@ -14,11 +14,6 @@
 namespace moonrise {
 namespace {
 
-struct sample {
-    std::int32_t YMD, HMS;
-    double T, R, El, Az, FI, LG;
-};
-
 enum class read_result { ok, end, bad };
 
 // Byte offset of the read position; unlike tellg it also answers at end of file.
@@ -200,26 +195,35 @@ void echo(std::ostream& out, const sample& s)
     out.write(line, p - line).flush();
 }
 
-day_info bad_record(const reader& r)
+day_info ended(scan_end end)
 {
     day_info info{};
-    info.end = scan_end::bad_record;
+    info.end = end;
+    return info;
+}
+
+day_info bad_record(const reader& r)
+{
+    day_info info = ended(scan_end::bad_record);
     info.cut_short = r.at_end;
     info.bad_offset = offset(r);
     return info;
 }
 
-day_info scan(reader& rd, std::ostream& out)
+// Echoes every record after the block's first two to echo, when given, and
+// hands every record of the block to each, when given.
+day_info scan(reader& rd, std::ostream* echo_to, const sample_sink* each)
 {
     sample next{};
     switch (read_sample(rd, next)) {
     case read_result::ok: break;
-    case read_result::end: return day_info{{}, {}, {}, 0, scan_end::no_record, 0, false};
+    case read_result::end: return ended(scan_end::no_record);
     case read_result::bad: return bad_record(rd);
     }
     const std::int64_t headBytes = offset(rd);
 
     day_info info{};
+    sample current = next;
     std::int32_t YMD = next.YMD;
     std::int32_t HMS = next.HMS;
     double El = next.El;
@@ -227,23 +231,32 @@ day_info scan(reader& rd, std::ostream& out)
     // comparison with it false, so that sample is never a culmination.
     double prevEl = std::numeric_limits<double>::quiet_NaN();
 
+    if (each)
+        (*each)(current);
     read_result r = read_sample(rd, next);
     while (r == read_result::ok && next.YMD == YMD) {
-        if (El < 0 && next.El > 0)
+        if (each)
+            (*each)(next);
+        if (El < 0 && next.El > 0) {
             info.rise = split_hms(next.HMS);
-        else if (El > prevEl && El > next.El && El > 0 && next.El > 0 && prevEl > 0)
+            info.rise_at = next;
+        } else if (El > prevEl && El > next.El && El > 0 && next.El > 0 && prevEl > 0) {
             info.culmination = split_hms(HMS);
-        else if (El > 0 && next.El < 0)
+            info.culmination_at = current;
+        } else if (El > 0 && next.El < 0) {
             info.setting = split_hms(next.HMS);
+            info.setting_at = next;
+        }
 
+        current = next;
         YMD = next.YMD;
         HMS = next.HMS;
         prevEl = El;
         El = next.El;
 
         r = read_sample(rd, next);
-        if (r == read_result::ok)
-            echo(out, next);
+        if (r == read_result::ok && echo_to)
+            echo(*echo_to, next);
     }
 
     if (r == read_result::bad)
@@ -265,15 +278,17 @@ time split_hms(std::int32_t hms)
     return {hms / 10000, hms / 100 % 100, hms % 100};
 }
 
-day_info get_day_info(std::istream& file, std::ostream& out)
+namespace {
+
+day_info scan_stream(std::istream& file, std::ostream* echo_to, const sample_sink* each)
 {
     reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false};
     day_info info{};
     try {
-        info = scan(rd, out);
+        info = scan(rd, echo_to, each);
     } catch (const std::ios_base::failure&) {
         // A file buffer reports a failed read(2) by throwing.
-        info = day_info{{}, {}, {}, 0, scan_end::read_error, 0, false};
+        info = ended(scan_end::read_error);
     }
     // Leave the stream where extraction would have: just past the last
     // character taken, and at end of file when the data ran out.
@@ -281,6 +296,18 @@ day_info get_day_info(std::istream& file, std::ostream& out)
     if (rd.at_end)
         file.setstate(std::ios_base::eofbit);
     return info;
+}
+
+}  // namespace
+
+day_info get_day_info(std::istream& file, std::ostream& out)
+{
+    return scan_stream(file, &out, nullptr);
+}
+
+day_info scan_day(std::istream& file, const sample_sink& each)
+{
+    return scan_stream(file, nullptr, each ? &each : nullptr);
 }
 
 }  // namespace moonrise

@@ -10,10 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 
 namespace moonrise {
+
+// One record of a year file, the fields in file order.
+struct sample {
+    std::int32_t YMD, HMS;
+    double T, R, El, Az, FI, LG;
+};
 
 struct time {
     std::int32_t hours;
@@ -39,7 +46,14 @@ struct day_info {
     scan_end end;
     std::int64_t bad_offset;          // byte where reading failed, when end is bad_record
     bool cut_short;                   // bad_record: the data ended inside the record
+    // The records whose times are reported: the sample of each event, where
+    // the event was found.
+    sample rise_at, culmination_at, setting_at;
 };
+
+// Called with every record of the scanned block, in file order; the next
+// block's first record is not one of them.
+using sample_sink = std::function<void(const sample&)>;
 
 // Splits a packed hh*10000 + mm*100 + ss stamp (truncating division).
 time split_hms(std::int32_t hms);
@@ -51,5 +65,8 @@ time split_hms(std::int32_t hms);
 // record to the next block's first record. On return the stream stands just
 // past the first record of the next block.
 day_info get_day_info(std::istream& file, std::ostream& out);
+
+// The same scan without the echo, handing each record of the block to each.
+day_info scan_day(std::istream& file, const sample_sink& each);
 
 }  // namespace moonrise

@@ -1,0 +1,38 @@
+// A year file looked up by date: the header line, then block n (ordinal day
+// n, block 0 being the last date of the previous year) at headsize + n *
+// day_size, the block length measured on the file itself.
+//
+// Each step returns an empty string when it succeeds, or the reason it
+// failed, for a "prog: path: reason" line.
+#pragma once
+
+#include "year_file.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace moonrise {
+
+struct year_table {
+    std::string header;      // the first line, without its line feed
+    std::int64_t headsize;   // byte offset just past the header's line feed
+    std::int32_t day_size;   // byte length of one day block
+};
+
+// Reads the header line; the stream is left at block 0.
+std::string read_header(std::istream& file, year_table& table);
+
+// Scans block 0 to measure day_size, echoing its records to echo when it is
+// given (as get_day_info does).
+std::string measure_blocks(std::istream& file, year_table& table, std::ostream* echo);
+
+// Puts the stream at the block of ordinal day `ordinal`.
+std::string seek_block(std::istream& file, const year_table& table, std::int64_t ordinal);
+
+// Why the scan of the block of ordinal day `ordinal` gave no answer; empty
+// when it did (the end of the data after the block is an answer: the file's
+// last block ends there).
+std::string date_block_failure(const day_info& info, std::int64_t ordinal);
+
+}  // namespace moonrise
