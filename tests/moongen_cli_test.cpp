@@ -104,7 +104,7 @@ TEST(moongen_cli, help_and_version)
     EXPECT_EQ(r.out.rfind("usage: moongen [options] YEAR...\n", 0), 0u);
     r = moongen(dir, {"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "moongen 1.0.0\n");
+    EXPECT_EQ(r.out, std::string("moongen ") + PROJECT_VERSION + "\n");
 }
 
 TEST(moongen_cli, bad_arguments_exit_2_and_write_nothing)

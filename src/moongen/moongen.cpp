@@ -2,6 +2,7 @@
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
 #include "moongen_args.hpp"
+#include "version.hpp"
 #include "year_writer.hpp"
 
 #include <unistd.h>
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (opts.version) {
-        std::cout << "moongen 1.0.0\n";
+        std::cout << "moongen " << moonrise::version << '\n';
         return 0;
     }
     // Past a file-size limit, let write() fail with EFBIG rather than the
