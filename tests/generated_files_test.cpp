@@ -61,6 +61,8 @@ struct year_case {
     int blocks;
 };
 
+void PrintTo(const year_case& c, std::ostream* os) { *os << c.year; }
+
 class every_block : public testing::TestWithParam<year_case> {};
 
 TEST_P(every_block, has_its_own_date_stamp_and_the_same_length)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,8 +77,13 @@ struct run_limits {
     bool stdout_full = false;  // standard output is /dev/full: every write fails
 };
 
+// Polled every millisecond with the child's pid while it runs; once it
+// returns true the child is killed with SIGKILL.
+using kill_condition = std::function<bool(pid_t)>;
+
 inline run_result run(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir, const std::string& input, run_limits limits = {})
+                      const std::filesystem::path& dir, const std::string& input, run_limits limits = {},
+                      const kill_condition& kill_when = {})
 {
     temp_dir io;
     write_file(io.path / "in", input);
@@ -110,6 +116,14 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         usleep(useconds_t(limits.kill_after_ms) * 1000);
         kill(pid, SIGKILL);
     }
+    if (kill_when)
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (kill_when(pid)) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            usleep(1000);
+        }
     waitpid(pid, &status, 0);
     return {slurp(io.path / "out"), slurp(io.path / "err"),
             WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};

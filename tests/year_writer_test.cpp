@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -118,6 +123,18 @@ TEST(year_writer_record, every_value_in_range_round_trips_in_a_fixed_length)
         SCOPED_TRACE(text.substr(85 * i, 84));
         expect_round_trip(vs[i], got[i]);
     }
+}
+
+// A sample that cannot be written stops the year before any record of its
+// hour: an observer at no latitude has no elevation.
+TEST(year_writer_record, a_refused_value_stops_the_year)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(file);
+    const year_request req{{std::numeric_limits<double>::quiet_NaN(), 0, 0}, 3600, 0};
+    EXPECT_EQ(write_year(fileno(file.get()), req, 2026, 2, {}), ERANGE);
+    // The header and nothing after it.
+    EXPECT_EQ(lseek(fileno(file.get()), 0, SEEK_END), off_t(header_line(req).size() + 1));
 }
 
 struct refused_case {
