@@ -146,6 +146,7 @@ int write_all(int fd, const std::string& text)
 
 bool append_record(std::string& out, const record_values& v)
 {
+    // The fields' widths hold seconds past the day and FI above 1 too.
     if (!(v.second >= 0 && v.second < 86400 && v.moon.FI <= 1))
         return false;
     const long hms = v.second / 3600 * 10000L + v.second / 60 % 60 * 100 + v.second % 60;
