@@ -127,12 +127,19 @@ TEST_P(field_reference, every_field_of_a_sample)
     ASSERT_TRUE(fields >> ymd >> hms >> T >> R >> El >> Az >> FI >> LG);
     EXPECT_EQ(ymd, c.year * 10000L + c.month * 100 + c.day);
     EXPECT_EQ(hms, c.second / 3600 * 10000L + c.second / 60 % 60 * 100 + c.second % 60);
-    EXPECT_NEAR(T, c.T, T_days);
-    EXPECT_NEAR(R, c.R, R_km);
-    EXPECT_LE(std::fabs(El - c.El) * 3600, El_arcsec) << "El " << El << ", reference " << c.El;
-    EXPECT_LE(arcsec_apart(Az, c.Az) * std::cos(c.El * ERFA_DD2R), Az_arcsec) << "Az " << Az << ", reference " << c.Az;
-    EXPECT_NEAR(FI, c.FI, FI_diff);
-    EXPECT_LE(arcsec_apart(LG, c.LG), LG_arcsec) << "LG " << LG << ", reference " << c.LG;
+    const double dT = std::fabs(T - c.T), dR = std::fabs(R - c.R), dEl = std::fabs(El - c.El) * 3600,
+                 dAz = arcsec_apart(Az, c.Az) * std::cos(c.El * ERFA_DD2R), dFI = std::fabs(FI - c.FI),
+                 dLG = arcsec_apart(LG, c.LG);
+    EXPECT_LE(dT, T_days) << "T " << T << ", reference " << c.T;
+    EXPECT_LE(dR, R_km) << "R " << R << ", reference " << c.R;
+    EXPECT_LE(dEl, El_arcsec) << "El " << El << ", reference " << c.El;
+    EXPECT_LE(dAz, Az_arcsec) << "Az " << Az << ", reference " << c.Az;
+    EXPECT_LE(dFI, FI_diff) << "FI " << FI << ", reference " << c.FI;
+    EXPECT_LE(dLG, LG_arcsec) << "LG " << LG << ", reference " << c.LG;
+    // The differences, in the XML report (--gtest_output=xml).
+    for (const auto& [key, value] : {std::pair{"dT_days", dT}, {"dR_km", dR}, {"dEl_arcsec", dEl},
+                                     {"dAz_arcsec", dAz}, {"dFI", dFI}, {"dLG_arcsec", dLG}})
+        RecordProperty(key, testing::PrintToString(value));
 }
 
 INSTANTIATE_TEST_SUITE_P(moongen, field_reference, testing::ValuesIn(moon_cases),
@@ -155,10 +162,12 @@ TEST_P(ecliptic_of_date, fixed_directions)
     eraRxp(const_cast<double(*)[3]>(terms.rc2ecl), p, ecl);
     double lon, lat;
     eraC2s(ecl, &lon, &lat);
-    EXPECT_LE(arcsec_apart(lon * ERFA_DR2D, c.lon) * std::cos(c.lat * ERFA_DD2R), frame_arcsec)
-        << "longitude " << lon * ERFA_DR2D << ", reference " << c.lon;
-    EXPECT_LE(std::fabs(lat * ERFA_DR2D - c.lat) * 3600, frame_arcsec)
-        << "latitude " << lat * ERFA_DR2D << ", reference " << c.lat;
+    const double dlon = arcsec_apart(lon * ERFA_DR2D, c.lon) * std::cos(c.lat * ERFA_DD2R),
+                 dlat = std::fabs(lat * ERFA_DR2D - c.lat) * 3600;
+    EXPECT_LE(dlon, frame_arcsec) << "longitude " << lon * ERFA_DR2D << ", reference " << c.lon;
+    EXPECT_LE(dlat, frame_arcsec) << "latitude " << lat * ERFA_DR2D << ", reference " << c.lat;
+    RecordProperty("dlon_arcsec", testing::PrintToString(dlon));
+    RecordProperty("dlat_arcsec", testing::PrintToString(dlat));
 }
 
 INSTANTIATE_TEST_SUITE_P(moongen, ecliptic_of_date, testing::ValuesIn(frame_cases),
