@@ -116,14 +116,16 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         usleep(useconds_t(limits.kill_after_ms) * 1000);
         kill(pid, SIGKILL);
     }
-    if (kill_when)
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (kill_when(pid)) {
-                kill(pid, SIGKILL);
-                break;
-            }
-            usleep(1000);
+    // Until the child exits (seen without reaping it, so that the wait
+    // below collects its status) or the condition holds.
+    siginfo_t exited{};
+    while (kill_when && waitid(P_PID, id_t(pid), &exited, WEXITED | WNOHANG | WNOWAIT) == 0 && exited.si_pid == 0) {
+        if (kill_when(pid)) {
+            kill(pid, SIGKILL);
+            break;
         }
+        usleep(1000);
+    }
     waitpid(pid, &status, 0);
     return {slurp(io.path / "out"), slurp(io.path / "err"),
             WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
