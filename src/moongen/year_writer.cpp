@@ -17,7 +17,7 @@ namespace {
 constexpr long record_bytes = 85;  // one record and its line feed
 // Records computed and not yet written, at most (with the text being
 // written): an hour's records are 306 000 bytes at a 1 s step.
-constexpr long bytes_in_flight = 24L << 20;
+constexpr long bytes_in_flight = 16L << 20;
 
 const std::string header_start = "Moon from eraMoon98 for observer ";
 

@@ -52,7 +52,7 @@ void append_date(std::string& out, const year_request& req, const site& where, i
 int blocks_in_year(int year);
 
 // Writes the year's file content to fd, in order, computing on up to
-// `threads` worker threads and holding at most 24 MiB of records in memory
+// `threads` worker threads and holding at most 16 MiB of records in memory
 // whatever the step and thread count. progress(done, total) is called from
 // this thread after each hour written. Returns 0 or the errno of the write
 // that failed (ENOMEM: out of memory), and the number of threads that ran.
