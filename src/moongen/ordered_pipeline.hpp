@@ -14,9 +14,9 @@ struct pipeline_result {
 
 // Computes units 0 to count - 1 with compute(unit) on up to `threads`
 // worker threads and calls write(text, unit) on the calling thread in unit
-// order. At most in_flight (at least 1) units are claimed and not yet
-// written at any time, so memory holds at most in_flight units' text
-// whatever the thread count; threads beyond in_flight would only wait, so
+// order. At most in_flight (at least 1) units are being computed or
+// waiting to be written at any time, besides the one being written, so
+// memory holds at most in_flight + 1 units' text whatever the thread count; threads beyond in_flight would only wait, so
 // no more than that are started. Threads that the system refuses to start
 // are done without; with none, the calling thread computes each unit
 // before writing it. The first write that returns non-zero stops the
