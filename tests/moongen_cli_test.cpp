@@ -10,6 +10,20 @@
 using namespace test_support;
 namespace fs = std::filesystem;
 
+// AddressSanitizer reserves terabytes of address space and doubles the
+// resident size: limits on either say nothing about moongen under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
 namespace {
 
 run_result moongen(const temp_dir& dir, const std::vector<std::string>& args, run_limits limits = {})
@@ -306,6 +320,8 @@ TEST(moongen_cli, threads_that_cannot_start_never_abort)
     processes.processes = 4;
     processes.as_nobody = true;
     for (const limit_case& c : {limit_case{"address_space", address_space}, limit_case{"processes", processes}}) {
+        if (address_sanitizer && c.limits.address_space >= 0)
+            continue;
         temp_dir dir;
         const std::string program = copy_into(MOONGEN_BIN, dir.path);
         fs::permissions(dir.path, fs::perms::all);
@@ -325,6 +341,8 @@ TEST(moongen_cli, threads_that_cannot_start_never_abort)
 // filled.
 TEST(moongen_cli, memory_is_bounded_at_any_thread_count_and_step)
 {
+    if (address_sanitizer)
+        GTEST_SKIP() << "resident size under AddressSanitizer";
     for (const char* step : {"1", "5"}) {
         temp_dir dir;
         const run_result r = moongen(dir, {"--threads", "256", "--step", step, "2026"}, run_limits{100'000'000, -1});
