@@ -18,10 +18,11 @@
 
 namespace {
 
-int fail(const std::string& what, int error)
+// The message for a failure of the system call on `what` (a path, or
+// "standard output") with errno `error`.
+std::string failure(const std::string& what, int error)
 {
-    std::cerr << "moongen: " << what << ": " << std::strerror(error) << '\n';
-    return 1;
+    return what + ": " + std::strerror(error);
 }
 
 // Writes text to standard output. Returns 0 or the errno.
@@ -90,7 +91,10 @@ int refusal(const std::string& path, const moongen::year_request& req, std::stri
     return 0;
 }
 
-int run(const moongen::gen_options& opts)
+// Writes every year that opts asks for, saying on standard error what it
+// wrote. Returns 0, or 1 with the reason in `error` (one line, without the
+// program's name) when it stopped.
+int run(const moongen::gen_options& opts, std::string& error)
 {
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
@@ -101,23 +105,21 @@ int run(const moongen::gen_options& opts)
     const std::string moon_dir = opts.dir + "/Moon";
     std::string where;
     if (int e = make_moon_dir(opts.dir, moon_dir, where))
-        return fail(where, e);
+        return error = failure(where, e), 1;
     // Every year is checked before any is written.
     for (const int year : opts.years) {
         const std::string path = year_path(moon_dir, year);
         std::string why;
         if (int e = opts.force ? 0 : refusal(path, opts.req, why))
-            return fail(path, e);
-        if (!why.empty()) {
-            std::cerr << "moongen: " << path << ": " << why << "; --force replaces it\n";
-            return 1;
-        }
+            return error = failure(path, e), 1;
+        if (!why.empty())
+            return error = path + ": " + why + "; --force replaces it", 1;
     }
     for (const int year : opts.years) {
         const std::string path = year_path(moon_dir, year);
         moongen::pending_file file;
         if (int e = moongen::open_pending(moon_dir, file))
-            return fail(moon_dir, e);
+            return error = failure(moon_dir, e), 1;
         int shown = -1;
         auto progress = [&](long done, long total) {
             const int percent = int(done * 100 / total);
@@ -129,7 +131,7 @@ int run(const moongen::gen_options& opts)
             std::cerr << "\r\033[K";  // clear the progress line
         int e = r.error;
         if (e || (e = moongen::commit_pending(file, path)))
-            return fail(path, e);
+            return error = failure(path, e), 1;
         const unsigned ran = std::max(1u, r.threads);
         std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of "
                   << 86400 / opts.req.step_s << " samples for " << moongen::request_summary(opts.req) << ", on "
@@ -148,15 +150,20 @@ int main(int argc, char** argv)
         std::cerr << "moongen: " << bad << '\n';
         return 2;
     }
+    std::string error;
+    int status = 0;
     if (opts.help || opts.version) {
         const std::string text = opts.help ? moongen::usage() : "moongen " + std::string(moonrise::version) + "\n";
         if (int e = write_out(text))
-            return fail("standard output", e);
-        return 0;
+            error = failure("standard output", e), status = 1;
+    } else {
+        try {
+            status = run(opts, error);
+        } catch (const std::bad_alloc&) {
+            error = failure(opts.dir + "/Moon", ENOMEM), status = 1;
+        }
     }
-    try {
-        return run(opts);
-    } catch (const std::bad_alloc&) {
-        return fail(opts.dir + "/Moon", ENOMEM);
-    }
+    if (status)
+        std::cerr << "moongen: " << error << '\n';
+    return status;
 }

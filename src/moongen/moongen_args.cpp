@@ -53,6 +53,8 @@ const option_spec options[] = {
 
 enum class number { ok, not_number, out_of_range };
 
+// Whether text is not empty and does not start with white space, which
+// strtod and strtol would skip.
 bool starts_well(const char* text)
 {
     return *text && !std::isspace(static_cast<unsigned char>(*text));
@@ -72,6 +74,7 @@ number to_double(const char* text, double& v)
     return number::ok;
 }
 
+// A decimal whole number in v; too large for a long is out of range.
 number to_long(const char* text, long& v)
 {
     char* end;
@@ -113,6 +116,7 @@ std::string shown(const char* text)
     return out;
 }
 
+// A range's end as --help and the messages write it: "-90", "10000".
 std::string number_text(double v)
 {
     char buf[32];
@@ -180,6 +184,7 @@ std::string store(const option_spec& o, const char* value, gen_options& opts)
     return "";
 }
 
+// The table's row for an option name such as "--lat", or null.
 const option_spec* find_option(const std::string& name)
 {
     for (const option_spec& o : options)

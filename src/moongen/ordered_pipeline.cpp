@@ -54,6 +54,10 @@ struct shared_state {
     int error = 0;  // a worker's failure, seen by the writer
 };
 
+// A worker: claims the next unit while fewer than in_flight are claimed
+// and not yet taken by the writer, computes it and puts its text in its
+// slot; stops when every unit is claimed or the pipeline stops. A unit
+// that cannot be held (std::bad_alloc) stops the pipeline with ENOMEM.
 void work(shared_state& s, long count, long in_flight, const std::function<std::string(long)>& compute)
 {
     for (;;) {
@@ -85,7 +89,9 @@ void work(shared_state& s, long count, long in_flight, const std::function<std::
     }
 }
 
-// The calling thread's part: takes each unit as it becomes ready, in order.
+// The calling thread's part: takes each unit's text from its slot as it
+// becomes ready, in order, and writes it. Returns 0, the first non-zero
+// return of write, or a worker's failure.
 int write_in_order(shared_state& s, long count, long in_flight,
                    const std::function<int(const std::string&, long)>& write)
 {
@@ -108,6 +114,8 @@ int write_in_order(shared_state& s, long count, long in_flight,
     return error;
 }
 
+// Every unit computed and written in turn on the calling thread, when no
+// worker could be started. Returns as run_ordered's error.
 int run_alone(long count, const std::function<std::string(long)>& compute,
               const std::function<int(const std::string&, long)>& write)
 {

@@ -124,6 +124,8 @@ int write_all(int fd, const std::string& text)
     return 0;
 }
 
+// The header's clauses: the observer (degrees, metres), the step
+// (seconds) and the offset from UTC (seconds, written +HH:MM).
 std::string observer_clause(const observer& where)
 {
     char buf[128];
