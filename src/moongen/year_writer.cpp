@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace moongen {
@@ -19,7 +20,7 @@ constexpr long record_bytes = 85;  // one record and its line feed
 // written): an hour's records are 306 000 bytes at a 1 s step.
 constexpr long bytes_in_flight = 16L << 20;
 
-const std::string header_start = "Moon from eraMoon98 for observer ";
+constexpr std::string_view header_start = "Moon from eraMoon98 for observer ";
 
 // A calendar date, with its MJD for stepping from one date to the next.
 struct civil {
@@ -151,7 +152,7 @@ std::string time_clause(int utc_offset_s)
 
 std::string header_line(const year_request& req)
 {
-    return header_start + observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
+    return std::string(header_start) + observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
            time_clause(req.utc_offset_s) +
            "; TT = UTC + TAI-UTC (eraDat) + 32.184 s, TAI-UTC 37 s after 2016 with no later leap second "
            "(0.55\" of Moon per second of error) and 0 s on 1959-12-31 (0.9 s short, 0.5\"); "
