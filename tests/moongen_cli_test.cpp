@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <set>
 
 using namespace test_support;
@@ -351,6 +352,42 @@ TEST(moongen_cli, memory_is_bounded_at_any_thread_count_and_step)
         EXPECT_GT(r.max_rss_kb, 0) << step;
         EXPECT_LE(r.max_rss_kb, 64 * 1024) << step;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After the rename the directory is flushed, so that the new name survives
+// a power loss: seen in the system calls that strace records.
+TEST(moongen_cli, directory_is_flushed_after_the_rename)
+{
+    if (!fs::exists("/usr/bin/strace"))
+        GTEST_SKIP() << "no strace";
+    temp_dir dir;
+    const run_result r = run("/usr/bin/strace",
+                             {"-f", "-qq", "--seccomp-bpf", "-e", "trace=rename,renameat,renameat2,openat,fsync", "-o",
+                              "trace", MOONGEN_BIN, "--step", "86400", "2026"},
+                             dir.path, "");
+    if (r.status != 0 && r.err.find("ptrace") != std::string::npos)
+        GTEST_SKIP() << "strace may not trace here: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> calls = lines_of(slurp(dir.path / "trace"));
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.find("rename") != std::string::npos && c.find("\"./Moon/moon2026.dat\") = 0") != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << slurp(dir.path / "trace");
+    const std::regex open_dir(R"(openat\(AT_FDCWD, "\./Moon", [^)]*O_DIRECTORY[^)]*\) = (\d+))");
+    std::string fd;
+    bool flushed = false;
+    for (auto c = renamed + 1; c != calls.end() && !flushed; ++c) {
+        std::smatch m;
+        if (std::regex_search(*c, m, open_dir))
+            fd = m[1];
+        else if (!fd.empty() && c->find("fsync(" + fd + ")") != std::string::npos && c->find("= 0") != std::string::npos)
+            flushed = true;
+    }
+    EXPECT_TRUE(flushed) << slurp(dir.path / "trace");
 }
 
 }  // namespace
