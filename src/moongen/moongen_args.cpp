@@ -1,6 +1,7 @@
 #include "moongen_args.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -23,13 +24,13 @@ struct option_spec {
     value_kind kind;
     const char* placeholder;
     const char* default_value;
-    double lo, hi;          // for real and whole values
-    const char* rule;       // what a good value is, when a range does not say it all
+    double lo, hi;              // for real and whole values
+    const char* rule;           // what a good value is, when a range does not say it all
     const char* help;
     const char* default_shown;  // for --help, when default_value is null
 };
 
-const option_spec options[] = {
+constexpr option_spec options[] = {
     {option_id::lat, "--lat", value_kind::real, "DEG", "51.4769", -90, 90, nullptr,
      "geodetic latitude, north positive", nullptr},
     {option_id::lon, "--lon", value_kind::real, "DEG", "-0.0005", -180, 180, nullptr, "longitude, east positive",
@@ -39,8 +40,7 @@ const option_spec options[] = {
     {option_id::step, "--step", value_kind::whole, "SECONDS", "60", 1, 86400, "a divisor of 86400",
      "seconds between samples", nullptr},
     {option_id::utc_offset, "--utc-offset", value_kind::offset, "+HH:MM", "+00:00", 0, 0,
-     "+HH:MM or -HH:MM within 14:00", "fixed offset of the file's times from UTC",
-     nullptr},
+     "+HH:MM or -HH:MM within 14:00", "fixed offset of the file's times from UTC", nullptr},
     {option_id::dir, "--dir", value_kind::text, "DIR", ".", 0, 0, nullptr,
      "existing directory that holds or gets Moon/", nullptr},
     {option_id::threads, "--threads", value_kind::whole, "N", nullptr, 1, 256, nullptr, "worker threads",
