@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <new>
 #include <thread>
@@ -17,12 +18,13 @@ namespace {
 
 // Work whose length varies from unit to unit, so that units finish out of
 // order on several threads.
-std::string uneven_unit(long unit)
+int uneven_unit(long unit, std::string& text)
 {
     volatile unsigned long x = 0;
     for (long i = 0; i < (unit * 7919) % 13 * 2000; ++i)
         x = x + std::size_t(i);
-    return std::to_string(unit) + ";";
+    text = std::to_string(unit) + ";";
+    return 0;
 }
 
 struct order_case {
@@ -68,11 +70,11 @@ TEST(ordered_pipeline, holds_at_most_in_flight_units)
 {
     for (const long in_flight : {1L, 3L, 8L}) {
         std::atomic<long> alive{0}, most{0};
-        auto compute = [&](long unit) {
+        auto compute = [&](long, std::string&) {
             const long now = ++alive;
             for (long m = most; now > m && !most.compare_exchange_weak(m, now);)
                 ;
-            return std::to_string(unit);
+            return 0;
         };
         auto write = [&](const std::string&, long unit) {
             if (unit == 0) {
@@ -98,9 +100,9 @@ TEST(ordered_pipeline, a_failing_writer_stops_it)
         std::vector<long> written;
         const pipeline_result r = run_ordered(
             1000, threads, 4,
-            [&](long unit) {
+            [&](long, std::string&) {
                 ++computed;
-                return std::to_string(unit);
+                return 0;
             },
             [&](const std::string&, long unit) {
                 written.push_back(unit);
@@ -114,24 +116,41 @@ TEST(ordered_pipeline, a_failing_writer_stops_it)
     }
 }
 
-TEST(ordered_pipeline, a_unit_that_cannot_be_held_stops_it_with_enomem)
+// A unit that fails, by its errno or by running out of memory, stops the
+// pipeline where it stands in order: every unit before it is written.
+TEST(ordered_pipeline, a_failing_unit_stops_it_in_order)
 {
-    for (const unsigned threads : {0u, 5u}) {
-        long last_written = -1;
-        const pipeline_result r = run_ordered(
-            100, threads, 3,
-            [](long unit) {
-                if (unit == 7)
-                    throw std::bad_alloc();
-                return std::string("x");
-            },
-            [&](const std::string&, long unit) {
-                last_written = unit;
+    struct unit_case {
+        const char* name;
+        std::function<int(long, std::string&)> compute;
+        int error;
+    };
+    const unit_case cases[] = {
+        {"errno",
+         [](long unit, std::string& text) {
+             text = "x";
+             return unit == 7 ? ERANGE : 0;
+         },
+         ERANGE},
+        {"no_memory",
+         [](long unit, std::string& text) {
+             if (unit == 7)
+                 throw std::bad_alloc();
+             text = "x";
+             return 0;
+         },
+         ENOMEM},
+    };
+    for (const unit_case& c : cases)
+        for (const unsigned threads : {0u, 1u, 5u}) {
+            std::vector<long> written;
+            const pipeline_result r = run_ordered(100, threads, 3, c.compute, [&](const std::string&, long unit) {
+                written.push_back(unit);
                 return 0;
             });
-        EXPECT_EQ(r.error, ENOMEM) << threads;
-        EXPECT_LT(last_written, 7) << threads;
-    }
+            EXPECT_EQ(r.error, c.error) << c.name << threads;
+            EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4, 5, 6})) << c.name << threads;
+        }
 }
 
 TEST(ordered_pipeline, for_each_index_visits_each_index_once)

@@ -44,6 +44,7 @@ unsigned start(thread_group& group, unsigned n, const std::function<void()>& fn)
 struct shared_state {
     struct slot {
         std::string text;
+        int error = 0;  // compute's, when it failed
         bool ready = false;
     };
     std::vector<slot> ring;
@@ -51,14 +52,23 @@ struct shared_state {
     std::condition_variable cv;
     long claimed = 0, written = 0;
     bool stop = false;
-    int error = 0;  // a worker's failure, seen by the writer
 };
 
+// compute(unit, text), with std::bad_alloc as ENOMEM.
+int compute_unit(const std::function<int(long, std::string&)>& compute, long unit, std::string& text)
+{
+    try {
+        return compute(unit, text);
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
 // A worker: claims the next unit while fewer than in_flight are claimed
-// and not yet taken by the writer, computes it and puts its text in its
-// slot; stops when every unit is claimed or the pipeline stops. A unit
-// that cannot be held (std::bad_alloc) stops the pipeline with ENOMEM.
-void work(shared_state& s, long count, long in_flight, const std::function<std::string(long)>& compute)
+// and not yet taken by the writer, computes it and puts its text, or its
+// failure, in its slot; stops when every unit is claimed or the pipeline
+// stops.
+void work(shared_state& s, long count, long in_flight, const std::function<int(long, std::string&)>& compute)
 {
     for (;;) {
         long unit;
@@ -70,28 +80,19 @@ void work(shared_state& s, long count, long in_flight, const std::function<std::
             unit = s.claimed++;
         }
         std::string text;
-        int error = 0;
-        try {
-            text = compute(unit);
-        } catch (const std::bad_alloc&) {
-            error = ENOMEM;
-        }
+        const int error = compute_unit(compute, unit, text);
         std::lock_guard<std::mutex> lock(s.mu);
-        if (error) {
-            s.error = error;
-            s.stop = true;
-        } else {
-            shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
-            slot.text = std::move(text);
-            slot.ready = true;
-        }
+        shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
+        slot.text = std::move(text);
+        slot.error = error;
+        slot.ready = true;
         s.cv.notify_all();
     }
 }
 
 // The calling thread's part: takes each unit's text from its slot as it
-// becomes ready, in order, and writes it. Returns 0, the first non-zero
-// return of write, or a worker's failure.
+// becomes ready, in order, and writes it. Returns 0, or the first failure
+// in unit order, of a unit's compute or its write.
 int write_in_order(shared_state& s, long count, long in_flight,
                    const std::function<int(const std::string&, long)>& write)
 {
@@ -101,30 +102,30 @@ int write_in_order(shared_state& s, long count, long in_flight,
         {
             std::unique_lock<std::mutex> lock(s.mu);
             shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
-            s.cv.wait(lock, [&] { return slot.ready || s.error; });
-            if (!slot.ready)
-                return s.error;
+            s.cv.wait(lock, [&] { return slot.ready; });
             text.swap(slot.text);
+            error = slot.error;
             slot.ready = false;
             s.written = unit + 1;
             s.cv.notify_all();
         }
-        error = write(text, unit);
+        if (!error)
+            error = write(text, unit);
     }
     return error;
 }
 
 // Every unit computed and written in turn on the calling thread, when no
 // worker could be started. Returns as run_ordered's error.
-int run_alone(long count, const std::function<std::string(long)>& compute,
+int run_alone(long count, const std::function<int(long, std::string&)>& compute,
               const std::function<int(const std::string&, long)>& write)
 {
-    try {
-        for (long unit = 0; unit < count; ++unit)
-            if (int e = write(compute(unit), unit))
-                return e;
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
+    for (long unit = 0; unit < count; ++unit) {
+        std::string text;
+        if (int e = compute_unit(compute, unit, text))
+            return e;
+        if (int e = write(text, unit))
+            return e;
     }
     return 0;
 }
@@ -132,7 +133,7 @@ int run_alone(long count, const std::function<std::string(long)>& compute,
 }  // namespace
 
 pipeline_result run_ordered(long count, unsigned threads, long in_flight,
-                            const std::function<std::string(long)>& compute,
+                            const std::function<int(long, std::string&)>& compute,
                             const std::function<int(const std::string&, long)>& write)
 {
     in_flight = std::max(1L, in_flight);

@@ -8,22 +8,23 @@
 namespace moongen {
 
 struct pipeline_result {
-    int error;         // 0, the errno the writer returned, or ENOMEM when a unit could not be held
+    int error;         // 0, the first non-zero return of compute or write, or ENOMEM (no memory for a unit)
     unsigned threads;  // worker threads that ran; 0 when the calling thread computed every unit
 };
 
-// Computes units 0 to count - 1 with compute(unit) on up to `threads`
-// worker threads and calls write(text, unit) on the calling thread in unit
-// order. At most in_flight (at least 1) units are being computed or
+// Computes units 0 to count - 1 with compute(unit, text), which fills text
+// and returns 0 or an errno, on up to `threads` worker threads, and calls
+// write(text, unit) on the calling thread in unit order. At most in_flight (at least 1) units are being computed or
 // waiting to be written at any time, besides the one being written, so
 // memory holds at most in_flight + 1 units' text whatever the thread count; threads beyond in_flight would only wait, so
 // no more than that are started. Threads that the system refuses to start
 // are done without; with none, the calling thread computes each unit
 // before writing it. The first write that returns non-zero stops the
-// pipeline: no later unit is written, and every thread is joined before
-// the return.
+// pipeline, and so does a unit whose compute returns non-zero or throws
+// std::bad_alloc (ENOMEM): the units before it are written, no later one
+// is, and every thread is joined before the return.
 pipeline_result run_ordered(long count, unsigned threads, long in_flight,
-                            const std::function<std::string(long)>& compute,
+                            const std::function<int(long, std::string&)>& compute,
                             const std::function<int(const std::string&, long)>& write);
 
 // Calls fn(i) for every i in [0, count), spread over up to `threads`

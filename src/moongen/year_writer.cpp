@@ -257,12 +257,11 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
                    [&](long i) { halves[std::size_t(i)] = half_day_terms(req, first_mjd + i / 2, int(i % 2)); });
 
     const long hour_bytes = long((3600 + req.step_s - 1) / req.step_s) * record_bytes;
-    auto compute = [&](long unit) {
+    auto compute = [&](long unit, std::string& text) {
         const long date = unit / 24;
-        std::string text;
         text.reserve(std::size_t(hour_bytes));
         append_hour(text, req, where, first_mjd + date, int(unit % 24), &halves[2 * std::size_t(date)]);
-        return text;
+        return 0;
     };
     auto write = [&](const std::string& text, long unit) {
         const int e = write_all(fd, text);
