@@ -349,8 +349,8 @@ TEST(moongen_cli, memory_is_bounded_at_any_thread_count_and_step)
         const run_result r = moongen(dir, {"--threads", "256", "--step", step, "2026"}, run_limits{100'000'000, -1});
         EXPECT_EQ(r.status, 1) << step;
         EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n") << step;
-        EXPECT_GT(r.max_rss_kb, 0) << step;
-        EXPECT_LE(r.max_rss_kb, 64 * 1024) << step;
+        EXPECT_GT(r.max_rss_kib, 0) << step;
+        EXPECT_LE(r.max_rss_kib, 64 * 1024) << step;
     }
 }
 

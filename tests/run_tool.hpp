@@ -24,7 +24,7 @@ struct run_result {
     std::string out;
     std::string err;
     int status;  // exit status, or 128 + signal
-    long max_rss_kb = 0;  // the child's peak resident memory, KiB
+    long max_rss_kib;  // the child's peak resident memory
 };
 
 inline std::string slurp(const std::filesystem::path& p)
