@@ -36,11 +36,10 @@ run_result moongen(const temp_dir& dir, const std::vector<std::string>& args, ru
 const std::string greenwich = "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)";
 
 std::string wrote(const std::string& path, int days, int samples, const std::string& place, int step,
-                  const std::string& offset, int threads)
+                  const std::string& offset)
 {
     return "moongen: wrote " + path + ": " + std::to_string(days) + " days of " + std::to_string(samples) +
-           " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + ", on " +
-           std::to_string(threads) + (threads == 1 ? " thread\n" : " threads\n");
+           " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + "\n";
 }
 
 std::set<std::string> names_in(const fs::path& dir)
@@ -57,8 +56,8 @@ TEST(moongen_cli, leap_and_common_year_files)
     const run_result r = moongen(dir, {"--step", "3600", "--threads", "3", "2024", "2026"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, wrote("./Moon/moon2024.dat", 367, 24, greenwich, 3600, "+00:00", 3) +
-                         wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00", 3));
+    EXPECT_EQ(r.err, wrote("./Moon/moon2024.dat", 367, 24, greenwich, 3600, "+00:00") +
+                         wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00"));
     EXPECT_EQ(names_in(dir.path / "Moon"), (std::set<std::string>{"moon2024.dat", "moon2026.dat"}));
 
     for (const auto& [year, blocks] : {std::pair{2024, 367}, std::pair{2026, 366}}) {
@@ -119,7 +118,7 @@ TEST(moongen_cli, progress_on_a_terminal)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\rmoongen: writing ./Moon/moon2026.dat: 0%"), std::string::npos);
     std::string done = "\rmoongen: writing ./Moon/moon2026.dat: 100%\r\033[K" +
-                       wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00", 2);
+                       wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00");
     done.insert(done.size() - 1, "\r");  // the terminal's line end
     EXPECT_NE(r.out.find(done), std::string::npos) << r.out;
 }
@@ -265,7 +264,7 @@ TEST(moongen_cli, regenerating_the_same_file_gives_the_same_bytes)
     const run_result r = moongen(dir, {"--step", "3600", "--lat", "-33.86", "--threads", "1", "2026"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, "lat -33.860000 lon -0.000500 deg height 46.0 m (WGS84)",
-                           3600, "+00:00", 1));
+                           3600, "+00:00"));
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), first);
 }
 
@@ -295,18 +294,6 @@ TEST(moongen_cli, help_and_version_that_cannot_be_written_fail)
     }
 }
 
-// The default thread count follows the CPUs the process may use, not the
-// CPUs the machine has.
-TEST(moongen_cli, default_threads_follow_the_affinity_mask)
-{
-    temp_dir dir;
-    run_limits one_cpu;
-    one_cpu.only_cpu = 0;
-    const run_result r = moongen(dir, {"--step", "86400", "2026"}, one_cpu);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 1, greenwich, 86400, "+00:00", 1));
-}
-
 // Threads that cannot be started (address space for their stacks, the
 // user's process limit) are done without: a year is written, or moongen
 // fails with one line; it is never aborted.
@@ -330,8 +317,7 @@ TEST(moongen_cli, threads_that_cannot_start_never_abort)
         ASSERT_TRUE(r.status == 0 || r.status == 1) << c.name << ": status " << r.status << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << r.err;
         if (r.status == 0) {
-            EXPECT_EQ(r.err.rfind("moongen: wrote ./Moon/moon2026.dat: 366 days of 24 samples", 0), 0u) << r.err;
-            EXPECT_EQ(r.err.find("on 256 threads"), std::string::npos) << c.name << r.err;
+            EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00")) << c.name;
         }
     }
 }

@@ -3,11 +3,14 @@
 // writer or a unit fails.
 #include "ordered_pipeline.hpp"
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cerrno>
+#include <functional>
 #include <new>
 #include <thread>
 #include <vector>
@@ -164,6 +167,28 @@ TEST(ordered_pipeline, for_each_index_visits_each_index_once)
                 ASSERT_EQ(visits[std::size_t(i)], 1) << threads << " " << count << " " << i;
             EXPECT_EQ(visits[std::size_t(count)], 0);
         }
+}
+
+// The default thread count follows the CPUs that the process may use (as
+// taskset restricts them), not the CPUs that the machine has.
+TEST(ordered_pipeline, usable_cpus_follow_the_affinity_mask)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all))
+            cpus.push_back(c);
+    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), 3); ++n) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < n; ++i)
+            CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(usable_cpus(), n);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(usable_cpus(), cpus.size());
 }
 
 }  // namespace

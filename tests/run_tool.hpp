@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,7 +78,6 @@ struct run_limits {
     bool stdout_full = false;  // standard output is /dev/full: every write fails
     long address_space = -1;   // RLIMIT_AS, bytes
     long processes = -1;       // RLIMIT_NPROC: the user's processes and threads
-    int only_cpu = -1;         // the one CPU the child may run on
     int umask = -1;
 };
 
@@ -103,13 +101,6 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         set_limit(RLIMIT_FSIZE, limits.file_size);
         set_limit(RLIMIT_AS, limits.address_space);
         set_limit(RLIMIT_NPROC, limits.processes);
-        if (limits.only_cpu >= 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(limits.only_cpu, &set);
-            if (sched_setaffinity(0, sizeof set, &set) != 0)
-                _exit(124);
-        }
         if (limits.umask >= 0)
             ::umask(mode_t(limits.umask));
         const int in = open((io.path / "in").c_str(), O_RDONLY);

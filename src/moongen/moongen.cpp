@@ -5,7 +5,6 @@
 #include "version.hpp"
 #include "year_writer.hpp"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <iostream>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -37,16 +35,6 @@ int write_out(const std::string& text)
         done += std::size_t(n);
     }
     return 0;
-}
-
-// The CPUs this process may run on (its affinity mask, as taskset sets
-// it), at least 1.
-unsigned usable_cpus()
-{
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return unsigned(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Makes DIR/Moon, in a DIR that must exist. Returns 0 or the errno, and in
@@ -99,7 +87,7 @@ int run(const moongen::gen_options& opts, std::string& error)
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    const unsigned threads = opts.threads ? opts.threads : usable_cpus();
+    const unsigned threads = opts.threads ? opts.threads : moongen::usable_cpus();
     const bool tty = ::isatty(STDERR_FILENO);
 
     const std::string moon_dir = opts.dir + "/Moon";
@@ -132,10 +120,8 @@ int run(const moongen::gen_options& opts, std::string& error)
         int e = r.error;
         if (e || (e = moongen::commit_pending(file, path)))
             return error = failure(path, e), 1;
-        const unsigned ran = std::max(1u, r.threads);
         std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of "
-                  << 86400 / opts.req.step_s << " samples for " << moongen::request_summary(opts.req) << ", on "
-                  << ran << (ran == 1 ? " thread\n" : " threads\n");
+                  << 86400 / opts.req.step_s << " samples for " << moongen::request_summary(opts.req) << '\n';
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "ordered_pipeline.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -154,6 +156,14 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
     if (!started)
         error = run_alone(count, compute, write);
     return {error, started};
+}
+
+unsigned usable_cpus()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn)

@@ -27,6 +27,10 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
                             const std::function<int(long, std::string&)>& compute,
                             const std::function<int(const std::string&, long)>& write);
 
+// The CPUs this process may run on (its affinity mask, as taskset sets
+// it), at least 1: the default number of worker threads.
+unsigned usable_cpus();
+
 // Calls fn(i) for every i in [0, count), spread over up to `threads`
 // threads (the calling thread alone when none can be started). fn must
 // not throw. Returns the number of worker threads that ran.
