@@ -214,6 +214,33 @@ bool is_operand(const std::string& arg)
     return arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9');
 }
 
+// A --help entry: `left` padded to the column of its description, the
+// description `right` folded at spaces into lines of at most 79 characters,
+// each line ended by a line feed.
+std::string wrapped(const std::string& left, const std::string& right)
+{
+    const std::size_t width = 79;
+    std::string out = left, line_start_pad(left.size(), ' ');
+    std::size_t column = left.size();
+    for (std::size_t at = 0; at < right.size();) {
+        std::size_t end = right.find(' ', at);
+        if (end == std::string::npos)
+            end = right.size();
+        const std::size_t word = end - at;
+        if (column > left.size() && column + 1 + word > width) {
+            out += "\n" + line_start_pad;
+            column = left.size();
+        } else if (column > left.size()) {
+            out += ' ';
+            ++column;
+        }
+        out.append(right, at, word);
+        column += word;
+        at = end + 1;
+    }
+    return out + "\n";
+}
+
 }  // namespace
 
 std::string usage()
@@ -221,10 +248,10 @@ std::string usage()
     std::string text = "usage: moongen [options] YEAR...\n"
                        "Writes DIR/Moon/moonYYYY.dat for each YEAR (" +
                        std::to_string(first_year) + " to " + std::to_string(last_year) +
-                       "): the Moon's position for one observer,\n"
-                       "sampled every step through the last day of the previous year and every day of YEAR.\n"
-                       "An existing year file is replaced only if it was made for the same observer, step\n"
-                       "and offset, or with --force.\n";
+                       "): the Moon's position for one\n"
+                       "observer, sampled every step through the last day of the previous year and\n"
+                       "every day of YEAR. An existing year file is replaced only if it was made for\n"
+                       "the same observer, step and offset, or with --force.\n";
     for (const option_spec& o : options) {
         std::string left = std::string("  ") + o.name + (*o.placeholder ? " " : "") + o.placeholder;
         left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
@@ -235,7 +262,7 @@ std::string usage()
             right += ", " + std::string(o.rule);
         if (o.default_value || o.default_shown)
             right += std::string(" (default ") + (o.default_value ? o.default_value : o.default_shown) + ")";
-        text += left + right + "\n";
+        text += wrapped(left, right);
     }
     return text;
 }
