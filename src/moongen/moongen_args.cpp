@@ -248,10 +248,10 @@ std::string usage()
     std::string text = "usage: moongen [options] YEAR...\n"
                        "Writes DIR/Moon/moonYYYY.dat for each YEAR (" +
                        std::to_string(first_year) + " to " + std::to_string(last_year) +
-                       "): the Moon's position for one\n"
-                       "observer, sampled every step through the last day of the previous year and\n"
-                       "every day of YEAR. An existing year file is replaced only if it was made for\n"
-                       "the same observer, step and offset, or with --force.\n";
+                       "):\n"
+                       "the Moon's position for one observer, sampled every step through the last day\n"
+                       "of the previous year and every day of YEAR. An existing year file is replaced\n"
+                       "only if it was made for the same observer, step and offset, or with --force.\n";
     for (const option_spec& o : options) {
         std::string left = std::string("  ") + o.name + (*o.placeholder ? " " : "") + o.placeholder;
         left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
