@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 
 using namespace test_support;
@@ -363,13 +362,14 @@ TEST(moongen_cli, directory_is_flushed_after_the_rename)
         return c.find("rename") != std::string::npos && c.find("\"./Moon/moon2026.dat\") = 0") != std::string::npos;
     });
     ASSERT_NE(renamed, calls.end()) << slurp(dir.path / "trace");
-    const std::regex open_dir(R"(openat\(AT_FDCWD, "\./Moon", [^)]*O_DIRECTORY[^)]*\) = (\d+))");
+    // openat(AT_FDCWD, "./Moon", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 3, then fsync(3) = 0.
     std::string fd;
     bool flushed = false;
     for (auto c = renamed + 1; c != calls.end() && !flushed; ++c) {
-        std::smatch m;
-        if (std::regex_search(*c, m, open_dir))
-            fd = m[1];
+        const std::size_t result = c->rfind(") = ");
+        if (c->find("openat(AT_FDCWD, \"./Moon\", ") != std::string::npos &&
+            c->find("O_DIRECTORY") != std::string::npos && result != std::string::npos)
+            fd = c->substr(result + 4);
         else if (!fd.empty() && c->find("fsync(" + fd + ")") != std::string::npos && c->find("= 0") != std::string::npos)
             flushed = true;
     }
