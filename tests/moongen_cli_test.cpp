@@ -377,3 +377,21 @@ TEST(moongen_cli, directory_is_flushed_after_the_rename)
 }
 
 }  // namespace
+
+namespace {
+
+// The year file gets the mode that any file a program creates gets: 0666
+// less the umask.
+TEST(moongen_cli, year_file_mode_follows_the_umask)
+{
+    for (const auto& [mask, mode] : {std::pair{002, 0664}, std::pair{022, 0644}, std::pair{027, 0640}}) {
+        temp_dir dir;
+        run_limits limits;
+        limits.umask = mask;
+        ASSERT_EQ(moongen(dir, {"--step", "86400", "2026"}, limits).status, 0);
+        const fs::perms p = fs::status(dir.path / "Moon/moon2026.dat").permissions();
+        EXPECT_EQ(int(p & fs::perms::mask), mode) << std::oct << mask;
+    }
+}
+
+}  // namespace

@@ -78,7 +78,7 @@ struct run_limits {
     bool stdout_full = false;  // standard output is /dev/full: every write fails
     long address_space = -1;   // RLIMIT_AS, bytes
     long processes = -1;       // RLIMIT_NPROC: the user's processes and threads
-    int umask = -1;
+    int umask = -1;            // the umask the child starts with
 };
 
 inline void set_limit(int resource, long value)
