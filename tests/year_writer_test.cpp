@@ -132,7 +132,7 @@ TEST(year_writer_record, a_refused_value_stops_the_year)
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
     ASSERT_TRUE(file);
     const year_request req{{std::numeric_limits<double>::quiet_NaN(), 0, 0}, 3600, 0};
-    EXPECT_EQ(write_year(fileno(file.get()), req, 2026, 2, {}), ERANGE);
+    EXPECT_EQ(write_year(fileno(file.get()), req, 2026, 2, {}).error, ERANGE);
     // The header and nothing after it.
     EXPECT_EQ(lseek(fileno(file.get()), 0, SEEK_END), off_t(header_line(req).size() + 1));
 }
