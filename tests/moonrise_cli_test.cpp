@@ -111,12 +111,13 @@ TEST(moonrise_cli, bad_standard_input)
         const char* why;
     };
     const row rows[] = {
-        {"", "expected three integers: year month day"},
-        {"2026 3", "expected three integers: year month day"},
-        {"twenty 3 1", "expected three integers: year month day"},
-        {"2026 3 15.5", "expected three integers: year month day"},
-        {"2026 3 15x", "expected three integers: year month day"},
-        {"99999999999 1 1", "expected three integers: year month day"},
+        {"", "not three integers"},
+        {"2026 3", "not three integers"},
+        {"twenty 3 1", "not three integers"},
+        {"2026 3 15.5", "not three integers"},
+        {"2026 3 15x", "not three integers"},
+        {"99999999999 1 1", "not three integers"},
+        {"2026-12-22", "month -12 is not 1 to 12"},
         {"2026 13 1", "month 13 is not 1 to 12"},
         {"2026 0 1", "month 0 is not 1 to 12"},
         {"-1 1 1", "year -1 is not 0 to 9999"},
@@ -127,7 +128,9 @@ TEST(moonrise_cli, bad_standard_input)
     for (const row& c : rows) {
         const run_result r = query(dir, c.input);
         EXPECT_EQ(r.out, "") << c.input;
-        EXPECT_EQ(r.err, std::string("moonrise: standard input: ") + c.why + "\n") << c.input;
+        EXPECT_EQ(r.err, std::string("moonrise: standard input: ") + c.why +
+                             " (expected: year month day, as in 2026 12 22)\n")
+            << c.input;
         EXPECT_EQ(r.status, 2) << c.input;
     }
 }
@@ -217,7 +220,7 @@ TEST(moonrise_cli, failed_writes_are_no_success)
     run_limits full;
     full.stdout_full = true;
     const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", full);
-    EXPECT_EQ(r.err, "moonrise: standard output: write failed\n");
+    EXPECT_EQ(r.err, "moonrise: standard output: cannot write: No space left on device\n");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -1,5 +1,6 @@
 // moonrise: reads "year month day" from standard input and prints when the
 // Moon rises, culminates and sets on that date, from Moon/moonYYYY.dat.
+#include "line_output.hpp"
 #include "query.hpp"
 
 #include <iostream>
@@ -7,5 +8,7 @@
 int main()
 {
     std::ios::sync_with_stdio(false);
-    return moonrise::run_query(std::cin, std::cout, std::cerr, moonrise::open_year_file);
+    moonrise::line_output standard_output(1);
+    std::ostream out(&standard_output);
+    return moonrise::run_query(std::cin, out, std::cerr, moonrise::open_year_file);
 }
