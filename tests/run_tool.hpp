@@ -22,6 +22,7 @@ struct run_result {
     std::string out;
     std::string err;
     int status;  // exit status, or 128 + signal
+    long max_rss_kib;  // the child's peak resident memory
 };
 
 inline std::string slurp(const std::filesystem::path& p)
@@ -110,9 +111,10 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         usleep(useconds_t(limits.kill_after_ms) * 1000);
         kill(pid, SIGKILL);
     }
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     return {slurp(io.path / "out"), slurp(io.path / "err"),
-            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
 }
 
 }  // namespace test_support

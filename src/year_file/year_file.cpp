@@ -16,6 +16,9 @@ namespace {
 
 enum class read_result { ok, end, bad };
 
+// The most characters one number may have (see read_number).
+constexpr std::size_t max_field = 4096;
+
 // Byte offset of the read position; unlike tellg it also answers at end of file.
 std::int64_t position(std::istream& file)
 {
@@ -144,7 +147,10 @@ bool skip_space(reader& r)
     }
 }
 
-// Reads one number, after whitespace, with parse; false when it fails.
+// Reads one number, after whitespace, with parse; false when it fails. A
+// field of more than max_field characters fails where it begins and is not
+// taken: unlike plain formatted extraction, which would gather a run of
+// digits of any length, the reader's memory stays small on any file.
 template <typename T>
 bool read_number(reader& r, T& v, parsed (*parse)(const char*&, const char*, bool, T&))
 {
@@ -152,9 +158,12 @@ bool read_number(reader& r, T& v, parsed (*parse)(const char*&, const char*, boo
         return false;
     for (std::size_t want = 128;; want *= 2) {
         ensure(r, want);
-        const char* p = r.buf.data() + r.pos;
+        const char* const first = r.buf.data() + r.pos;
+        const char* p = first;
         const char* const e = r.buf.data() + r.len;
         const parsed result = parse(p, e, r.exhausted, v);
+        if (std::size_t(p - first) > max_field)
+            return false;  // r.pos stays at the field's first character
         if (result == parsed::more)
             continue;  // the number may go on: look again with more of the data
         r.pos = std::size_t(p - r.buf.data());
