@@ -25,22 +25,23 @@ double exact_pow10(int k)
 // conversion gives.
 bool six_digits(double a, long& digits, int& exponent)
 {
-    // floor(log10(a)), or one off, from the binary exponent of a normal
-    // double: 0.30103 ~ log10(2).
+    // floor(log10(a)), or one below, from the binary exponent b of a normal
+    // double: floor(b * log10(2)), with 78913 / 2^18 ~ log10(2) and the
+    // arithmetic shift rounding down for negative b too.
     std::uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
-    int e = int((int(bits >> 52 & 0x7ff) - 1023) * 0.30103);
+    int e = ((int(bits >> 52 & 0x7ff) - 1023) * 78913) >> 18;
     for (int tries = 0; tries < 4; ++tries) {
         const int k = 5 - e;
         if (k < -22 || k > 22)
             return false;
         const double s = k >= 0 ? a * exact_pow10(k) : a / exact_pow10(-k);
-        if (std::fabs(s - double(long(s)) - 0.5) < 1e-9)  // 0 < s < 1e8: long(s) is its floor
-            return false;
         if (s < 100000) {
             --e;
         } else if (s >= 1000000) {
             ++e;
+        } else if (std::fabs(s - double(long(s)) - 0.5) < 1e-9) {  // long(s) is its floor
+            return false;
         } else {
             // Rounding up to 10^6 carries into the exponent: 9.999995 is 10.
             digits = long(s + 0.5);
@@ -148,6 +149,34 @@ bool text_to_double(const char* first, const char* last, double& v)
     char* end;
     v = std::strtod(text.c_str(), &end);
     return end != text.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+const char* plain_decimal(const char* p, const char* e, double& v)
+{
+    const bool negative = p < e && *p == '-';
+    if (p < e && (*p == '-' || *p == '+'))
+        ++p;
+    std::uint64_t m = 0;
+    const char* const digits = p;
+    for (; p < e && unsigned(*p - '0') < 10; ++p)
+        m = m * 10 + unsigned(*p - '0');
+    long n = p - digits, scale = 0;
+    if (p < e && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < e && unsigned(*p - '0') < 10; ++p)
+            m = m * 10 + unsigned(*p - '0');
+        scale = p - fraction;
+        n += scale;
+    }
+    // Only whitespace may follow: an exponent, a second point or any other
+    // character is for the general path to judge.
+    if (p == e || !(*p == ' ' || (*p >= '\t' && *p <= '\r')) || n == 0 || n > 19 || scale > 22 ||
+        m > (std::uint64_t(1) << 53))
+        return nullptr;
+    // As text_to_double's fast path: one correctly rounded division.
+    const double d = m == 0 ? 0.0 : double(m) / exact_pow10(int(scale));
+    v = negative ? -d : d;
+    return p;
 }
 
 }  // namespace moonrise

@@ -173,12 +173,56 @@ bool read_number(reader& r, T& v, parsed (*parse)(const char*&, const char*, boo
     }
 }
 
+// [-] 1 to 9 digits followed by whitespace in [p, e): the end of the
+// number with v set, or nullptr for any other text.
+const char* plain_int(const char* p, const char* e, std::int32_t& v)
+{
+    const bool negative = p < e && *p == '-';
+    p += negative;
+    const char* const digits = p;
+    std::int32_t n = 0;
+    for (; p < e && p - digits < 9 && is_digit(*p); ++p)
+        n = n * 10 + (*p - '0');
+    if (p == digits || p == e || !is_space(*p))
+        return nullptr;
+    v = negative ? -n : n;
+    return p;
+}
+
+// Whitespace from p on: where it ends, or e.
+const char* after_space(const char* p, const char* e)
+{
+    while (p < e && is_space(*p))
+        ++p;
+    return p;
+}
+
+// The common record on a fast path: eight fields of plain_int and
+// plain_decimal shape, each followed by whitespace, all within the data in
+// the buffer. False, with the reader untouched, for anything else; the
+// general path then reads the record and judges it. Both take the same
+// characters and give the same values.
+bool read_plain_sample(reader& r, sample& s)
+{
+    const char* p = r.buf.data() + r.pos;
+    const char* const e = r.buf.data() + r.len;
+    if (!(p = plain_int(p, e, s.YMD)) || !(p = plain_int(after_space(p, e), e, s.HMS)))
+        return false;
+    for (double* x : {&s.T, &s.R, &s.El, &s.Az, &s.FI, &s.LG})
+        if (!(p = plain_decimal(after_space(p, e), e, *x)))
+            return false;
+    r.pos = std::size_t(p - r.buf.data());
+    return true;
+}
+
 // Reads one record. Only whitespace before the end of the data is `end`;
 // anything else that is not eight numbers is `bad`.
 read_result read_sample(reader& r, sample& s)
 {
     if (!skip_space(r))
         return read_result::end;
+    if (read_plain_sample(r, s))
+        return read_result::ok;
     const bool ok = read_number(r, s.YMD, parse_int) && read_number(r, s.HMS, parse_int) &&
                     read_number(r, s.T, parse_double) && read_number(r, s.R, parse_double) &&
                     read_number(r, s.El, parse_double) && read_number(r, s.Az, parse_double) &&
