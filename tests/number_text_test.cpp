@@ -134,7 +134,7 @@ TEST(number_text, plain_decimal_matches_strtod_or_declines)
         if (!end)
             continue;
         ASSERT_EQ(end, buf + n - 1) << buf;
-        ASSERT_TRUE(reference(std::string(buf, end), want)) << buf;
+        ASSERT_TRUE(reference(std::string(static_cast<const char*>(buf), end), want)) << buf;
         ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << buf;
     }
 }
