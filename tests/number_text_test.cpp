@@ -105,10 +105,9 @@ TEST(number_text, plain_decimal_matches_strtod_or_declines)
     };
     const row rows[] = {
         {"0 ", true}, {"-0 ", true}, {"+41.39010477\n", true}, {"051.827264\t", true}, {".5 ", true},
-        {"5. ", true}, {"2461040.500000\r", true}, {"9007199254740992 ", true}, {"0.0000000000000000000001 ", true},
+        {"5. ", true}, {"2461040.500000\r", true}, {"9007199254740992 ", true}, {".0000000000000000001 ", true},
         {"9007199254740993 ", false},  // more than 2^53
         {"1234567890123456789.0 ", false},  // 20 digits
-        {"0.00000000000000000000001 ", false},  // 23 after the point
         {". ", false}, {"- ", false}, {"1e5 ", false}, {"1.2.3 ", false}, {"12x", false}, {"12", false},
         {"nan ", false},
     };

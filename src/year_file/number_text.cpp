@@ -170,10 +170,11 @@ const char* plain_decimal(const char* p, const char* e, double& v)
     }
     // Only whitespace may follow: an exponent, a second point or any other
     // character is for the general path to judge.
-    if (p == e || !(*p == ' ' || (*p >= '\t' && *p <= '\r')) || n == 0 || n > 19 || scale > 22 ||
+    if (p == e || !(*p == ' ' || (*p >= '\t' && *p <= '\r')) || n == 0 || n > 19 ||
         m > (std::uint64_t(1) << 53))
         return nullptr;
-    // As text_to_double's fast path: one correctly rounded division.
+    // As text_to_double's fast path: one correctly rounded division (scale
+    // is at most n, so 10^scale is exact).
     const double d = m == 0 ? 0.0 : double(m) / exact_pow10(int(scale));
     v = negative ? -d : d;
     return p;

@@ -18,8 +18,8 @@ char* put_general6(char* p, double x);
 bool text_to_double(const char* first, const char* last, double& v);
 
 // The common shape of a year file's doubles on a fast path: [sign] digits
-// [. digits] in [p, e), at most 19 digits making at most 2^53 and at most
-// 22 after the point, followed by whitespace before e. Returns the end of
+// [. digits] in [p, e), at most 19 digits making at most 2^53, followed
+// by whitespace before e. Returns the end of
 // the number (the whitespace) with v as text_to_double gives it, or nullptr
 // for any other text, which then takes the general path.
 const char* plain_decimal(const char* p, const char* e, double& v);
