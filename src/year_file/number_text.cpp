@@ -53,16 +53,21 @@ bool six_digits(double a, long& digits, int& exponent)
     return false;
 }
 
-}  // namespace
-
-char* put_general6(char* p, double x)
+// 10^k for k in 0..15 as an integer.
+std::uint64_t exact_pow10_int(int k)
 {
-    long digits;
-    int e;
-    const double a = std::fabs(x);
-    if (!(a >= 1e-300 && a < 1e300) || !six_digits(a, digits, e))
-        return std::to_chars(p, p + 32, x, std::chars_format::general, 6).ptr;
-    if (std::signbit(x))
+    std::uint64_t v = 1;
+    while (k-- > 0)
+        v *= 10;
+    return v;
+}
+
+// Writes the %.6g text of a value whose six significant digits (100000 to
+// 999999) and decimal exponent are known, sign first when negative; returns
+// the end.
+char* layout6(char* p, bool negative, long digits, int e)
+{
+    if (negative)
         *p++ = '-';
     char d[6];
     for (int i = 5; i >= 0; --i, digits /= 10)
@@ -101,6 +106,43 @@ char* put_general6(char* p, double x)
             *p++ = d[i];
     }
     return p;
+}
+
+}  // namespace
+
+char* put_general6(char* p, double x)
+{
+    long digits;
+    int e;
+    const double a = std::fabs(x);
+    if (!(a >= 1e-300 && a < 1e300) || !six_digits(a, digits, e))
+        return std::to_chars(p, p + 32, x, std::chars_format::general, 6).ptr;
+    return layout6(p, std::signbit(x), digits, e);
+}
+
+char* put_general6(char* p, double x, const decimal& text)
+{
+    // Rounding the decimal to six digits rounds x the same way: with fewer
+    // than 16 digits the decimal lies further from any rounding boundary
+    // than the 2^-53 relative error that separates it from x. At an exact
+    // decimal tie x itself decides, on the general path.
+    constexpr std::uint64_t limit = 1000000000000000;  // 10^15
+    if (text.mantissa == 0 || text.mantissa >= limit)
+        return put_general6(p, x);
+    int n = 1;  // the mantissa's digits
+    std::uint64_t unit = 1;
+    while (n < 15 && text.mantissa >= unit * 10)
+        unit *= 10, ++n;
+    const int e = n - 1 - text.scale;
+    if (n <= 6)
+        return layout6(p, text.negative, long(text.mantissa * exact_pow10_int(6 - n)), e);
+    const std::uint64_t divisor = exact_pow10_int(n - 6);
+    const std::uint64_t q = text.mantissa / divisor, r = text.mantissa % divisor, half = divisor / 2;
+    if (r == half)
+        return put_general6(p, x);
+    const std::uint64_t rounded = q + (r > half ? 1 : 0);
+    // Rounding up to 10^6 carries into the exponent: 9999995 is 1e+07.
+    return rounded == 1000000 ? layout6(p, text.negative, 100000, e + 1) : layout6(p, text.negative, long(rounded), e);
 }
 
 bool text_to_double(const char* first, const char* last, double& v)
@@ -151,7 +193,7 @@ bool text_to_double(const char* first, const char* last, double& v)
     return end != text.c_str() && *end == '\0' && std::isfinite(v);
 }
 
-const char* plain_decimal(const char* p, const char* e, double& v)
+const char* plain_decimal(const char* p, const char* e, double& v, decimal& text)
 {
     const bool negative = p < e && *p == '-';
     if (p < e && (*p == '-' || *p == '+'))
@@ -177,6 +219,7 @@ const char* plain_decimal(const char* p, const char* e, double& v)
     // is at most n, so 10^scale is exact).
     const double d = m == 0 ? 0.0 : double(m) / exact_pow10(int(scale));
     v = negative ? -d : d;
+    text = {m, int(scale), negative};
     return p;
 }
 

@@ -38,6 +38,8 @@ struct reader {
     std::size_t pos, len;    // next character, end of the data in buf
     bool exhausted;          // the stream has no more data
     bool at_end;             // the data ended while reading
+    bool plain;              // the last record took the fast path: its doubles' digits are in digits
+    decimal digits[6];       // T, R, El, Az, FI, LG as written
 };
 
 std::int64_t offset(const reader& r)
@@ -208,8 +210,9 @@ bool read_plain_sample(reader& r, sample& s)
     const char* const e = r.buf.data() + r.len;
     if (!(p = plain_int(p, e, s.YMD)) || !(p = plain_int(after_space(p, e), e, s.HMS)))
         return false;
-    for (double* x : {&s.T, &s.R, &s.El, &s.Az, &s.FI, &s.LG})
-        if (!(p = plain_decimal(after_space(p, e), e, *x)))
+    double* const fields[6] = {&s.T, &s.R, &s.El, &s.Az, &s.FI, &s.LG};
+    for (int i = 0; i < 6; ++i)
+        if (!(p = plain_decimal(after_space(p, e), e, *fields[i], r.digits[i])))
             return false;
     r.pos = std::size_t(p - r.buf.data());
     return true;
@@ -221,7 +224,8 @@ read_result read_sample(reader& r, sample& s)
 {
     if (!skip_space(r))
         return read_result::end;
-    if (read_plain_sample(r, s))
+    r.plain = read_plain_sample(r, s);
+    if (r.plain)
         return read_result::ok;
     const bool ok = read_number(r, s.YMD, parse_int) && read_number(r, s.HMS, parse_int) &&
                     read_number(r, s.T, parse_double) && read_number(r, s.R, parse_double) &&
@@ -231,8 +235,9 @@ read_result read_sample(reader& r, sample& s)
 }
 
 // The record as formatted insertion writes it: integers in decimal, doubles
-// as printf's %.6g (the default general notation).
-void echo(std::ostream& out, const sample& s)
+// as printf's %.6g (the default general notation), from their digits as
+// written when digits is given.
+void echo(std::ostream& out, const sample& s, const decimal* digits)
 {
     char line[8 * 32 + 16];
     char* p = line;
@@ -240,9 +245,10 @@ void echo(std::ostream& out, const sample& s)
     p = std::to_chars(p, end, s.YMD).ptr;
     *p++ = ' ';
     p = std::to_chars(p, end, s.HMS).ptr;
-    for (const double x : {s.T, s.R, s.El, s.Az, s.FI, s.LG}) {
+    const double fields[6] = {s.T, s.R, s.El, s.Az, s.FI, s.LG};
+    for (int i = 0; i < 6; ++i) {
         *p++ = ' ';
-        p = put_general6(p, x);
+        p = digits ? put_general6(p, fields[i], digits[i]) : put_general6(p, fields[i]);
     }
     *p++ = '\n';
     out.write(line, p - line).flush();
@@ -309,7 +315,7 @@ day_info scan(reader& rd, std::ostream* echo_to, const sample_sink* each)
 
         r = read_sample(rd, next);
         if (r == read_result::ok && echo_to)
-            echo(*echo_to, next);
+            echo(*echo_to, next, rd.plain ? rd.digits : nullptr);
     }
 
     if (r == read_result::bad)
@@ -335,7 +341,7 @@ namespace {
 
 day_info scan_stream(std::istream& file, std::ostream* echo_to, const sample_sink* each)
 {
-    reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false};
+    reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false, false, {}};
     day_info info{};
     try {
         info = scan(rd, echo_to, each);
