@@ -67,11 +67,16 @@ std::uint64_t exact_pow10_int(int k)
 // the end.
 char* layout6(char* p, bool negative, long digits, int e)
 {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     if (negative)
         *p++ = '-';
     char d[6];
-    for (int i = 5; i >= 0; --i, digits /= 10)
-        d[i] = char('0' + digits % 10);
+    std::memcpy(d, pairs + 2 * (digits / 10000), 2);
+    std::memcpy(d + 2, pairs + 2 * (digits / 100 % 100), 2);
+    std::memcpy(d + 4, pairs + 2 * (digits % 100), 2);
     int last = 5;  // trailing zeros are dropped
     while (last > 0 && d[last] == '0')
         --last;
@@ -79,33 +84,31 @@ char* layout6(char* p, bool negative, long digits, int e)
         *p++ = d[0];
         if (last > 0) {
             *p++ = '.';
-            for (int i = 1; i <= last; ++i)
-                *p++ = d[i];
+            std::memcpy(p, d + 1, std::size_t(last));
+            p += last;
         }
         *p++ = 'e';
         *p++ = e < 0 ? '-' : '+';
         const int ae = std::abs(e);
         if (ae >= 100)
             *p++ = char('0' + ae / 100);
-        *p++ = char('0' + ae / 10 % 10);
-        *p++ = char('0' + ae % 10);
-    } else if (e >= 0) {
-        for (int i = 0; i <= e; ++i)
-            *p++ = d[i];
+        std::memcpy(p, pairs + 2 * (ae % 100), 2);
+        return p + 2;
+    }
+    if (e >= 0) {
+        std::memcpy(p, d, std::size_t(e + 1));
+        p += e + 1;
         if (last > e) {
             *p++ = '.';
-            for (int i = e + 1; i <= last; ++i)
-                *p++ = d[i];
+            std::memcpy(p, d + e + 1, std::size_t(last - e));
+            p += last - e;
         }
-    } else {
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = -1; i > e; --i)
-            *p++ = '0';
-        for (int i = 0; i <= last; ++i)
-            *p++ = d[i];
+        return p;
     }
-    return p;
+    std::memcpy(p, "0.000", std::size_t(1 - e));  // "0." and -e - 1 zeros
+    p += 1 - e;
+    std::memcpy(p, d, std::size_t(last + 1));
+    return p + last + 1;
 }
 
 }  // namespace

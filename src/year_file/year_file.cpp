@@ -251,7 +251,11 @@ void echo(std::ostream& out, const sample& s, const decimal* digits)
         p = digits ? put_general6(p, fields[i], digits[i]) : put_general6(p, fields[i]);
     }
     *p++ = '\n';
-    out.write(line, p - line).flush();
+    // What out.write(...).flush() does, straight to the stream buffer: the
+    // per-call sentries of the stream cost more than the line itself.
+    std::streambuf* const sb = out.rdbuf();
+    if (out && (sb->sputn(line, p - line) != p - line || sb->pubsync() != 0))
+        out.setstate(std::ios_base::badbit);
 }
 
 day_info ended(scan_end end)
