@@ -191,18 +191,29 @@ TEST(moonrise_cli, year_file_problems)
 }
 
 // A 64 MiB run of digits where El should be: refused where it begins, in
-// little memory.
+// little memory. The file is written in pieces, so that the child, which
+// starts as a copy of this process, does not start large. (Under the
+// sanitizers the peak says nothing: freed memory is kept in quarantine.)
 TEST(moonrise_cli, endless_field_in_little_memory)
 {
     temp_dir dir;
     const std::string file3 = three_sample_file(3);
     const std::size_t el = 2 + 60 + 33;  // El of block 0's second record
-    write_file(dir.path / "Moon/moon2026.dat", file3.substr(0, el) + std::string(64 << 20, '9') + file3.substr(el + 7));
+    write_file(dir.path / "Moon/moon2026.dat", file3.substr(0, el));
+    {
+        std::ofstream f(dir.path / "Moon/moon2026.dat", std::ios::binary | std::ios::app);
+        const std::string mebibyte(1 << 20, '9');
+        for (int i = 0; i < 64; ++i)
+            f << mebibyte;
+        f << file3.substr(el + 7);
+    }
     const run_result r = query(dir, "2026 1 1");
     EXPECT_EQ(r.out, trace_head("2026") + "h\n");
     EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: malformed record at byte " + std::to_string(el) + "\n");
     EXPECT_EQ(r.status, 1);
+#ifndef MOONRISE_SANITIZED
     EXPECT_LT(r.max_rss_kib, 32 * 1024);
+#endif
 }
 
 TEST(moonrise_cli, directory_in_place_of_year_file)
