@@ -238,6 +238,15 @@ package may build it.
 
 {chr(10).join(rows)}
 
+The sequential baseline takes {q60['baseline'] / q60['line_floor']:.1f} times (60 s step) and
+{q10['baseline'] / q10['line_floor']:.1f} times (10 s step) as long as the line-write floor itself, so a
+ratio of 50 to it is beyond any query that flushes every line to a file on
+this machine: the write(2) per line is most of what `moonrise` costs. To
+/dev/null a write(2) costs little, and what separates `moonrise` from the
+floor is its own work per record (reading eight fields, writing six
+doubles as `%g`), which grows with the records in a block: hence the
+larger ratio at the 10 s step.
+
 ## The generator
 
 {chr(10).join(grows)}
