@@ -254,6 +254,23 @@ TEST(moonrise_cli, failed_writes_are_no_success)
     EXPECT_EQ(r.status, 1);
 }
 
+// Standard output reaches its file-size limit mid-trace: the bytes that fit
+// are written, then one line with the system's reason, exit 1.
+TEST(moonrise_cli, output_past_the_file_size_limit)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", three_sample_file(3));
+    run_limits limited;
+    limited.file_size = 120;  // standard error's file too: room for the message
+    const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", limited);
+    const std::string trace = trace_head("2026") + "h\n" + block0_echo() + "1\n" + echo(1001, 20000, -1) +
+                              echo(1002, 0, -1) + "1:0:0\nnone\n2:0:0\n";
+    ASSERT_GT(trace.size(), 120u);
+    EXPECT_EQ(r.out, trace.substr(0, 120));
+    EXPECT_EQ(r.err, "moonrise: standard output: cannot write: File too large\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(moonrise_cli, unreadable_year_file)
 {
     temp_dir dir;
