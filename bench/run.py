@@ -244,8 +244,8 @@ ratio of 50 to it is beyond any query that flushes every line to a file on
 this machine: the write(2) per line is most of what `moonrise` costs. To
 /dev/null a write(2) costs little, and what separates `moonrise` from the
 floor is its own work per record: reading eight fields and writing six
-doubles as `%g`, about {1e6 * (q60['dec31_null'] - q60['line_floor_null']) / (2 * q60['records']):.0f} ns a record at the 60 s step and
-{1e6 * (q10['dec31_null'] - q10['line_floor_null']) / (2 * q10['records']):.0f} ns at the 10 s step (the difference of the two /dev/null
+doubles as `%g`, about {1e9 * (q60['dec31_null'] - q60['line_floor_null']) / (2 * q60['records']):.0f} ns a record at the 60 s step and
+{1e9 * (q10['dec31_null'] - q10['line_floor_null']) / (2 * q10['records']):.0f} ns at the 10 s step (the difference of the two /dev/null
 rows over the two blocks read).
 
 ## The generator
