@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
         return std::cout.flush() ? 0 : fail("standard output: write failed", 1);
     }
 
+    // Past a file-size limit, let write() fail with EFBIG rather than the
+    // signal killing the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     moonrise::dated_file file;
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, file, in);

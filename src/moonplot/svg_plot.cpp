@@ -121,6 +121,7 @@ const char* const style =
     ".frame { fill: none; stroke: #888; stroke-width: 0.8; }\n"
     ".up { fill: none; stroke: #1f4e9c; stroke-width: 2.6; stroke-linejoin: round; }\n"
     ".down { fill: none; stroke: #7d7d7d; stroke-width: 1.4; stroke-dasharray: 5 4; }\n"
+    ".halo { paint-order: stroke; stroke: #fff; stroke-opacity: 0.85; stroke-width: 4px; stroke-linejoin: round; }\n"
     ".marker { fill: #e07b1f; stroke: #fff; stroke-width: 1.5; }\n"
     "</style>\n";
 
@@ -209,7 +210,7 @@ void keep_inside(label& l, const frame& f)
 std::string label_text(const label& l)
 {
     const char* anchor = l.anchor.c_str();
-    return text(l.x, l.y, anchor, "event", l.head, l.id + "-label") + text(l.x, l.y + 15, anchor, "", l.detail);
+    return text(l.x, l.y, anchor, "event halo", l.head, l.id + "-label") + text(l.x, l.y + 15, anchor, "halo", l.detail);
 }
 
 std::string marker(const std::string& id, double x, double y)
@@ -263,7 +264,27 @@ std::string events(const frame& f, const plot_input& in)
     return out;
 }
 
-// Said in words when the Moon neither rises nor sets all day.
+// The height between `from` and `to` farthest from the curve where a note
+// centred across the plot, `half` units either side, would lie.
+double clear_height(const frame& f, const std::vector<moonrise::sample>& samples, double from, double to, double half)
+{
+    const double mid = (f.left + f.right) / 2;
+    double best = (from + to) / 2, best_gap = -1;
+    for (double y = from; y <= to; y += 5) {
+        double gap = to - from;
+        for (const moonrise::sample& s : samples)
+            if (std::fabs(x_of(f, moonrise::second_of_day(s.HMS)) - mid) <= half)
+                gap = std::min(gap, std::fabs(y_of(f, s.El) - (y - 5)));
+        if (gap > best_gap) {
+            best = y;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
+// Said in words when the Moon neither rises nor sets all day, in the sky
+// or the ground where the curve leaves the most room.
 std::string all_day_note(const frame& f, const plot_input& in)
 {
     if (in.day.info.rise || in.day.info.setting)
@@ -273,8 +294,9 @@ std::string all_day_note(const frame& f, const plot_input& in)
     const bool down = std::all_of(s.begin(), s.end(), [](const moonrise::sample& x) { return x.El < 0; });
     if (!up && !down)
         return {};
-    const double y = up ? (f.top + y_of(f, 0)) / 2 : (y_of(f, 0) + f.bottom) / 2;
-    return text((f.left + f.right) / 2, y, "middle", "note",
+    const double h = y_of(f, 0);
+    const double y = up ? clear_height(f, s, f.top + 20, h - 8, 180) : clear_height(f, s, h + 24, f.bottom - 8, 180);
+    return text((f.left + f.right) / 2, y, "middle", "note halo",
                 up ? "above the horizon all day: no rise, no setting" : "below the horizon all day: no rise, no setting",
                 "all-day");
 }
@@ -285,8 +307,8 @@ std::string event_summary(const plot_input& in)
     auto at = [&](const std::optional<moonrise::time>& t, const moonrise::sample& s, const std::string& what) {
         return t ? moonrise::clock_text(s.HMS, in.seconds) + " (" + what + ")" : std::string("\u2014");
     };
-    return "rise " + at(d.rise, d.rise_at, "azimuth " + degrees(d.rise_at.Az, 0)) + "   culmination " +
-           at(d.culmination, d.culmination_at, "elevation " + degrees(d.culmination_at.El, 1)) + "   set " +
+    return "rise " + at(d.rise, d.rise_at, "azimuth " + degrees(d.rise_at.Az, 0)) + "  \u00b7  culmination " +
+           at(d.culmination, d.culmination_at, "elevation " + degrees(d.culmination_at.El, 1)) + "  \u00b7  set " +
            at(d.setting, d.setting_at, "azimuth " + degrees(d.setting_at.Az, 0));
 }
 
