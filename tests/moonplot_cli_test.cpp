@@ -168,6 +168,21 @@ TEST(moonplot_cli, foreign_header_and_seconds)
     EXPECT_TRUE(all_parse_as_xml(dir, {"p.svg"}));
 }
 
+// Bytes that XML cannot hold, and a header too long for the title.
+TEST(moonplot_cli, hostile_header_still_makes_well_formed_xml)
+{
+    temp_dir dir;
+    const std::vector<fixture_sample> day{{-2, 100, 0.1}, {1, 101, 0.1}, {-1, 104, 0.4}};
+    const std::string header = "bad \x01 bytes \xff\xc3 " + std::string(100, 'x');
+    write_file(dir.path / "Moon/moon2026.dat", full_year_file(header, std::vector<std::vector<fixture_sample>>(3, day), 60));
+    const run_result r = plot(dir, {"2026", "1", "1", "-o", "p.svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = slurp(dir.path / "p.svg");
+    EXPECT_NE(svg.find("bad \ufffd bytes \ufffd\ufffd xxx"), std::string::npos);
+    EXPECT_NE(svg.find("x\u2026 \u2014 1 January 2026"), std::string::npos);
+    EXPECT_TRUE(all_parse_as_xml(dir, {"p.svg"}));
+}
+
 TEST(moonplot_cli, bad_arguments_and_year_file_problems)
 {
     struct row {

@@ -35,22 +35,55 @@ std::string num(double v)
     return buf;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 where
+// the bytes there are not one.
+std::size_t utf8_length(const std::string& s, std::size_t i)
+{
+    const unsigned char c = s[i];
+    const std::size_t n = c < 0x80 ? 1 : c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c < 0xf5 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80)
+            return 0;
+    const unsigned char d = s[i + 1 < s.size() ? i + 1 : i];
+    if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) || (c == 0xf0 && d < 0x90) || (c == 0xf4 && d >= 0x90))
+        return 0;  // overlong, a surrogate, or past U+10FFFF
+    return n;
+}
+
+// Text as XML character data: the markup characters as entities, and bytes
+// that XML cannot hold (controls, malformed UTF-8), as a header line may
+// have them, as U+FFFD.
 std::string escaped(const std::string& s)
 {
     std::string out;
-    for (const char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        const std::size_t n = utf8_length(s, i);
+        if (c == '&' || c == '<' || c == '>' || c == '"')
+            out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+        else if (n == 0 || (n == 1 && static_cast<unsigned char>(c) < 0x20))
+            out += "\ufffd";
+        else
+            out.append(s, i, n);
+        i += n ? n : 1;
     }
     return out;
 }
 
-// Degrees with one decimal, the sign a true minus.
+// The first `most` characters of UTF-8 text, and "…" when there were more.
+std::string shortened(const std::string& s, std::size_t most)
+{
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < s.size() && count < most; ++count) {
+        const std::size_t n = utf8_length(s, i);
+        i += n ? n : 1;
+    }
+    return i < s.size() ? s.substr(0, i) + "\u2026" : s;
+}
+
+// Degrees with `decimals` decimals and a degree sign, the sign a true minus.
 std::string degrees(double v, int decimals)
 {
     char buf[32];
@@ -110,7 +143,7 @@ std::string rect(double x, double y, double w, double h, const char* attrs)
 const char* const style =
     "<style>\n"
     "text { font-family: 'DejaVu Sans', 'Liberation Sans', Arial, sans-serif; font-size: 12px; fill: #222; }\n"
-    ".title { font-size: 17px; font-weight: bold; }\n"
+    ".title { font-size: 16px; font-weight: bold; }\n"
     ".subtitle { font-size: 13px; fill: #444; }\n"
     ".tick { font-size: 11px; fill: #555; }\n"
     ".axis { font-size: 12px; fill: #444; }\n"
@@ -337,7 +370,9 @@ std::string plot_svg(const plot_input& in)
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                       "width=\"900\" height=\"500\" viewBox=\"0 0 900 500\">\n";
     out += style + rect(0, 0, width, height, "fill=\"#ffffff\"");
-    out += text(f.left, 28, "start", "title", in.place + " \u2014 " + in.date + " \u2014 " + lit);
+    // The place is a header line as it is for a file not written by
+    // moongen: kept short enough to leave the date on the picture.
+    out += text(f.left, 28, "start", "title", shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " + lit);
     out += text(f.left, 52, "start", "subtitle", event_summary(in));
     out += background(f) + curve(f, in.day.samples) + events(f, in) + all_day_note(f, in);
     out += axes_titles(f, in) + legend(f);
