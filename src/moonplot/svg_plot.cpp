@@ -17,11 +17,13 @@ struct frame {
     double el_min, el_max, el_step;  // el_step: degrees between grid lines
 };
 
+// Across, in user units, of a second of the day (0 to 86400).
 double x_of(const frame& f, std::int64_t second)
 {
     return f.left + (f.right - f.left) * double(second) / 86400.0;
 }
 
+// Down, in user units, of an elevation in degrees.
 double y_of(const frame& f, double el)
 {
     return f.bottom - (f.bottom - f.top) * (el - f.el_min) / (f.el_max - f.el_min);
@@ -121,6 +123,8 @@ frame frame_for(const std::vector<moonrise::sample>& samples)
     return f;
 }
 
+// SVG elements at user-unit coordinates, styled by class: text anchored
+// at (x, y) (its baseline), a line, a rectangle with the given attributes.
 std::string text(double x, double y, const char* anchor, const std::string& cls, const std::string& s,
                  const std::string& id = {})
 {
