@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,32 +34,45 @@ bool all_parse_as_xml(const temp_dir& dir, const std::vector<std::string>& files
 
 using point = std::pair<std::string, std::string>;  // x and y as the picture writes them
 
+// The value of the attribute `name` in the element that starts at `from`.
+std::string attribute(const std::string& svg, std::size_t from, const std::string& name)
+{
+    const std::size_t close = svg.find('>', from);
+    const std::size_t at = svg.find(" " + name + "=\"", from);
+    if (at == std::string::npos || at > close)
+        return {};
+    const std::size_t first = at + name.size() + 3;
+    return svg.substr(first, svg.find('"', first) - first);
+}
+
 std::vector<point> curve_points(const std::string& svg)
 {
-    std::smatch m;
     std::vector<point> points;
-    if (!std::regex_search(svg, m, std::regex("<polyline id=\"curve\" points=\"([^\"]*)\"")))
+    const std::size_t at = svg.find("<polyline id=\"curve\"");
+    if (at == std::string::npos)
         return points;
-    const std::string all = m[1];
-    const std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), pair); it != std::sregex_iterator(); ++it)
-        points.push_back({(*it)[1], (*it)[2]});
+    std::istringstream all(attribute(svg, at, "points"));
+    for (std::string xy; all >> xy;)
+        points.push_back({xy.substr(0, xy.find(',')), xy.substr(xy.find(',') + 1)});
     return points;
 }
 
 // The centre of the circle with that id, or nothing.
 std::optional<point> marker(const std::string& svg, const std::string& id)
 {
-    std::smatch m;
-    if (!std::regex_search(svg, m, std::regex("<circle id=\"" + id + "\" cx=\"([^\"]*)\" cy=\"([^\"]*)\"")))
+    const std::size_t at = svg.find("<circle id=\"" + id + "\"");
+    if (at == std::string::npos)
         return std::nullopt;
-    return point{m[1], m[2]};
+    return point{attribute(svg, at, "cx"), attribute(svg, at, "cy")};
 }
 
 std::string text_of(const std::string& svg, const std::string& id)
 {
-    std::smatch m;
-    return std::regex_search(svg, m, std::regex("<text id=\"" + id + "\"[^>]*>([^<]*)</text>")) ? m[1].str() : "";
+    const std::size_t at = svg.find("<text id=\"" + id + "\"");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t first = svg.find('>', at) + 1;
+    return svg.substr(first, svg.find("</text>", first) - first);
 }
 
 std::size_t index_of(const std::vector<moonrise::sample>& samples, std::int32_t hms)
