@@ -3,7 +3,7 @@
 # named as arguments, that this machine lacks: one `apt-get update`, then
 # one `apt-get install`.
 set -euo pipefail
-packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev python3-ephem strace "$@")
+packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev python3-ephem strace librsvg2-bin mandoc groff-base "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
