@@ -1,11 +1,49 @@
 // moonrise: reads "year month day" from standard input and prints when the
 // Moon rises, culminates and sets on that date, from Moon/moonYYYY.dat.
 #include "query.hpp"
+#include "version.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <string>
 
-int main()
+namespace {
+
+// What --help prints: how the date is given, and the only two options.
+const char* usage()
+{
+    return "usage: echo \"YEAR MONTH DAY\" | moonrise\n"
+           "Prints when the Moon rises, culminates and sets on that date, read from\n"
+           "Moon/moonYYYY.dat under the working directory (moongen writes it), after a\n"
+           "trace of what was read; | tail -n 3 keeps only the three times.\n"
+           "  --help, --version\n";
+}
+
+}  // namespace
+
+// The date comes on standard input, so no argument is taken but --help or
+// --version alone: anything else (a date given as arguments, most likely)
+// is refused rather than ignored, which would leave moonrise waiting on
+// the terminal.
+int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
-    return moonrise::run_query(std::cin, std::cout, std::cerr, moonrise::open_year_file);
+    if (argc == 1)
+        return moonrise::run_query(std::cin, std::cout, std::cerr, moonrise::open_year_file);
+    const std::string arg = argv[1];
+    if (argc > 2 || (arg != "--help" && arg != "--version")) {
+        std::cerr << "moonrise: command line: takes no arguments; the date is read from standard input (try --help)\n";
+        return moonrise::exit_input;
+    }
+    errno = 0;
+    if (arg == "--help")
+        std::cout << usage() << std::flush;
+    else
+        std::cout << "moonrise " << moonrise::version << '\n' << std::flush;
+    if (!std::cout) {
+        std::cerr << "moonrise: standard output: " << std::strerror(errno ? errno : EIO) << '\n';
+        return moonrise::exit_year_file;
+    }
+    return moonrise::exit_ok;
 }
