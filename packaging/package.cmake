@@ -18,12 +18,13 @@ set(CPACK_PACKAGE_NAME moonrise)
 set(CPACK_PACKAGE_VENDOR "moonrise")
 set(CPACK_PACKAGE_CONTACT "${MOONRISE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Moon rise, culmination and setting times from year tables")
-set(CPACK_PACKAGE_DESCRIPTION
-    "moonrise reads a date (year, month, day) from standard input and prints when\n"
-    "the Moon rises, reaches its greatest elevation, and sets on that date, read\n"
-    "from a per-year ephemeris table under the working directory.\n"
-    "moongen writes those year tables for any observer on the WGS84 ellipsoid\n"
-    "from ERFA's lunar ephemeris, at a chosen step and fixed offset from UTC.")
+# One string (several arguments would make a list, joined by semicolons).
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "moonrise reads a date (year, month, day) from standard input and prints when\n"
+       "the Moon rises, reaches its greatest elevation, and sets on that date, read\n"
+       "from a per-year ephemeris table under the working directory.\n"
+       "moongen writes those year tables for any observer on the WGS84 ellipsoid\n"
+       "from ERFA's lunar ephemeris, at a chosen step and fixed offset from UTC.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Directories the package creates are 0755 whatever the builder's umask.

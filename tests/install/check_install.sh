@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary root through DESTDIR and checks
+# the installed commands as a user meets them: every file where it belongs
+# and nothing outside the prefix; --version as CMake's project() says; the
+# installed programs, run from another working directory, writing and
+# answering exactly as the build tree's; `man` finding each page from PATH
+# and rendering it without a warning; the bash completion offering
+# moongen's options, the same as `moongen --help` lists.
+#
+# Usage: check_install.sh BUILD_DIR VERSION MAN_PAGE...
+# BUILD_DIR holds the built moonrise and moongen; VERSION is PROJECT_VERSION;
+# each MAN_PAGE is a program name with an installed NAME.1.gz.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+version=$2
+shift 2
+pages=("$@")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/moon-install.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() {
+  echo "check_install: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The install itself, as a packager runs it.
+prefix=/opt/moonrise
+DESTDIR="$tmp/root" cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" ||
+  { cat "$tmp/install.log" >&2; exit 1; }
+root=$tmp/root$prefix
+
+expected=(bin/moonrise bin/moongen share/bash-completion/completions/moongen
+  share/doc/moonrise/README.md share/doc/moonrise/copyright share/doc/moonrise/changelog.gz)
+for page in "${pages[@]}"; do expected+=("share/man/man1/$page.1.gz"); done
+for f in "${expected[@]}"; do
+  [ -f "$root/$f" ] || fail "not installed: $prefix/$f"
+done
+for f in bin/moonrise bin/moongen; do
+  [ -x "$root/$f" ] || fail "not executable: $prefix/$f"
+done
+outside=$(cd "$tmp/root" && find . -type f ! -path ".$prefix/*")
+[ -z "$outside" ] || fail "installed outside the prefix: $outside"
+
+# Both programs carry the project's version.
+for prog in moonrise moongen; do
+  got=$("$root/bin/$prog" --version) || fail "$prog --version exited $?"
+  [ "$got" = "$prog $version" ] || fail "$prog --version says '$got', the project is $version"
+done
+
+# The installed programs, found by PATH in a directory of the user's
+# choosing, against the build tree's: the same year file, the same standard
+# output, standard error and exit status, for an answer and for a failure.
+# run_in DIR LABEL PROGRAM ARGS... runs with standard input from $tmp/stdin
+# and leaves DIR/LABEL.out, .err and .status.
+run_in() {
+  local dir=$1 label=$2
+  shift 2
+  local status=0
+  (cd "$dir" && "$@" <"$tmp/stdin" >"$label.out" 2>"$label.err") || status=$?
+  echo "$status" >"$dir/$label.status"
+}
+mkdir -p "$tmp/installed" "$tmp/built"
+: >"$tmp/stdin"
+run_in "$tmp/installed" gen env PATH="$root/bin:/usr/bin:/bin" moongen --step 3600 2026
+run_in "$tmp/built" gen "$build/moongen" --step 3600 2026
+for date in "2026 12 22" "2026 1 1" "2027 1 1" "2026 13 1"; do
+  echo "$date" >"$tmp/stdin"
+  run_in "$tmp/installed" query env PATH="$root/bin:/usr/bin:/bin" moonrise
+  run_in "$tmp/built" query "$build/moonrise"
+  for part in out err status; do
+    cmp -s "$tmp/installed/query.$part" "$tmp/built/query.$part" ||
+      fail "installed moonrise differs from the build tree's in its $part for '$date'"
+  done
+done
+for part in err status; do
+  cmp -s "$tmp/installed/gen.$part" "$tmp/built/gen.$part" ||
+    fail "installed moongen differs from the build tree's in its $part"
+done
+[ "$(cat "$tmp/built/gen.status")" = 0 ] || fail "moongen --step 3600 2026 failed: $(cat "$tmp/built/gen.err")"
+cmp -s "$tmp/installed/Moon/moon2026.dat" "$tmp/built/Moon/moon2026.dat" ||
+  fail "installed moongen wrote another year file than the build tree's"
+
+# Each page: found by `man` from PATH alone (as after an install under
+# ~/.local), rendered at a fixed width with every groff warning on and none
+# given, and linted by groff and mandoc.
+for page in "${pages[@]}"; do
+  file=$root/share/man/man1/$page.1.gz
+  found=$(env -u MANPATH PATH="$root/bin:/usr/bin:/bin" man -w "$page" 2>&1) || true
+  [ "$found" = "$file" ] || fail "man -w $page finds '$found', not the installed page"
+  MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings=w -l "$file" >"$tmp/$page.txt" 2>"$tmp/$page.warn" ||
+    fail "man -l $page.1.gz exited $?"
+  [ -s "$tmp/$page.warn" ] && fail "man -l $page.1.gz warns: $(cat "$tmp/$page.warn")"
+  grep -q "^       $page - " "$tmp/$page.txt" || fail "$page.1: no NAME line for $page"
+  grep -q "moonrise $version" "$tmp/$page.txt" || fail "$page.1: the header line lacks 'moonrise $version'"
+  zcat "$file" >"$tmp/$page.1"
+  warnings=$(groff -man -ww -z "$tmp/$page.1" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns on $page.1: $warnings"
+  if command -v mandoc >/dev/null; then
+    warnings=$(mandoc -T lint -W warning "$tmp/$page.1" 2>&1) || fail "mandoc lint on $page.1: $warnings"
+  fi
+done
+
+# The completion offers exactly the options that moongen --help lists, and
+# completes one of them from its prefix.
+completion=$root/share/bash-completion/completions/moongen
+options_of_help=$("$root/bin/moongen" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+options_completed=$(bash -c 'source "$1"; COMP_WORDS=(moongen --); COMP_CWORD=1; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" | sort -u)
+[ "$options_of_help" = "$options_completed" ] ||
+  fail "the completion offers $(echo $options_completed), moongen --help lists $(echo $options_of_help)"
+got=$(bash -c 'source "$1"; COMP_WORDS=(moongen --step 60 --thr); COMP_CWORD=3; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
+[ "$got" = "--threads" ] || fail "completing '--thr' gives '$got', not --threads"
+mkdir -p "$tmp/dirs/observatory"
+got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir obs); COMP_CWORD=2; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
+[ "$got" = "observatory" ] || fail "completing '--dir obs' gives '$got', not the directory observatory"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "check_install: all installed files, versions, outputs, man pages and the completion agree"
