@@ -5,7 +5,8 @@
 # installed programs, run from another working directory, writing and
 # answering exactly as the build tree's; `man` finding each page from PATH
 # and rendering it without a warning; the bash completion offering
-# moongen's options, the same as `moongen --help` lists.
+# moongen's options, the same as `moongen --help` lists; and every
+# transcript that the installed README shows, replayed word for word.
 #
 # Usage: check_install.sh BUILD_DIR VERSION MAN_PAGE...
 # BUILD_DIR holds the built moonrise and moongen; VERSION is PROJECT_VERSION;
@@ -116,6 +117,49 @@ mkdir -p "$tmp/dirs/observatory"
 got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir obs); COMP_CWORD=2; _moongen
   printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
 [ "$got" = "observatory" ] || fail "completing '--dir obs' gives '$got', not the directory observatory"
+
+# Every transcript in the installed README (a fenced block whose first line
+# is a "$ " command) is replayed in a fresh home, with only the installed
+# programs and the system on PATH, and must give exactly what it shows.
+# replay BLOCK prints each command as written (with its continuation lines)
+# and what it writes to standard output and standard error; the commands
+# share one shell, so a cd holds for those after it.
+replay() {
+  local lines=() line cmd i=0 status=0
+  mapfile -t lines <"$1"
+  while [ "$i" -lt "${#lines[@]}" ]; do
+    line=${lines[i]}
+    i=$((i + 1))
+    [[ $line == '$ '* ]] || continue
+    printf '%s\n' "$line"
+    cmd=${line#'$ '}
+    while [[ $cmd == *\\ ]] && [ "$i" -lt "${#lines[@]}" ]; do
+      printf '%s\n' "${lines[i]}"
+      cmd=${cmd%\\}${lines[i]}
+      i=$((i + 1))
+    done
+    (exit "$status")
+    eval "$cmd" 2>&1
+    status=$?
+  done
+}
+readme=$root/share/doc/moonrise/README.md
+mkdir -p "$tmp/readme"
+awk -v dir="$tmp/readme" '
+  /^```/ { if (state) { if (file) close(file); state = 0; file = "" } else { state = 1; n++ } next }
+  state == 1 { state = 2; if ($0 ~ /^\$ /) file = dir "/" n ".txt" }
+  state == 2 && file { print > file }' "$readme"
+blocks=("$tmp"/readme/*.txt)
+[ -e "${blocks[0]}" ] || fail "the README shows no transcript to replay"
+for block in "${blocks[@]}"; do
+  [ -e "$block" ] || continue
+  home=$tmp/home.$(basename "$block" .txt)
+  mkdir -p "$home"
+  got=$(cd "$home" && HOME=$home PATH="$root/bin:/usr/bin:/bin" replay "$block" </dev/null)
+  [ "$got" = "$(cat "$block")" ] ||
+    fail "a README transcript gives another output:
+$(diff <(cat "$block") <(printf '%s\n' "$got") | head -n 20)"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "check_install: all installed files, versions, outputs, man pages and the completion agree"
