@@ -6,7 +6,8 @@
 # answering exactly as the build tree's; `man` finding each page from PATH
 # and rendering it without a warning; the bash completion offering
 # moongen's options, the same as `moongen --help` lists; and every
-# transcript that the installed README shows, replayed word for word.
+# transcript that the installed README and man pages show, replayed word
+# for word.
 #
 # Usage: check_install.sh BUILD_DIR VERSION MAN_PAGE...
 # BUILD_DIR holds the built moonrise and moongen; VERSION is PROJECT_VERSION;
@@ -118,12 +119,14 @@ got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir obs); CO
   printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
 [ "$got" = "observatory" ] || fail "completing '--dir obs' gives '$got', not the directory observatory"
 
-# Every transcript in the installed README (a fenced block whose first line
-# is a "$ " command) is replayed in a fresh home, with only the installed
-# programs and the system on PATH, and must give exactly what it shows.
-# replay BLOCK prints each command as written (with its continuation lines)
-# and what it writes to standard output and standard error; the commands
-# share one shell, so a cd holds for those after it.
+# Every transcript that the installed README and man pages show (each
+# "$ " command followed by what it prints) is replayed, a document's
+# transcripts in order in one shell that starts in a fresh home, with only
+# the installed programs and the system on PATH; the replay must print
+# exactly what the document shows.
+# replay FILE prints each command of the transcripts in FILE as written
+# (with its continuation lines) and then what it writes to standard output
+# and standard error; a cd holds for the commands after it.
 replay() {
   local lines=() line cmd i=0 status=0
   mapfile -t lines <"$1"
@@ -143,22 +146,32 @@ replay() {
     status=$?
   done
 }
-readme=$root/share/doc/moonrise/README.md
-mkdir -p "$tmp/readme"
-awk -v dir="$tmp/readme" '
-  /^```/ { if (state) { if (file) close(file); state = 0; file = "" } else { state = 1; n++ } next }
-  state == 1 { state = 2; if ($0 ~ /^\$ /) file = dir "/" n ".txt" }
-  state == 2 && file { print > file }' "$readme"
-blocks=("$tmp"/readme/*.txt)
-[ -e "${blocks[0]}" ] || fail "the README shows no transcript to replay"
-for block in "${blocks[@]}"; do
-  [ -e "$block" ] || continue
-  home=$tmp/home.$(basename "$block" .txt)
+# check_transcripts NAME FILE: replays FILE, the transcripts of document NAME.
+check_transcripts() {
+  local name=$1 file=$2 home got
+  [ -s "$file" ] || { fail "$name shows no transcript to replay"; return; }
+  home=$tmp/home-$name
   mkdir -p "$home"
-  got=$(cd "$home" && HOME=$home PATH="$root/bin:/usr/bin:/bin" replay "$block" </dev/null)
-  [ "$got" = "$(cat "$block")" ] ||
-    fail "a README transcript gives another output:
-$(diff <(cat "$block") <(printf '%s\n' "$got") | head -n 20)"
+  got=$(cd "$home" && HOME=$home PATH="$root/bin:/usr/bin:/bin" replay "$file" </dev/null)
+  [ "$got" = "$(cat "$file")" ] ||
+    fail "a transcript in $name gives another output:
+$(diff "$file" <(printf '%s\n' "$got") | head -n 20)"
+}
+# The README's: fenced blocks whose first line is a command.
+awk '
+  /^```/ { state = state ? 0 : 1; next }
+  state == 1 { state = 2; keep = /^\$ / }
+  state == 2 && keep' "$root/share/doc/moonrise/README.md" >"$tmp/README.transcripts"
+check_transcripts README.md "$tmp/README.transcripts"
+# A man page's: in the rendered page, a line indented and starting with
+# "$ " and the lines after it that keep at least its indent.
+for page in "${pages[@]}"; do
+  [ -s "$tmp/$page.txt" ] || continue
+  MANWIDTH=200 man -l "$root/share/man/man1/$page.1.gz" 2>/dev/null | awk '
+    indent != "" && index($0, indent) == 1 && length($0) > length(indent) { print substr($0, length(indent) + 1); next }
+    { indent = "" }
+    match($0, /^ +\$ /) { indent = substr($0, 1, RLENGTH - 2); print substr($0, RLENGTH - 1) }' >"$tmp/$page.transcripts"
+  check_transcripts "$page.1" "$tmp/$page.transcripts"
 done
 
 [ "$failures" -eq 0 ] || exit 1
