@@ -5,7 +5,8 @@
 # installed programs, run from another working directory, writing and
 # answering exactly as the build tree's; `man` finding each page from PATH
 # and rendering it without a warning; the bash completion offering
-# moongen's options, the same as `moongen --help` lists; and every
+# moongen's options, the same as `moongen --help` lists; each page listing
+# the messages that the programs write; and every
 # transcript that the installed README and man pages show, replayed word
 # for word.
 #
@@ -102,6 +103,48 @@ for page in "${pages[@]}"; do
     warnings=$(mandoc -T lint -W warning "$tmp/$page.1" 2>&1) || fail "mandoc lint on $page.1: $warnings"
   fi
 done
+
+# Each page's DIAGNOSTICS shows the messages as the programs write them:
+# every failure provoked here must write a line that its page lists word
+# for word (the pages' example values are the ones used here).
+# says PAGE DIR STDIN PROGRAM ARGS...: runs the installed PROGRAM in DIR and
+# checks its one line on standard error against the page.
+says() {
+  local page=$1 dir=$2 input=$3 msg
+  shift 3
+  msg=$(cd "$dir" && printf '%s' "$input" | PATH="$root/bin:/usr/bin:/bin" "$@" 2>&1 >/dev/null) || true
+  [ -n "$msg" ] || { fail "$* with input '$input' wrote no message"; return; }
+  MANWIDTH=200 man -l "$root/share/man/man1/$page.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
+    fail "$page.1 does not list the message '$msg'"
+}
+diag=$tmp/diagnostics
+mkdir -p "$diag/none" "$diag/dir/Moon/moon2026.dat" "$diag/empty/Moon" "$diag/nolf/Moon" "$diag/short/Moon"
+: >"$diag/empty/Moon/moon2026.dat"
+printf 'header' >"$diag/nolf/Moon/moon2026.dat"
+printf 'header\n20251231 0 0 0 -1 0 0 0\n' >"$diag/short/Moon/moon2026.dat"
+says moonrise "$diag/none" "2026 13 1" moonrise
+says moonrise "$diag/none" "10000 1 1" moonrise
+says moonrise "$diag/none" "2026 12" moonrise
+says moonrise "$diag/none" "" moonrise 2026
+says moonrise "$diag/none" "2026 1 1" moonrise
+says moonrise "$diag/dir" "2026 1 1" moonrise
+says moonrise "$diag/empty" "2026 1 1" moonrise
+says moonrise "$diag/nolf" "2026 1 1" moonrise
+says moonrise "$diag/short" "2026 1 1" moonrise
+says moonrise "$tmp/installed" "2026 12 66" moonrise
+msg=$(cd "$tmp/installed" && echo "2026 12 22" | PATH="$root/bin:/usr/bin:/bin" moonrise 2>&1 >/dev/full) || true
+MANWIDTH=200 man -l "$root/share/man/man1/moonrise.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
+  fail "moonrise.1 does not list the message '$msg' (standard output on /dev/full)"
+says moongen "$diag/none" "" moongen
+says moongen "$diag/none" "" moongen x
+says moongen "$diag/none" "" moongen 1959
+says moongen "$diag/none" "" moongen --latitude 51 2026
+says moongen "$diag/none" "" moongen 2026 --lat
+says moongen "$diag/none" "" moongen --lat x 2026
+says moongen "$diag/none" "" moongen --lat 91 2026
+says moongen "$diag/none" "" moongen --step 7 2026
+says moongen "$diag/none" "" moongen --threads x 2026
+says moongen "$diag/none" "" moongen --utc-offset 5 2026
 
 # The completion offers exactly the options that moongen --help lists, and
 # completes one of them from its prefix.
