@@ -10,9 +10,9 @@
 # transcript that the installed README and man pages show, replayed word
 # for word.
 #
-# Usage: check_install.sh BUILD_DIR VERSION MAN_PAGE...
+# Usage: check_install.sh BUILD_DIR VERSION PROGRAM...
 # BUILD_DIR holds the built moonrise and moongen; VERSION is PROJECT_VERSION;
-# each MAN_PAGE is a program name with an installed NAME.1.gz.
+# each PROGRAM is installed as bin/NAME with its page NAME.1.gz.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
@@ -33,20 +33,20 @@ DESTDIR="$tmp/root" cmake --install "$build" --prefix "$prefix" >"$tmp/install.l
   { cat "$tmp/install.log" >&2; exit 1; }
 root=$tmp/root$prefix
 
-expected=(bin/moonrise bin/moongen share/bash-completion/completions/moongen
+expected=(share/bash-completion/completions/moongen
   share/doc/moonrise/README.md share/doc/moonrise/copyright share/doc/moonrise/changelog.gz)
-for page in "${pages[@]}"; do expected+=("share/man/man1/$page.1.gz"); done
+for page in "${pages[@]}"; do expected+=("bin/$page" "share/man/man1/$page.1.gz"); done
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "not installed: $prefix/$f"
 done
-for f in bin/moonrise bin/moongen; do
-  [ -x "$root/$f" ] || fail "not executable: $prefix/$f"
+for page in "${pages[@]}"; do
+  [ -x "$root/bin/$page" ] || fail "not executable: $prefix/bin/$page"
 done
 outside=$(cd "$tmp/root" && find . -type f ! -path ".$prefix/*")
 [ -z "$outside" ] || fail "installed outside the prefix: $outside"
 
-# Both programs carry the project's version.
-for prog in moonrise moongen; do
+# Every program carries the project's version.
+for prog in "${pages[@]}"; do
   got=$("$root/bin/$prog" --version) || fail "$prog --version exited $?"
   [ "$got" = "$prog $version" ] || fail "$prog --version says '$got', the project is $version"
 done
