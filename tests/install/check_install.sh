@@ -161,6 +161,9 @@ mkdir -p "$tmp/dirs/observatory"
 got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir obs); COMP_CWORD=2; _moongen
   printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
 [ "$got" = "observatory" ] || fail "completing '--dir obs' gives '$got', not the directory observatory"
+got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir = obs); COMP_CWORD=3; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
+[ "$got" = "observatory" ] || fail "completing '--dir=obs' gives '$got', not the directory observatory"
 
 # Every transcript that the installed README and man pages show (each
 # "$ " command followed by what it prints) is replayed, a document's
