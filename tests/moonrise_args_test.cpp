@@ -13,7 +13,7 @@ using namespace test_support;
 namespace {
 
 const std::string refused =
-    "moonrise: command line: takes no arguments; the date is read from standard input (try --help)\n";
+    "moonrise: command line: no arguments; the date comes on standard input\n";
 
 TEST(moonrise_args, only_a_lone_help_or_version_is_taken)
 {

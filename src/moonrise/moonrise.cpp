@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         return moonrise::run_query(std::cin, std::cout, std::cerr, moonrise::open_year_file);
     const std::string arg = argv[1];
     if (argc > 2 || (arg != "--help" && arg != "--version")) {
-        std::cerr << "moonrise: command line: takes no arguments; the date is read from standard input (try --help)\n";
+        std::cerr << "moonrise: command line: no arguments; the date comes on standard input\n";
         return moonrise::exit_input;
     }
     errno = 0;
