@@ -100,7 +100,8 @@ for page in "${pages[@]}"; do
   warnings=$(groff -man -ww -z "$tmp/$page.1" 2>&1)
   [ -z "$warnings" ] || fail "groff warns on $page.1: $warnings"
   if command -v mandoc >/dev/null; then
-    warnings=$(mandoc -T lint -W style "$tmp/$page.1" 2>&1) || fail "mandoc lint on $page.1: $warnings"
+    warnings=$(mandoc -T lint -W style "$tmp/$page.1" 2>&1) || true
+    [ -z "$warnings" ] || fail "mandoc lint on $page.1: $warnings"
   fi
 done
 
