@@ -22,10 +22,12 @@ const char* usage()
 
 }  // namespace
 
-// The date comes on standard input, so no argument is taken but --help or
-// --version alone: anything else (a date given as arguments, most likely)
-// is refused rather than ignored, which would leave moonrise waiting on
-// the terminal.
+// Given no argument, runs the query on standard input; given --help or
+// --version alone, prints the usage or the version. Returns the exit status
+// (0, 1 when standard output fails, 2 for any other argument). The date
+// comes on standard input, so anything else (a date given as arguments,
+// most likely) is refused rather than ignored, which would leave moonrise
+// waiting on the terminal.
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
