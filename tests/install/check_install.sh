@@ -94,7 +94,7 @@ for page in "${pages[@]}"; do
   MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings=w -l "$file" >"$tmp/$page.txt" 2>"$tmp/$page.warn" ||
     fail "man -l $page.1.gz exited $?"
   [ -s "$tmp/$page.warn" ] && fail "man -l $page.1.gz warns: $(cat "$tmp/$page.warn")"
-  grep -q "^       $page - " "$tmp/$page.txt" || fail "$page.1: no NAME line for $page"
+  grep -Eq "^ +$page +- " "$tmp/$page.txt" || fail "$page.1: no NAME line for $page"
   grep -q "moonrise $version" "$tmp/$page.txt" || fail "$page.1: the header line lacks 'moonrise $version'"
   zcat "$file" >"$tmp/$page.1"
   warnings=$(groff -man -ww -z "$tmp/$page.1" 2>&1)
@@ -211,8 +211,11 @@ awk '
   state == 2 && keep' "$root/share/doc/moonrise/README.md" >"$tmp/README.transcripts"
 check_transcripts README.md "$tmp/README.transcripts"
 # A man page's: in the rendered page, a line indented and starting with
-# "$ " and the lines after it that keep at least its indent.
-for page in "${pages[@]}"; do
+# "$ " and the lines after it that keep at least its indent. These pages'
+# examples are whole sessions from an empty home; a page whose examples
+# are excerpts (output cut short, a year file assumed) is not replayed.
+transcript_pages=(moonrise moongen)
+for page in "${transcript_pages[@]}"; do
   [ -s "$tmp/$page.txt" ] || continue
   MANWIDTH=200 man -l "$root/share/man/man1/$page.1.gz" 2>/dev/null | awk '
     indent != "" && index($0, indent) == 1 && length($0) > length(indent) { print substr($0, length(indent) + 1); next }
