@@ -83,8 +83,9 @@ def generator_bench(work):
     samples = (367 if YEAR % 4 == 0 else 366) * 1440
     one, alls = hyperfine([f"{MOONGEN} --threads 1 {YEAR} 2> /dev/null", f"{MOONGEN} {YEAR} 2> /dev/null"], d,
                           runs=7, warmup=1)
-    mem60 = peak_rss_mb([MOONGEN, "--step", "60", str(YEAR)], d)
-    mem10 = peak_rss_mb([MOONGEN, "--step", "10", str(YEAR)], d)
+    # The same year at another step replaces the file only when forced.
+    mem60 = peak_rss_mb([MOONGEN, "--force", "--step", "60", str(YEAR)], d)
+    mem10 = peak_rss_mb([MOONGEN, "--force", "--step", "10", str(YEAR)], d)
     return {"samples": samples, "one": one, "all": alls, "mem60": mem60, "mem10": mem10}
 
 

@@ -4,16 +4,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace test_support;
 namespace fs = std::filesystem;
+
+// AddressSanitizer reserves terabytes of address space and doubles the
+// resident size: limits on either say nothing about moongen under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
 
 namespace {
 
 run_result moongen(const temp_dir& dir, const std::vector<std::string>& args, run_limits limits = {})
 {
     return run(MOONGEN_BIN, args, dir.path, "", limits);
+}
+
+// What the closing lines name, for the default observer and offset.
+const std::string greenwich = "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)";
+
+std::string wrote(const std::string& path, int days, int samples, const std::string& place, int step,
+                  const std::string& offset)
+{
+    return "moongen: wrote " + path + ": " + std::to_string(days) + " days of " + std::to_string(samples) +
+           " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + "\n";
 }
 
 std::set<std::string> names_in(const fs::path& dir)
@@ -27,12 +52,11 @@ std::set<std::string> names_in(const fs::path& dir)
 TEST(moongen_cli, leap_and_common_year_files)
 {
     temp_dir dir;
-    const run_result r = moongen(dir, {"--step", "3600", "2024", "2026"});
+    const run_result r = moongen(dir, {"--step", "3600", "--threads", "3", "2024", "2026"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "moongen: wrote ./Moon/moon2024.dat: 367 days of 24 samples\n"
-              "moongen: wrote ./Moon/moon2026.dat: 366 days of 24 samples\n");
+    EXPECT_EQ(r.err, wrote("./Moon/moon2024.dat", 367, 24, greenwich, 3600, "+00:00") +
+                         wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00"));
     EXPECT_EQ(names_in(dir.path / "Moon"), (std::set<std::string>{"moon2024.dat", "moon2026.dat"}));
 
     for (const auto& [year, blocks] : {std::pair{2024, 367}, std::pair{2026, 366}}) {
@@ -87,13 +111,15 @@ TEST(moongen_cli, moonrise_reads_february_29_and_december_31)
 TEST(moongen_cli, progress_on_a_terminal)
 {
     temp_dir dir;
-    const run_result r = run("/usr/bin/script", {"-qec", std::string(MOONGEN_BIN) + " --step 3600 2026", "/dev/null"},
+    const run_result r = run("/usr/bin/script",
+                             {"-qec", std::string(MOONGEN_BIN) + " --step 3600 --threads 2 2026", "/dev/null"},
                              dir.path, "");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\rmoongen: writing ./Moon/moon2026.dat: 0%"), std::string::npos);
-    EXPECT_NE(r.out.find("\rmoongen: writing ./Moon/moon2026.dat: 100%\r\033[K"
-                         "moongen: wrote ./Moon/moon2026.dat: 366 days of 24 samples"),
-              std::string::npos);
+    std::string done = "\rmoongen: writing ./Moon/moon2026.dat: 100%\r\033[K" +
+                       wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00");
+    done.insert(done.size() - 1, "\r");  // the terminal's line end
+    EXPECT_NE(r.out.find(done), std::string::npos) << r.out;
 }
 
 TEST(moongen_cli, help_and_version)
@@ -113,7 +139,7 @@ TEST(moongen_cli, bad_arguments_exit_2_and_write_nothing)
     const run_result r = moongen(dir, {"--step", "7", "2026"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "moongen: --step 7 does not divide 86400\n");
+    EXPECT_EQ(r.err, "moongen: --step 7 is not a divisor of 86400\n");
     EXPECT_FALSE(fs::exists(dir.path / "Moon"));
 }
 
@@ -130,7 +156,7 @@ TEST(moongen_cli, full_disk_leaves_the_old_file_and_no_partial_one)
 {
     temp_dir dir;
     write_file(dir.path / "Moon/moon2026.dat", "old\n");
-    const run_result r = moongen(dir, {"2026"}, run_limits{1 << 20, -1});
+    const run_result r = moongen(dir, {"--force", "2026"}, run_limits{1 << 20, -1});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), "old\n");
@@ -168,6 +194,203 @@ TEST(moongen_cli, unwritable_directory)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "moongen: ./Moon: Permission denied\n");
         EXPECT_TRUE(!moon_exists || names_in(dir.path / "Moon").empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The header an earlier moongen wrote: the same observer, step and offset
+// clauses, fewer words about the rest.
+std::string earlier_header(const std::string& place, int step)
+{
+    return "Moon from eraMoon98 for observer " + place + "; step " + std::to_string(step) +
+           " s; time UTC+00:00; fields: YMD yyyymmdd, HMS hhmmss, T JD(UTC), R geocentric distance km, "
+           "El upper-limb elevation deg (topocentric, 34' refraction), Az azimuth deg east of north, "
+           "FI illuminated fraction, LG apparent geocentric ecliptic longitude deg";
+}
+
+struct existing_case {
+    const char* name;
+    std::string old_text;           // the year file already there
+    std::vector<std::string> args;  // before the year
+    std::string refusal;            // "" when it is replaced
+};
+
+TEST(moongen_cli, an_existing_year_file_is_replaced_only_when_made_alike_or_forced)
+{
+    const std::string sydney = "lat -33.860000 lon +151.210000 deg height 58.0 m (WGS84)";
+    const std::string path = "./Moon/moon2026.dat: ";
+    const existing_case cases[] = {
+        {"same_observer_earlier_moongen", earlier_header(greenwich, 86400) + "\n1 2 3\n", {}, ""},
+        {"another_observer", earlier_header(sydney, 86400) + "\n", {},
+         path + "made for " + sydney + ", not " + greenwich + "; --force replaces it"},
+        {"another_step", earlier_header(greenwich, 60) + "\n", {},
+         path + "made for step 60 s, not step 86400 s; --force replaces it"},
+        {"another_observer_and_offset", earlier_header(sydney, 86400) + "\n", {"--utc-offset", "+10:00"},
+         path + "made for " + sydney + ", time UTC+00:00, not " + greenwich + ", time UTC+10:00; --force replaces it"},
+        {"not_from_moongen", "my notes\n", {}, path + "not a year file written by moongen; --force replaces it"},
+        {"empty_file", "", {}, path + "not a year file written by moongen; --force replaces it"},
+        {"forced", "my notes\n", {"--force"}, ""},
+        {"forced_over_another_observer", earlier_header(sydney, 86400) + "\n", {"--force"}, ""},
+    };
+    for (const existing_case& c : cases) {
+        temp_dir dir;
+        write_file(dir.path / "Moon/moon2026.dat", c.old_text);
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"--step", "86400", "--threads", "2", "2025", "2026"})
+            args.push_back(a);
+        const run_result r = moongen(dir, args);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(r.status, 0) << c.name << r.err;
+            EXPECT_NE(slurp(dir.path / "Moon/moon2026.dat"), c.old_text) << c.name;
+        } else {
+            EXPECT_EQ(r.status, 1) << c.name;
+            EXPECT_EQ(r.err, "moongen: " + c.refusal + "\n") << c.name;
+            EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), c.old_text) << c.name;
+            // Every year is checked before any is written.
+            EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2025.dat")) << c.name;
+        }
+    }
+}
+
+TEST(moongen_cli, regenerating_the_same_file_gives_the_same_bytes)
+{
+    temp_dir dir;
+    ASSERT_EQ(moongen(dir, {"--step", "3600", "--lat", "-33.86", "2026"}).status, 0);
+    const std::string first = slurp(dir.path / "Moon/moon2026.dat");
+    const run_result r = moongen(dir, {"--step", "3600", "--lat", "-33.86", "--threads", "1", "2026"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, "lat -33.860000 lon -0.000500 deg height 46.0 m (WGS84)",
+                           3600, "+00:00"));
+    EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), first);
+}
+
+TEST(moongen_cli, dir_must_exist_and_only_moon_is_made)
+{
+    temp_dir dir;
+    for (const std::string missing : {"a/b/c", "a"}) {
+        const run_result r = moongen(dir, {"--dir", missing, "2026"});
+        EXPECT_EQ(r.status, 1) << missing;
+        EXPECT_EQ(r.err, "moongen: " + missing + ": No such file or directory\n");
+    }
+    EXPECT_TRUE(names_in(dir.path).empty());
+    fs::create_directory(dir.path / "a");
+    const run_result r = moongen(dir, {"--dir", "a", "--step", "86400", "2026"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in(dir.path / "a"), std::set<std::string>{"Moon"});
+    EXPECT_EQ(names_in(dir.path / "a/Moon"), std::set<std::string>{"moon2026.dat"});
+}
+
+TEST(moongen_cli, help_and_version_that_cannot_be_written_fail)
+{
+    temp_dir dir;
+    for (const char* arg : {"--help", "--version"}) {
+        const run_result r = moongen(dir, {arg}, run_limits{-1, -1, false, true});
+        EXPECT_EQ(r.status, 1) << arg;
+        EXPECT_EQ(r.err, "moongen: standard output: No space left on device\n") << arg;
+    }
+}
+
+// Threads that cannot be started (address space for their stacks, the
+// user's process limit) are done without: a year is written, or moongen
+// fails with one line; it is never aborted.
+TEST(moongen_cli, threads_that_cannot_start_never_abort)
+{
+    struct limit_case {
+        const char* name;
+        run_limits limits;
+    };
+    run_limits address_space, processes;
+    address_space.address_space = 600'000'000;
+    processes.processes = 4;
+    processes.as_nobody = true;
+    for (const limit_case& c : {limit_case{"address_space", address_space}, limit_case{"processes", processes}}) {
+        if (address_sanitizer && c.limits.address_space >= 0)
+            continue;
+        temp_dir dir;
+        const std::string program = copy_into(MOONGEN_BIN, dir.path);
+        fs::permissions(dir.path, fs::perms::all);
+        const run_result r = run(program, {"--threads", "256", "--step", "3600", "2026"}, dir.path, "", c.limits);
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << c.name << ": status " << r.status << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << r.err;
+        if (r.status == 0) {
+            EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00")) << c.name;
+        }
+    }
+}
+
+// Memory stays bounded whatever the thread count and step: 256 threads at
+// a 1 s step (the largest hours) and a 5 s step (the most threads busy),
+// stopped by a file-size limit after 100 MB, long after the pipeline has
+// filled.
+TEST(moongen_cli, memory_is_bounded_at_any_thread_count_and_step)
+{
+    if (address_sanitizer)
+        GTEST_SKIP() << "resident size under AddressSanitizer";
+    for (const char* step : {"1", "5"}) {
+        temp_dir dir;
+        const run_result r = moongen(dir, {"--threads", "256", "--step", step, "2026"}, run_limits{100'000'000, -1});
+        EXPECT_EQ(r.status, 1) << step;
+        EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n") << step;
+        EXPECT_GT(r.max_rss_kib, 0) << step;
+        EXPECT_LE(r.max_rss_kib, 64 * 1024) << step;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// After the rename the directory is flushed, so that the new name survives
+// a power loss: seen in the system calls that strace records.
+TEST(moongen_cli, directory_is_flushed_after_the_rename)
+{
+    if (!fs::exists("/usr/bin/strace"))
+        GTEST_SKIP() << "no strace";
+    temp_dir dir;
+    const run_result r = run("/usr/bin/strace",
+                             {"-f", "-qq", "--seccomp-bpf", "-e", "trace=rename,renameat,renameat2,openat,fsync", "-o",
+                              "trace", MOONGEN_BIN, "--step", "86400", "2026"},
+                             dir.path, "");
+    if (r.status != 0 && r.err.find("ptrace") != std::string::npos)
+        GTEST_SKIP() << "strace may not trace here: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> calls = lines_of(slurp(dir.path / "trace"));
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.find("rename") != std::string::npos && c.find("\"./Moon/moon2026.dat\") = 0") != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << slurp(dir.path / "trace");
+    // openat(AT_FDCWD, "./Moon", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 3, then fsync(3) = 0.
+    std::string fd;
+    bool flushed = false;
+    for (auto c = renamed + 1; c != calls.end() && !flushed; ++c) {
+        const std::size_t result = c->rfind(") = ");
+        if (c->find("openat(AT_FDCWD, \"./Moon\", ") != std::string::npos &&
+            c->find("O_DIRECTORY") != std::string::npos && result != std::string::npos)
+            fd = c->substr(result + 4);
+        else if (!fd.empty() && c->find("fsync(" + fd + ")") != std::string::npos && c->find("= 0") != std::string::npos)
+            flushed = true;
+    }
+    EXPECT_TRUE(flushed) << slurp(dir.path / "trace");
+}
+
+}  // namespace
+
+namespace {
+
+// The year file gets the mode that any file a program creates gets: 0666
+// less the umask.
+TEST(moongen_cli, year_file_mode_follows_the_umask)
+{
+    for (const auto& [mask, mode] : {std::pair{002, 0664}, std::pair{022, 0644}, std::pair{027, 0640}}) {
+        temp_dir dir;
+        run_limits limits;
+        limits.umask = mask;
+        ASSERT_EQ(moongen(dir, {"--step", "86400", "2026"}, limits).status, 0);
+        const fs::perms p = fs::status(dir.path / "Moon/moon2026.dat").permissions();
+        EXPECT_EQ(int(p & fs::perms::mask), mode) << std::oct << mask;
     }
 }
 

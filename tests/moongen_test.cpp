@@ -46,21 +46,38 @@ const args_case args_cases[] = {
     {"latitude_range", {"--lat", "90.5", "2026"}, "--lat 90.5 is outside -90 to 90"},
     {"longitude_range", {"--lon", "-181", "2026"}, "--lon -181 is outside -180 to 180"},
     {"height_range", {"--height", "1e5", "2026"}, "--height 1e5 is outside -1000 to 10000"},
-    {"not_a_number", {"--lat", "north", "2026"}, "--lat north is not a number"},
-    {"nan", {"--lat", "nan", "2026"}, "--lat nan is not a number"},
-    {"trailing_text", {"--lat", "51x", "2026"}, "--lat 51x is not a number"},
-    {"step_not_divisor", {"--step", "7", "2026"}, "--step 7 does not divide 86400"},
-    {"step_zero", {"--step", "0", "2026"}, "--step 0 does not divide 86400"},
-    {"step_fraction", {"--step", "1.5", "2026"}, "--step 1.5 is not a whole number"},
+    {"not_a_number", {"--lat", "north", "2026"}, "--lat north is not a number (expected -90 to 90)"},
+    {"nan", {"--lat", "nan", "2026"}, "--lat nan is not a number (expected -90 to 90)"},
+    {"infinity", {"--lat", "inf", "2026"}, "--lat inf is outside -90 to 90"},
+    {"too_large_for_a_double", {"--lat", "1e400", "2026"}, "--lat 1e400 is outside -90 to 90"},
+    {"too_small_for_a_double_is_zero", {"--lat", "1e-400", "2026"}, ""},
+    {"trailing_text", {"--lat", "51x", "2026"}, "--lat 51x is not a number (expected -90 to 90)"},
+    {"empty_value_after_equals", {"--lat=", "2026"}, "--lat needs a value"},
+    {"empty_value_argument", {"--lon", "", "2026"}, "--lon needs a value"},
+    {"empty_dir", {"--dir=", "2026"}, "--dir needs a value"},
+    {"flag_with_value", {"--help=x"}, "--help takes no value"},
+    {"force_with_value", {"--force=yes", "2026"}, "--force takes no value"},
+    {"force", {"--force", "2026"}, ""},
+    {"step_not_divisor", {"--step", "7", "2026"}, "--step 7 is not a divisor of 86400"},
+    {"step_zero", {"--step", "0", "2026"}, "--step 0 is not a divisor of 86400"},
+    {"step_past_a_day", {"--step", "172800", "2026"}, "--step 172800 is not a divisor of 86400"},
+    {"step_too_large_for_a_long", {"--step", "99999999999999999999", "2026"},
+     "--step 99999999999999999999 is not a divisor of 86400"},
+    {"step_fraction", {"--step", "1.5", "2026"}, "--step 1.5 is not a whole number (expected a divisor of 86400)"},
     {"offset_form", {"--utc-offset", "5", "2026"}, "--utc-offset 5 is not +HH:MM or -HH:MM within 14:00"},
     {"offset_minutes", {"--utc-offset", "+05:60", "2026"}, "--utc-offset +05:60 is not +HH:MM or -HH:MM within 14:00"},
     {"offset_range", {"--utc-offset", "-14:01", "2026"}, "--utc-offset -14:01 is not +HH:MM or -HH:MM within 14:00"},
     {"threads_range", {"--threads", "0", "2026"}, "--threads 0 is outside 1 to 256"},
+    {"threads_too_large_for_a_long", {"--threads", "99999999999999999999", "2026"},
+     "--threads 99999999999999999999 is outside 1 to 256"},
+    {"threads_fraction", {"--threads", "2.5", "2026"}, "--threads 2.5 is not a whole number (expected 1 to 256)"},
     {"year_too_early", {"1959"}, "year 1959 is outside 1960 to 2100"},
     {"year_too_late", {"2101"}, "year 2101 is outside 1960 to 2100"},
     {"negative_year", {"-5"}, "year -5 is outside 1960 to 2100"},
-    {"year_not_number", {"20x6"}, "'20x6' is not a year (try --help)"},
-    {"control_bytes_shown_escaped", {"--step", "7\n2026"}, "--step 7\\x0a2026 is not a whole number"},
+    {"year_not_number", {"20x6"}, "'20x6' is not a year (expected 1960 to 2100)"},
+    {"year_too_large_for_a_long", {"99999999999999999999"}, "year 99999999999999999999 is outside 1960 to 2100"},
+    {"control_bytes_shown_escaped", {"--step", "7\n2026"},
+     "--step 7\\x0a2026 is not a whole number (expected a divisor of 86400)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, args, testing::ValuesIn(args_cases),
@@ -80,6 +97,72 @@ TEST(moongen_args, values_land_where_they_belong)
     EXPECT_EQ(o.dir, "out");
     EXPECT_EQ(o.threads, 3u);
     EXPECT_EQ(o.years, (std::vector<int>{2025, 2026}));
+    EXPECT_FALSE(o.force);
+}
+
+// The defaults come from the table of options, through the same checks.
+TEST(moongen_args, defaults)
+{
+    const char* argv[] = {"moongen", "--force", "2026"};
+    gen_options o;
+    o.dir = "stale";
+    ASSERT_EQ(parse_args(3, argv, o), "");
+    EXPECT_EQ(o.req.where.lat_deg, 51.4769);
+    EXPECT_EQ(o.req.where.lon_deg, -0.0005);
+    EXPECT_EQ(o.req.where.height_m, 46);
+    EXPECT_EQ(o.req.step_s, 60);
+    EXPECT_EQ(o.req.utc_offset_s, 0);
+    EXPECT_EQ(o.dir, ".");
+    EXPECT_EQ(o.threads, 0u);
+    EXPECT_TRUE(o.force);
+    EXPECT_EQ(o.years, std::vector<int>{2026});
+}
+
+// Programs that read year files parse these clauses of the header, each
+// ended by "; ", on one line.
+TEST(year_writer, header_keeps_the_clauses_that_readers_parse)
+{
+    const std::string h = header_line({{-33.86, 151.21, 58}, 600, -(3 * 3600 + 30 * 60)});
+    EXPECT_EQ(h.rfind("Moon from eraMoon98 for observer lat -33.860000 lon +151.210000 deg height 58.0 m (WGS84); "
+                      "step 600 s; time UTC-03:30; ",
+                      0),
+              0u)
+        << h;
+    EXPECT_EQ(h.find('\n'), std::string::npos);
+    EXPECT_NE(h.find("T JD(UTC) to 1e-6 d (86 ms)"), std::string::npos);
+}
+
+struct difference_case {
+    const char* name;
+    std::string existing;
+    std::string why;
+};
+
+TEST(year_writer, header_difference_names_what_differs)
+{
+    const year_request req{{51.4769, -0.0005, 46}, 60, 0};
+    const std::string greenwich = "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)";
+    const std::string prefix = "Moon from eraMoon98 for observer ";
+    const difference_case cases[] = {
+        {"own_header", header_line(req), ""},
+        {"earlier_words", prefix + greenwich + "; step 60 s; time UTC+00:00; fields: YMD yyyymmdd", ""},
+        {"clauses_at_the_end", prefix + greenwich + "; step 60 s; time UTC+00:00", ""},
+        {"height", prefix + "lat +51.476900 lon -0.000500 deg height 46.1 m (WGS84); step 60 s; time UTC+00:00",
+         "made for lat +51.476900 lon -0.000500 deg height 46.1 m (WGS84), not " + greenwich},
+        {"step_prefix_of_ours", prefix + greenwich + "; step 6 s; time UTC+00:00",
+         "made for step 6 s, not step 60 s"},
+        {"offset", prefix + greenwich + "; step 60 s; time UTC+01:00",
+         "made for time UTC+01:00, not time UTC+00:00"},
+        {"no_step_clause", prefix + greenwich + "; time UTC+00:00", "made for no step, not step 60 s"},
+        {"all_three", prefix + "lat +1.000000 lon +2.000000 deg height 3.0 m (WGS84); step 1 s; time UTC-01:00",
+         "made for lat +1.000000 lon +2.000000 deg height 3.0 m (WGS84), step 1 s, time UTC-01:00, not " + greenwich +
+             ", step 60 s, time UTC+00:00"},
+        {"another_program", "Moon table; " + greenwich + "; step 60 s; time UTC+00:00",
+         "not a year file written by moongen"},
+        {"empty", "", "not a year file written by moongen"},
+    };
+    for (const difference_case& c : cases)
+        EXPECT_EQ(header_difference(c.existing, req), c.why) << c.name;
 }
 
 // Seconds of arc between two directions.

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ struct run_result {
     std::string out;
     std::string err;
     int status;  // exit status, or 128 + signal
+    long max_rss_kib;  // the child's peak resident memory
 };
 
 inline std::string slurp(const std::filesystem::path& p)
@@ -74,7 +76,18 @@ struct run_limits {
     int kill_after_ms = -1;
     bool as_nobody = false;
     bool stdout_full = false;  // standard output is /dev/full: every write fails
+    long address_space = -1;   // RLIMIT_AS, bytes
+    long processes = -1;       // RLIMIT_NPROC: the user's processes and threads
+    int umask = -1;            // the umask the child starts with
 };
+
+inline void set_limit(int resource, long value)
+{
+    if (value >= 0) {
+        const rlimit lim{rlim_t(value), rlim_t(value)};
+        setrlimit(resource, &lim);
+    }
+}
 
 inline run_result run(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& dir, const std::string& input, run_limits limits = {})
@@ -85,10 +98,11 @@ inline run_result run(const std::string& program, const std::vector<std::string>
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        if (limits.file_size >= 0) {
-            const rlimit lim{rlim_t(limits.file_size), rlim_t(limits.file_size)};
-            setrlimit(RLIMIT_FSIZE, &lim);
-        }
+        set_limit(RLIMIT_FSIZE, limits.file_size);
+        set_limit(RLIMIT_AS, limits.address_space);
+        set_limit(RLIMIT_NPROC, limits.processes);
+        if (limits.umask >= 0)
+            ::umask(mode_t(limits.umask));
         const int in = open((io.path / "in").c_str(), O_RDONLY);
         const int out = limits.stdout_full ? open("/dev/full", O_WRONLY)
                                            : open((io.path / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -110,9 +124,10 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         usleep(useconds_t(limits.kill_after_ms) * 1000);
         kill(pid, SIGKILL);
     }
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     return {slurp(io.path / "out"), slurp(io.path / "err"),
-            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
 }
 
 }  // namespace test_support

@@ -17,11 +17,22 @@ struct pending_file {
     ~pending_file();  // closes it and removes the temporary unless committed
 };
 
-// Opens a new file in dir. Returns 0 or the errno.
-int open_pending(const std::string& dir, pending_file& f);
+// Where an unnamed file's descriptor can be reached by name, to link it.
+constexpr const char* proc_fd_dir = "/proc/self/fd";
 
-// Flushes the file to disk and gives it the name target (in the same
-// directory), replacing any file there. Returns 0 or the errno.
-int commit_pending(pending_file& f, const std::string& target);
+// Opens a new file in dir, mode 0666 less the umask. It is unnamed when the
+// file system can make one and fd_dir/N reaches descriptor N (fd_dir is
+// proc_fd_dir but for tests; without /proc it does not), else it has a
+// hidden temporary name. Returns 0 or the errno.
+int open_pending(const std::string& dir, pending_file& f, const std::string& fd_dir = proc_fd_dir);
+
+// Flushes the file to disk, gives it the name target (in the same
+// directory), replacing any file there, and flushes the directory so that
+// the new name survives a power loss. Returns 0 or the errno.
+int commit_pending(pending_file& f, const std::string& target, const std::string& fd_dir = proc_fd_dir);
+
+// Reads the first line of the file at path, without its line feed, and at
+// most 64 KiB of it. Returns 0, or the errno (ENOENT: there is no file).
+int read_first_line(const std::string& path, std::string& line);
 
 }  // namespace moongen

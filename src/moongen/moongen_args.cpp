@@ -1,6 +1,9 @@
 #include "moongen_args.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,21 +12,77 @@
 namespace moongen {
 namespace {
 
-bool to_double(const char* text, double& v)
+enum class option_id { lat, lon, height, step, utc_offset, dir, threads, force, help, version };
+enum class value_kind { none, real, whole, offset, text };
+
+// One option: what it takes, its default (applied through the same checks
+// as a value given on the command line; null for none), the range of a
+// number, and the words of its --help line. The range is written here only.
+struct option_spec {
+    option_id id;
+    const char* name;
+    value_kind kind;
+    const char* placeholder;
+    const char* default_value;
+    double lo, hi;              // for real and whole values
+    const char* rule;           // what a good value is, when a range does not say it all
+    const char* help;
+    const char* default_shown;  // for --help, when default_value is null
+};
+
+constexpr option_spec options[] = {
+    {option_id::lat, "--lat", value_kind::real, "DEG", "51.4769", -90, 90, nullptr,
+     "geodetic latitude, north positive", nullptr},
+    {option_id::lon, "--lon", value_kind::real, "DEG", "-0.0005", -180, 180, nullptr, "longitude, east positive",
+     nullptr},
+    {option_id::height, "--height", value_kind::real, "M", "46", -1000, 10000, nullptr,
+     "metres above the WGS84 ellipsoid", nullptr},
+    {option_id::step, "--step", value_kind::whole, "SECONDS", "60", 1, 86400, "a divisor of 86400",
+     "seconds between samples", nullptr},
+    {option_id::utc_offset, "--utc-offset", value_kind::offset, "+HH:MM", "+00:00", 0, 0,
+     "+HH:MM or -HH:MM within 14:00", "fixed offset of the file's times from UTC", nullptr},
+    {option_id::dir, "--dir", value_kind::text, "DIR", ".", 0, 0, nullptr,
+     "existing directory that holds or gets Moon/", nullptr},
+    {option_id::threads, "--threads", value_kind::whole, "N", nullptr, 1, 256, nullptr, "worker threads",
+     "one per CPU this process may use"},
+    {option_id::force, "--force", value_kind::none, "", nullptr, 0, 0, nullptr,
+     "replace a year file made for another observer, step or offset, or not by moongen", nullptr},
+    {option_id::help, "--help", value_kind::none, "", nullptr, 0, 0, nullptr, "show this text", nullptr},
+    {option_id::version, "--version", value_kind::none, "", nullptr, 0, 0, nullptr, "show the version", nullptr},
+};
+
+enum class number { ok, not_number, out_of_range };
+
+// Whether text is not empty and does not start with white space, which
+// strtod and strtol would skip.
+bool starts_well(const char* text)
+{
+    return *text && !std::isspace(static_cast<unsigned char>(*text));
+}
+
+// A decimal number. Too large for a double is out of range; too small is
+// the nearest double (0 or a subnormal), which every range here holds.
+number to_double(const char* text, double& v)
 {
     char* end;
     errno = 0;
     v = std::strtod(text, &end);
-    return *text && !std::isspace(static_cast<unsigned char>(*text)) && *end == '\0' && errno == 0 &&
-           std::isfinite(v);
+    if (!starts_well(text) || *end != '\0' || std::isnan(v))
+        return number::not_number;
+    if ((errno == ERANGE && std::fabs(v) > DBL_MIN) || std::isinf(v))
+        return number::out_of_range;
+    return number::ok;
 }
 
-bool to_long(const char* text, long& v)
+// A decimal whole number in v; too large for a long is out of range.
+number to_long(const char* text, long& v)
 {
     char* end;
     errno = 0;
     v = std::strtol(text, &end, 10);
-    return *text && !std::isspace(static_cast<unsigned char>(*text)) && *end == '\0' && errno == 0;
+    if (!starts_well(text) || *end != '\0')
+        return number::not_number;
+    return errno == ERANGE ? number::out_of_range : number::ok;
 }
 
 // "+HH:MM" or "-HH:MM", at most 14 hours either way, in seconds.
@@ -57,104 +116,197 @@ std::string shown(const char* text)
     return out;
 }
 
-std::string range_error(const std::string& option, const char* value, const char* range)
+// A range's end as --help and the messages write it: "-90", "10000".
+std::string number_text(double v)
 {
-    return option + " " + shown(value) + " is outside " + range;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// The option's range as the messages and --help say it: "-90 to 90".
+std::string range_of(const option_spec& o)
+{
+    return number_text(o.lo) + " to " + number_text(o.hi);
+}
+
+// What a good value of the option is, for a message.
+std::string expected(const option_spec& o)
+{
+    return o.rule ? o.rule : range_of(o);
+}
+
+// Checks value against the option's kind and range and stores it. Returns
+// an empty string, or the message.
+std::string store(const option_spec& o, const char* value, gen_options& opts)
+{
+    const std::string what = std::string(o.name) + " " + shown(value);
+    double x = 0;
+    long n = 0;
+    switch (o.kind) {
+    case value_kind::real:
+        if (const number r = to_double(value, x); r != number::ok)
+            return what + (r == number::not_number ? " is not a number (expected " + range_of(o) + ")"
+                                                   : " is outside " + range_of(o));
+        if (x < o.lo || x > o.hi)
+            return what + " is outside " + range_of(o);
+        break;
+    case value_kind::whole:
+        if (const number r = to_long(value, n); r == number::not_number)
+            return what + " is not a whole number (expected " + expected(o) + ")";
+        else if (r == number::out_of_range || n < o.lo || n > o.hi)
+            return what + (o.rule ? " is not " + expected(o) : " is outside " + range_of(o));
+        break;
+    case value_kind::offset:
+        if (!to_offset(value, opts.req.utc_offset_s))
+            return what + " is not " + expected(o);
+        break;
+    case value_kind::text:
+    case value_kind::none:
+        break;
+    }
+    switch (o.id) {
+    case option_id::lat: opts.req.where.lat_deg = x; break;
+    case option_id::lon: opts.req.where.lon_deg = x; break;
+    case option_id::height: opts.req.where.height_m = x; break;
+    case option_id::step:
+        if (86400 % n != 0)
+            return what + " is not " + expected(o);
+        opts.req.step_s = int(n);
+        break;
+    case option_id::threads: opts.threads = unsigned(n); break;
+    case option_id::dir: opts.dir = value; break;
+    case option_id::force: opts.force = true; break;
+    case option_id::help: opts.help = true; break;
+    case option_id::version: opts.version = true; break;
+    case option_id::utc_offset: break;
+    }
+    return "";
+}
+
+// The table's row for an option name such as "--lat", or null.
+const option_spec* find_option(const std::string& name)
+{
+    for (const option_spec& o : options)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+// A year argument, 1960 to 2100, appended to opts.years.
+std::string store_year(const char* text, gen_options& opts)
+{
+    const std::string range = std::to_string(first_year) + " to " + std::to_string(last_year);
+    long year;
+    const number r = to_long(text, year);
+    if (r == number::not_number)
+        return "'" + shown(text) + "' is not a year (expected " + range + ")";
+    if (r == number::out_of_range || year < first_year || year > last_year)
+        return "year " + shown(text) + " is outside " + range;
+    opts.years.push_back(int(year));
+    return "";
+}
+
+// An argument that names a year rather than an option: anything not
+// starting with '-', a lone '-', and negative numbers.
+bool is_operand(const std::string& arg)
+{
+    return arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9');
+}
+
+// A --help entry: `left` padded to the column of its description, the
+// description `right` folded at spaces into lines of at most 79 characters,
+// each line ended by a line feed.
+std::string wrapped(const std::string& left, const std::string& right)
+{
+    const std::size_t width = 79;
+    std::string out = left, line_start_pad(left.size(), ' ');
+    std::size_t column = left.size();
+    for (std::size_t at = 0; at < right.size();) {
+        std::size_t end = right.find(' ', at);
+        if (end == std::string::npos)
+            end = right.size();
+        const std::size_t word = end - at;
+        if (column > left.size() && column + 1 + word > width) {
+            out += "\n" + line_start_pad;
+            column = left.size();
+        } else if (column > left.size()) {
+            out += ' ';
+            ++column;
+        }
+        out.append(right, at, word);
+        column += word;
+        at = end + 1;
+    }
+    return out + "\n";
 }
 
 }  // namespace
 
 std::string usage()
 {
-    return "usage: moongen [options] YEAR...\n"
-           "Writes DIR/Moon/moonYYYY.dat for each YEAR (" +
-           std::to_string(first_year) + " to " + std::to_string(last_year) +
-           "): the Moon's position for one observer,\n"
-           "sampled every step through the last day of the previous year and every day of YEAR.\n"
-           "  --lat DEG          geodetic latitude, north positive, -90 to 90 (default 51.4769)\n"
-           "  --lon DEG          longitude, east positive, -180 to 180 (default -0.0005)\n"
-           "  --height M         height above the WGS84 ellipsoid, -1000 to 10000 (default 46)\n"
-           "  --step SECONDS     sampling step, a divisor of 86400 (default 60)\n"
-           "  --utc-offset +HH:MM  fixed offset of the file's time scale from UTC, -14:00 to +14:00\n"
-           "                     (default +00:00; no daylight saving)\n"
-           "  --dir DIR          directory that holds Moon/ (default .)\n"
-           "  --threads N        worker threads, 1 to 256 (default: one per core)\n"
-           "  --help, --version\n";
+    std::string text = "usage: moongen [options] YEAR...\n"
+                       "Writes DIR/Moon/moonYYYY.dat for each YEAR (" +
+                       std::to_string(first_year) + " to " + std::to_string(last_year) +
+                       "):\n"
+                       "the Moon's position for one observer, sampled every step through the last day\n"
+                       "of the previous year and every day of YEAR. An existing year file is replaced\n"
+                       "only if it was made for the same observer, step and offset, or with --force.\n";
+    for (const option_spec& o : options) {
+        std::string left = std::string("  ") + o.name + (*o.placeholder ? " " : "") + o.placeholder;
+        left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
+        std::string right = o.help;
+        if (o.kind == value_kind::real || (o.kind == value_kind::whole && !o.rule))
+            right += ", " + range_of(o);
+        else if (o.rule)
+            right += ", " + std::string(o.rule);
+        if (o.default_value || o.default_shown)
+            right += std::string(" (default ") + (o.default_value ? o.default_value : o.default_shown) + ")";
+        text += wrapped(left, right);
+    }
+    return text;
 }
 
 std::string parse_args(int argc, const char* const* argv, gen_options& opts)
 {
+    opts = gen_options{};
+    for (const option_spec& o : options)
+        if (o.default_value)
+            store(o, o.default_value, opts);
+
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (options_done || arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
-            long year;
-            if (!to_long(argv[i], year))
-                return "'" + shown(argv[i]) + "' is not a year (try --help)";
-            if (year < first_year || year > last_year)
-                return "year " + shown(argv[i]) + " is outside " + std::to_string(first_year) + " to " + std::to_string(last_year);
-            opts.years.push_back(int(year));
+        if (options_done || is_operand(arg)) {
+            if (std::string bad = store_year(argv[i], opts); !bad.empty())
+                return bad;
             continue;
         }
         if (arg == "--") {
             options_done = true;
             continue;
         }
-        if (arg == "--help") {
-            opts.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            opts.version = true;
-            continue;
-        }
-        // Options with a value: "--name VALUE" or "--name=VALUE".
+        // "--name", "--name VALUE" or "--name=VALUE".
         const char* value = nullptr;
         const std::size_t eq = arg.find('=');
         if (eq != std::string::npos) {
             value = argv[i] + eq + 1;
             arg.resize(eq);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
         }
-        const bool known = arg == "--lat" || arg == "--lon" || arg == "--height" || arg == "--step" ||
-                           arg == "--utc-offset" || arg == "--dir" || arg == "--threads";
-        if (!known)
+        const option_spec* o = find_option(arg);
+        if (!o)
             return "unknown option " + shown(arg.c_str()) + " (try --help)";
-        if (!value)
-            return arg + " needs a value";
-        double x = 0;
-        long n = 0;
-        if (arg == "--dir") {
-            if (!*value)
-                return "--dir needs a value";
-            opts.dir = value;
-        } else if (arg == "--utc-offset") {
-            if (!to_offset(value, opts.req.utc_offset_s))
-                return "--utc-offset " + shown(value) + " is not +HH:MM or -HH:MM within 14:00";
-        } else if (arg == "--step" || arg == "--threads") {
-            if (!to_long(value, n))
-                return arg + " " + shown(value) + " is not a whole number";
-            if (arg == "--threads") {
-                if (n < 1 || n > 256)
-                    return range_error(arg, value, "1 to 256");
-                opts.threads = unsigned(n);
-            } else {
-                if (n < 1 || n > 86400 || 86400 % n != 0)
-                    return "--step " + shown(value) + " does not divide 86400";
-                opts.req.step_s = int(n);
-            }
+        if (o->kind == value_kind::none) {
+            if (value)
+                return arg + " takes no value";
         } else {
-            if (!to_double(value, x))
-                return arg + " " + shown(value) + " is not a number";
-            if (arg == "--lat" && std::fabs(x) > 90)
-                return range_error(arg, value, "-90 to 90");
-            if (arg == "--lon" && std::fabs(x) > 180)
-                return range_error(arg, value, "-180 to 180");
-            if (arg == "--height" && (x < -1000 || x > 10000))
-                return range_error(arg, value, "-1000 to 10000");
-            (arg == "--lat" ? opts.req.where.lat_deg : arg == "--lon" ? opts.req.where.lon_deg : opts.req.where.height_m) = x;
+            if (!value && i + 1 < argc)
+                value = argv[++i];
+            if (!value || !*value)
+                return arg + " needs a value";
         }
+        if (std::string bad = store(*o, value ? value : "", opts); !bad.empty())
+            return bad;
     }
     if (opts.years.empty() && !opts.help && !opts.version)
         return "no year given (try --help)";

@@ -3,18 +3,24 @@
 #include <erfa.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 namespace moongen {
 namespace {
+
+constexpr long record_bytes = 85;  // one record and its line feed
+// Records computed and not yet written, at most (with the text being
+// written): an hour's records are 306 000 bytes at a 1 s step.
+constexpr long bytes_in_flight = 16L << 20;
+
+constexpr std::string_view header_start = "Moon from eraMoon98 for observer ";
 
 // A calendar date, with its MJD for stepping from one date to the next.
 struct civil {
@@ -119,20 +125,81 @@ int write_all(int fd, const std::string& text)
     return 0;
 }
 
+// The header's clauses: the observer (degrees, metres), the step
+// (seconds) and the offset from UTC (seconds, written +HH:MM).
+std::string observer_clause(const observer& where)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "lat %+.6f lon %+.6f deg height %.1f m (WGS84)", where.lat_deg, where.lon_deg,
+                  where.height_m);
+    return buf;
+}
+
+std::string step_clause(int step_s)
+{
+    return "step " + std::to_string(step_s) + " s";
+}
+
+std::string time_clause(int utc_offset_s)
+{
+    const int off = std::abs(utc_offset_s) / 60;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "time UTC%c%02d:%02d", utc_offset_s < 0 ? '-' : '+', off / 60, off % 60);
+    return buf;
+}
+
 }  // namespace
 
 std::string header_line(const year_request& req)
 {
-    const int off = std::abs(req.utc_offset_s) / 60;
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "Moon from eraMoon98 for observer lat %+.6f lon %+.6f deg height %.1f m (WGS84); "
-                  "step %d s; time UTC%c%02d:%02d; fields: YMD yyyymmdd, HMS hhmmss, T JD(UTC), "
-                  "R geocentric distance km, El upper-limb elevation deg (topocentric, 34' refraction), "
-                  "Az azimuth deg east of north, FI illuminated fraction, LG apparent geocentric ecliptic longitude deg",
-                  req.where.lat_deg, req.where.lon_deg, req.where.height_m, req.step_s,
-                  req.utc_offset_s < 0 ? '-' : '+', off / 60, off % 60);
-    return buf;
+    return std::string(header_start) + observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
+           time_clause(req.utc_offset_s) +
+           "; TT = UTC + TAI-UTC (eraDat) + 32.184 s, TAI-UTC 37 s after 2016 with no later leap second "
+           "(0.55\" of Moon per second of error) and 0 s on 1959-12-31 (0.9 s short, 0.5\"); "
+           "UT1 = UTC (up to 0.9 s of event time); positions geometric, no light-time (0.7\"); "
+           "fields: YMD yyyymmdd, HMS hhmmss, T JD(UTC) to 1e-6 d (86 ms), R geocentric distance km, "
+           "El topocentric upper-limb elevation deg plus 34' horizon refraction at every altitude "
+           "(0 at rise and set; not the apparent elevation), Az topocentric azimuth deg east of north, "
+           "FI geocentric illuminated fraction, "
+           "LG geometric geocentric ecliptic longitude deg (true equinox and ecliptic of date)";
+}
+
+std::string request_summary(const year_request& req)
+{
+    return observer_clause(req.where) + ", " + step_clause(req.step_s) + ", " + time_clause(req.utc_offset_s);
+}
+
+namespace {
+
+// The "; "-separated clause of a header that starts with `key`, or "".
+std::string clause_of(const std::string& header, const std::string& key)
+{
+    for (std::size_t at = header_start.size(); at < header.size();) {
+        const std::size_t end = std::min(header.find("; ", at), header.size());
+        if (header.compare(at, key.size(), key) == 0)
+            return header.substr(at, end - at);
+        at = end + 2;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string header_difference(const std::string& existing, const year_request& req)
+{
+    if (existing.compare(0, header_start.size(), header_start) != 0)
+        return "not a year file written by moongen";
+    const std::string ours[] = {observer_clause(req.where), step_clause(req.step_s), time_clause(req.utc_offset_s)};
+    std::string theirs_differ, ours_differ;
+    for (const std::string& clause : ours) {
+        const std::string theirs = clause_of(existing, clause.substr(0, clause.find(' ') + 1));
+        if (theirs == clause)
+            continue;
+        const char* join = theirs_differ.empty() ? "" : ", ";
+        theirs_differ += join + (theirs.empty() ? "no " + clause.substr(0, clause.find(' ')) : theirs);
+        ours_differ += join + clause;
+    }
+    return theirs_differ.empty() ? "" : "made for " + theirs_differ + ", not " + ours_differ;
 }
 
 int blocks_in_year(int year)
@@ -173,89 +240,37 @@ void append_date(std::string& out, const year_request& req, const site& where, i
         append_hour(out, req, where, mjd, hour, terms);
 }
 
-int write_year(int fd, const year_request& req, int year, unsigned threads,
-               const std::function<void(long, long)>& progress)
+pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
+                           const std::function<void(long, long)>& progress)
 {
     if (int e = write_all(fd, header_line(req) + "\n"))
-        return e;
+        return {e, 0};
     const site where = make_site(req.where);
     const long first_mjd = mjd_of(year, 1, 1) - 1;
     const int dates = blocks_in_year(year);
-    const long total = long(dates) * 24;  // one chunk per hour of each date
-    const long window = 2L * threads;
+    const long total = long(dates) * 24;  // one unit per hour of each date
 
     // The slow terms at 0:00 and 12:00 of every date and at the end of the
     // last, a few hundred bytes each: computed first, on all threads.
     std::vector<slow_terms> halves(2 * std::size_t(dates) + 1);
-    {
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                for (std::size_t i = t; i < halves.size(); i += threads)
-                    halves[i] = half_day_terms(req, first_mjd + long(i / 2), int(i % 2));
-            });
-        for (std::thread& t : pool)
-            t.join();
-    }
+    for_each_index(long(halves.size()), threads,
+                   [&](long i) { halves[std::size_t(i)] = half_day_terms(req, first_mjd + i / 2, int(i % 2)); });
 
-    struct slot {
-        std::string text;
-        bool ready = false;
+    const long hour_bytes = long((3600 + req.step_s - 1) / req.step_s) * record_bytes;
+    auto compute = [&](long unit, std::string& text) {
+        const long date = unit / 24;
+        text.reserve(std::size_t(hour_bytes));
+        append_hour(text, req, where, first_mjd + date, int(unit % 24), &halves[2 * std::size_t(date)]);
+        return 0;
     };
-    std::vector<slot> ring(static_cast<std::size_t>(window));
-    std::mutex mu;
-    std::condition_variable cv;
-    long claimed = 0, written = 0;
-    bool stop = false;
-
-    auto worker = [&] {
-        for (;;) {
-            long chunk;
-            {
-                std::unique_lock<std::mutex> lock(mu);
-                cv.wait(lock, [&] { return stop || claimed >= total || claimed < written + window; });
-                if (stop || claimed >= total)
-                    return;
-                chunk = claimed++;
-            }
-            const long date = chunk / 24;
-            std::string text;
-            append_hour(text, req, where, first_mjd + date, int(chunk % 24), &halves[2 * std::size_t(date)]);
-            std::lock_guard<std::mutex> lock(mu);
-            slot& s = ring[std::size_t(chunk % window)];
-            s.text = std::move(text);
-            s.ready = true;
-            cv.notify_all();
-        }
+    auto write = [&](const std::string& text, long unit) {
+        const int e = write_all(fd, text);
+        if (progress && !e)
+            progress(unit + 1, total);
+        return e;
     };
-    std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i)
-        pool.emplace_back(worker);
-
-    int error = 0;
-    for (long chunk = 0; chunk < total && !error; ++chunk) {
-        std::string text;
-        {
-            std::unique_lock<std::mutex> lock(mu);
-            slot& s = ring[std::size_t(chunk % window)];
-            cv.wait(lock, [&] { return s.ready; });
-            text.swap(s.text);
-            s.ready = false;
-            written = chunk + 1;
-            cv.notify_all();
-        }
-        error = write_all(fd, text);
-        if (progress && !error)
-            progress(chunk + 1, total);
-    }
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        stop = true;
-        cv.notify_all();
-    }
-    for (std::thread& t : pool)
-        t.join();
-    return error;
+    const long in_flight = std::min(2L * threads, std::max(1L, bytes_in_flight / hour_bytes));
+    return run_ordered(total, threads, in_flight, compute, write);
 }
 
 }  // namespace moongen

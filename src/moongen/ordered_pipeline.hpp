@@ -1,0 +1,39 @@
+// Work split into numbered units, computed on a pool of threads and handed
+// to one writer strictly in order, with a fixed number of units in memory.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace moongen {
+
+struct pipeline_result {
+    int error;         // 0, the first non-zero return of compute or write, or ENOMEM (no memory for a unit)
+    unsigned threads;  // worker threads that ran; 0 when the calling thread computed every unit
+};
+
+// Computes units 0 to count - 1 with compute(unit, text), which fills text
+// and returns 0 or an errno, on up to `threads` worker threads, and calls
+// write(text, unit) on the calling thread in unit order. At most in_flight (at least 1) units are being computed or
+// waiting to be written at any time, besides the one being written, so
+// memory holds at most in_flight + 1 units' text whatever the thread count; threads beyond in_flight would only wait, so
+// no more than that are started. Threads that the system refuses to start
+// are done without; with none, the calling thread computes each unit
+// before writing it. The first write that returns non-zero stops the
+// pipeline, and so does a unit whose compute returns non-zero or throws
+// std::bad_alloc (ENOMEM): the units before it are written, no later one
+// is, and every thread is joined before the return.
+pipeline_result run_ordered(long count, unsigned threads, long in_flight,
+                            const std::function<int(long, std::string&)>& compute,
+                            const std::function<int(const std::string&, long)>& write);
+
+// The CPUs this process may run on (its affinity mask, as taskset sets
+// it), at least 1: the default number of worker threads.
+unsigned usable_cpus();
+
+// Calls fn(i) for every i in [0, count), spread over up to `threads`
+// threads (the calling thread alone when none can be started). fn must
+// not throw. Returns the number of worker threads that ran.
+unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn);
+
+}  // namespace moongen

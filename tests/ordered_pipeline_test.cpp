@@ -1,0 +1,194 @@
+// The ordered pipeline on its own: units written in order at every thread
+// count, a bounded number of units in memory, and a clean stop when the
+// writer or a unit fails.
+#include "ordered_pipeline.hpp"
+
+#include <sched.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <new>
+#include <thread>
+#include <vector>
+
+using namespace moongen;
+
+namespace {
+
+// Work whose length varies from unit to unit, so that units finish out of
+// order on several threads.
+int uneven_unit(long unit, std::string& text)
+{
+    volatile unsigned long x = 0;
+    for (long i = 0; i < (unit * 7919) % 13 * 2000; ++i)
+        x = x + std::size_t(i);
+    text = std::to_string(unit) + ";";
+    return 0;
+}
+
+struct order_case {
+    const char* name;
+    unsigned threads;
+    long in_flight;
+    long count;
+};
+
+TEST(ordered_pipeline, writes_every_unit_once_in_order)
+{
+    const order_case cases[] = {
+        {"one_thread", 1, 1, 50},          {"more_threads_than_slots", 8, 2, 300},
+        {"more_slots_than_threads", 3, 16, 300}, {"no_worker_threads", 0, 4, 40},
+        {"no_units", 4, 4, 0},
+    };
+    for (const order_case& c : cases) {
+        std::vector<long> seen;
+        std::string text;
+        const pipeline_result r = run_ordered(c.count, c.threads, c.in_flight, uneven_unit,
+                                              [&](const std::string& t, long unit) {
+                                                  seen.push_back(unit);
+                                                  text += t;
+                                                  return 0;
+                                              });
+        EXPECT_EQ(r.error, 0) << c.name;
+        // No thread beyond the slots is started: it would only wait.
+        EXPECT_EQ(r.threads, std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
+        std::string expected;
+        for (long u = 0; u < c.count; ++u)
+            expected += std::to_string(u) + ";";
+        EXPECT_EQ(text, expected) << c.name;
+        ASSERT_EQ(seen.size(), std::size_t(c.count)) << c.name;
+        for (long u = 0; u < c.count; ++u)
+            ASSERT_EQ(seen[std::size_t(u)], u) << c.name;
+    }
+}
+
+// While the writer holds the first unit, the workers fill every slot and
+// may take no more: at most in_flight units computed or waiting, plus the
+// one being written, whatever the thread count.
+TEST(ordered_pipeline, holds_at_most_in_flight_units)
+{
+    for (const long in_flight : {1L, 3L, 8L}) {
+        std::atomic<long> alive{0}, most{0};
+        auto compute = [&](long, std::string&) {
+            const long now = ++alive;
+            for (long m = most; now > m && !most.compare_exchange_weak(m, now);)
+                ;
+            return 0;
+        };
+        auto write = [&](const std::string&, long unit) {
+            if (unit == 0) {
+                // Give the workers every chance to claim more than they may.
+                while (alive < in_flight + 1)
+                    std::this_thread::yield();
+                for (int i = 0; i < 2000; ++i)
+                    std::this_thread::yield();
+            }
+            --alive;
+            return 0;
+        };
+        const pipeline_result r = run_ordered(200, 32, in_flight, compute, write);
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(most, in_flight + 1) << in_flight;
+    }
+}
+
+TEST(ordered_pipeline, a_failing_writer_stops_it)
+{
+    for (const unsigned threads : {0u, 1u, 6u}) {
+        std::atomic<long> computed{0};
+        std::vector<long> written;
+        const pipeline_result r = run_ordered(
+            1000, threads, 4,
+            [&](long, std::string&) {
+                ++computed;
+                return 0;
+            },
+            [&](const std::string&, long unit) {
+                written.push_back(unit);
+                return unit == 10 ? EIO : 0;
+            });
+        EXPECT_EQ(r.error, EIO) << threads;
+        EXPECT_EQ(written.size(), 11u) << threads;
+        EXPECT_EQ(written.back(), 10) << threads;
+        // Nothing is claimed past the slots that follow the failed unit.
+        EXPECT_LE(computed, 11 + 4) << threads;
+    }
+}
+
+// A unit that fails, by its errno or by running out of memory, stops the
+// pipeline where it stands in order: every unit before it is written.
+TEST(ordered_pipeline, a_failing_unit_stops_it_in_order)
+{
+    struct unit_case {
+        const char* name;
+        std::function<int(long, std::string&)> compute;
+        int error;
+    };
+    const unit_case cases[] = {
+        {"errno",
+         [](long unit, std::string& text) {
+             text = "x";
+             return unit == 7 ? ERANGE : 0;
+         },
+         ERANGE},
+        {"no_memory",
+         [](long unit, std::string& text) {
+             if (unit == 7)
+                 throw std::bad_alloc();
+             text = "x";
+             return 0;
+         },
+         ENOMEM},
+    };
+    for (const unit_case& c : cases)
+        for (const unsigned threads : {0u, 1u, 5u}) {
+            std::vector<long> written;
+            const pipeline_result r = run_ordered(100, threads, 3, c.compute, [&](const std::string&, long unit) {
+                written.push_back(unit);
+                return 0;
+            });
+            EXPECT_EQ(r.error, c.error) << c.name << threads;
+            EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4, 5, 6})) << c.name << threads;
+        }
+}
+
+TEST(ordered_pipeline, for_each_index_visits_each_index_once)
+{
+    for (const unsigned threads : {0u, 1u, 7u})
+        for (const long count : {0L, 1L, 500L}) {
+            std::vector<std::atomic<int>> visits(std::size_t(count) + 1);
+            const unsigned ran = for_each_index(count, threads, [&](long i) { ++visits[std::size_t(i)]; });
+            EXPECT_LE(ran, threads);
+            for (long i = 0; i < count; ++i)
+                ASSERT_EQ(visits[std::size_t(i)], 1) << threads << " " << count << " " << i;
+            EXPECT_EQ(visits[std::size_t(count)], 0);
+        }
+}
+
+// The default thread count follows the CPUs that the process may use (as
+// taskset restricts them), not the CPUs that the machine has.
+TEST(ordered_pipeline, usable_cpus_follow_the_affinity_mask)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all))
+            cpus.push_back(c);
+    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), 3); ++n) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < n; ++i)
+            CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(usable_cpus(), n);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(usable_cpus(), cpus.size());
+}
+
+}  // namespace
