@@ -146,6 +146,17 @@ says moongen "$diag/none" "" moongen --lat 91 2026
 says moongen "$diag/none" "" moongen --step 7 2026
 says moongen "$diag/none" "" moongen --threads x 2026
 says moongen "$diag/none" "" moongen --utc-offset 5 2026
+says moongen "$diag/none" "" moongen --force=1 2026
+says moongen "$diag/none" "" moongen --step x 2026
+says moongen "$diag/none" "" moongen --dir out 2026
+mkdir -p "$diag/other/Moon" "$diag/junk/Moon"
+echo "not a year file" >"$diag/junk/Moon/moon2026.dat"
+(cd "$diag/other" && PATH="$root/bin:/usr/bin:/bin" moongen --step 43200 2026 2>/dev/null) || fail "moongen --step 43200 2026 failed"
+says moongen "$diag/other" "" moongen --step 86400 2026
+says moongen "$diag/junk" "" moongen 2026
+msg=$(PATH="$root/bin:/usr/bin:/bin" moongen --version 2>&1 >/dev/full) || true
+MANWIDTH=200 man -l "$root/share/man/man1/moongen.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
+  fail "moongen.1 does not list the message '$msg' (standard output on /dev/full)"
 
 # The completion offers exactly the options that moongen --help lists, and
 # completes one of them from its prefix.
