@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Runs the benchmarks side by side and writes a Markdown report.
 
-usage: run.py BUILD_DIR REPORT.md
+usage: run.py BUILD_DIR SHARED_BUILD_DIR REPORT.md
+
+SHARED_BUILD_DIR holds a moonrise built with MOONRISE_STATIC_RUNTIME=OFF.
 """
 import json
 import math
@@ -10,29 +12,34 @@ import resource
 import subprocess
 import sys
 import statistics
+import struct
 import tempfile
 import time
 
 import ephem
 
-BUILD, REPORT = sys.argv[1], sys.argv[2]
+BUILD, SHARED_BUILD, REPORT = sys.argv[1], sys.argv[2], sys.argv[3]
 MOONRISE = os.path.abspath(f"{BUILD}/moonrise")
+MOONRISE_SHARED = os.path.abspath(f"{SHARED_BUILD}/moonrise")
+LINE_FLOOR = os.path.abspath(f"{BUILD}/bench/line_floor")
 UNFLUSHED = os.path.abspath(f"{BUILD}/bench/moonrise_unflushed")
 FLOOR = os.path.abspath(f"{BUILD}/bench/io_floor")
 MOONGEN = os.path.abspath(f"{BUILD}/moongen")
 MICRO = os.path.abspath(f"{BUILD}/bench/micro_bench")
 BASELINE = os.path.abspath(os.path.join(os.path.dirname(__file__), "baseline.awk"))
 YEAR = 2026
-RUNS = 20  # per pass: 40 runs of each command
+PASSES, RUNS = 8, 5  # 40 runs of each command
 
 
-def hyperfine(commands, cwd, runs=RUNS, warmup=3):
-    """Median wall-clock seconds of each command over two hyperfine passes,
-    the second in the reverse order, so that no command gains from its
-    place in the sequence."""
+def hyperfine(commands, cwd, passes=PASSES, runs=RUNS, warmup=2):
+    """Median wall-clock seconds of each command over short hyperfine
+    passes, every other one in the reverse order: the commands take turns,
+    so that a change in the machine's load falls on all of them alike and
+    no command gains from its place in the sequence."""
     out = os.path.join(cwd, "hyperfine.json")
     times = {c: [] for c in commands}
-    for order in (commands, commands[::-1]):
+    for i in range(passes):
+        order = commands if i % 2 == 0 else commands[::-1]
         subprocess.run(["hyperfine", "--style", "none", "--runs", str(runs), "--warmup", str(warmup),
                         "--export-json", out] + order, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
         with open(out) as f:
@@ -65,16 +72,32 @@ def query_bench(work, step):
     headsize = len(lines[5]) + 1
     day_size, ordinal = int(lines[6 + k - 1]), int(lines[6 + k])
     written = len(out.encode())
+    lengths = [len(line) for line in out.encode().splitlines(keepends=True)]
+    with open(os.path.join(d, "lengths"), "wb") as f:
+        f.write(struct.pack(f"{len(lengths)}I", *lengths))
     baseline = subprocess.run(["awk", "-v", f"day={ordinal}", "-f", BASELINE, path], capture_output=True,
                               text=True, cwd=d, check=True).stdout
     assert baseline.splitlines()[-3:] == lines[-3:], "the baseline disagrees with moonrise"
-    t = hyperfine([f"{MOONRISE} < jan1 > out",
-                   f"{MOONRISE} < dec31 > out",
-                   f"awk -v day={ordinal} -f {BASELINE} {path} > out",
-                   f"{FLOOR} {path} {headsize} {day_size} {ordinal} {written} > out",
-                   f"{UNFLUSHED} < dec31 > out"], d)
-    return {"step": step, "records": k, "bytes_out": written, "jan1": t[0], "dec31": t[1], "baseline": t[2],
-            "floor": t[3], "unflushed": t[4], "file_mb": os.path.getsize(os.path.join(d, path)) / 1e6}
+    shared = subprocess.run([MOONRISE_SHARED], input=f"{YEAR} 12 31\n", capture_output=True, text=True, cwd=d,
+                            check=True).stdout
+    assert shared == out, "the two builds of moonrise disagree"
+    line_floor = f"{LINE_FLOOR} {path} {headsize} {day_size} {ordinal} lengths"
+    commands = {
+        "jan1": f"{MOONRISE} < jan1 > out",
+        "dec31": f"{MOONRISE} < dec31 > out",
+        "baseline": f"awk -v day={ordinal} -f {BASELINE} {path} > out",
+        "floor": f"{FLOOR} {path} {headsize} {day_size} {ordinal} {written} > out",
+        "line_floor": f"{line_floor} > out",
+        "unflushed": f"{UNFLUSHED} < dec31 > out",
+        "shared": f"{MOONRISE_SHARED} < dec31 > out",
+        "dec31_null": f"{MOONRISE} < dec31 > /dev/null",
+        "line_floor_null": f"{line_floor} > /dev/null",
+    }
+    t = hyperfine(list(commands.values()), d)
+    result = dict(zip(commands, t))
+    result.update({"step": step, "records": k, "bytes_out": written, "lines_out": len(lengths),
+                   "file_mb": os.path.getsize(os.path.join(d, path)) / 1e6})
+    return result
 
 
 def generator_bench(work):
@@ -82,7 +105,7 @@ def generator_bench(work):
     os.makedirs(d)
     samples = (367 if YEAR % 4 == 0 else 366) * 1440
     one, alls = hyperfine([f"{MOONGEN} --threads 1 {YEAR} 2> /dev/null", f"{MOONGEN} {YEAR} 2> /dev/null"], d,
-                          runs=7, warmup=1)
+                          passes=2, runs=7, warmup=1)
     # The same year at another step replaces the file only when forced.
     mem60 = peak_rss_mb([MOONGEN, "--force", "--step", "60", str(YEAR)], d)
     mem10 = peak_rss_mb([MOONGEN, "--force", "--step", "10", str(YEAR)], d)
@@ -140,21 +163,34 @@ def main():
     rows.append(f"| year file size | {q60['file_mb']:.1f} MB | {q10['file_mb']:.1f} MB | |")
     rows.append(f"| records in a block | {q60['records']} | {q10['records']} | |")
     rows.append(f"| bytes moonrise writes (31 December) | {q60['bytes_out']} | {q10['bytes_out']} | |")
+    rows.append(f"| lines moonrise writes (31 December) | {q60['lines_out']} | {q10['lines_out']} | |")
     for key, label in (("jan1", "moonrise, 1 January"), ("dec31", "moonrise, 31 December"),
                        ("baseline", "sequential awk baseline, 31 December"),
-                       ("floor", "I/O floor (same reads and bytes written, one process)"),
-                       ("unflushed", "moonrise without the per-line flush, 31 December")):
+                       ("line_floor", "line-write floor (same reads, one write(2) per line)"),
+                       ("floor", "one-write floor (same reads, one write(2))"),
+                       ("unflushed", "moonrise without the per-line flush, 31 December"),
+                       ("shared", "moonrise on shared libraries (MOONRISE_STATIC_RUNTIME=OFF), 31 December"),
+                       ("dec31_null", "moonrise, 31 December, to /dev/null"),
+                       ("line_floor_null", "line-write floor, to /dev/null")):
         rows.append(f"| {label} | {ms(q60[key])} | {ms(q10[key])} | |")
     ratio_rows = [
-        ("31 December / 1 January", lambda q: q["dec31"] / q["jan1"], "≤ 1.1", lambda r: r <= 1.1),
-        ("baseline / moonrise (31 December)", lambda q: q["baseline"] / q["dec31"], "≥ 50", lambda r: r >= 50),
-        ("moonrise / floor", lambda q: q["dec31"] / q["floor"], "≤ 2.5", lambda r: r <= 2.5),
-        ("moonrise without flush / floor", lambda q: q["unflushed"] / q["floor"], "", None),
+        ("moonrise / line-write floor, to a file", lambda q: q["dec31"] / q["line_floor"], "≤ 1.3",
+         lambda r: r <= 1.3),
+        ("moonrise / line-write floor, to /dev/null", lambda q: q["dec31_null"] / q["line_floor_null"], "≤ 1.3",
+         lambda r: r <= 1.3),
+        ("sequential awk baseline / moonrise, 31 December", lambda q: q["baseline"] / q["dec31"], "≥ 50",
+         lambda r: r >= 50),
+        ("sequential awk baseline / line-write floor: the most a line-flushing query can reach",
+         lambda q: q["baseline"] / q["line_floor"], "", None),
+        ("31 December / 1 January", lambda q: q["dec31"] / q["jan1"], "≤ 1.05", lambda r: r <= 1.05),
+        ("moonrise on shared libraries / line-write floor", lambda q: q["shared"] / q["line_floor"], "", None),
+        ("moonrise / one-write floor", lambda q: q["dec31"] / q["floor"], "", None),
+        ("moonrise without flush / one-write floor", lambda q: q["unflushed"] / q["floor"], "", None),
         ("share of the per-line flush", lambda q: 1 - q["unflushed"] / q["dec31"], "", None),
     ]
     for label, f, goal, ok in ratio_rows:
         vals = [f(q) for q in queries]
-        fmt = (lambda v: f"{100 * v:.0f} %") if "share" in label else (lambda v: f"{v:.2f}")
+        fmt = (lambda v: f"{100 * v:.0f} %") if label.startswith("share") else (lambda v: f"{v:.2f}")
         status = "" if ok is None else " (" + ", ".join(verdict(ok(v)) for v in vals) + ")"
         rows.append(f"| {label} | {fmt(vals[0])} | {fmt(vals[1])} | {goal}{status} |")
 
@@ -176,23 +212,42 @@ def main():
 
 Measured by `bash bench/run.sh` (a fresh Release build, then `bench/run.py`)
 on a machine with {cores} cores, {time.strftime('%Y-%m-%d', time.gmtime())}. Whole-process times are
-medians of {2 * RUNS} hyperfine runs (14 for the generator): all the
-commands of a table are measured side by side in one run, in two passes,
-the second in the reverse order; ratios compare medians of the same run. Machines here are shared, so absolute times vary from run to run;
-the ratios are the figures to compare.
+medians of {PASSES * RUNS} hyperfine runs (14 for the generator): all the
+commands of a table are measured side by side in one run, taking turns in
+{PASSES} short passes, every other one in the reverse order, so that the
+machine's changing load falls on all of them alike; ratios compare medians
+of the same run. Machines here are shared, so absolute times vary from run
+to run; the ratios are the figures to compare.
 
 ## The query
 
 `moonrise` on year files from `moongen` for {YEAR}, standard output to a
-file. The sequential baseline is `bench/baseline.awk`: it reads the file
-from the start to the date's block and scans that block the same way. The
-floor is `bench/io_floor.c`: one process that reads the header and the two
-blocks that `moonrise` reads and writes as many bytes as `moonrise` writes,
-in one write. `moonrise` flushes every line it writes, as it must, which is
-one write(2) per line; `bench/moonrise_unflushed.cpp` runs the same query
-with the output collected and written once, to show that share.
+file unless the row says /dev/null; the goals are for the 60 s step, the
+10 s step is reported beside them. The sequential baseline is
+`bench/baseline.awk`: it reads the file from the start to the date's block
+and scans that block the same way. `moonrise` must flush every line it
+writes, so the least any conforming query can do is `bench/line_floor.c`:
+one process that reads the header and the two blocks that `moonrise` reads
+and writes the same number of bytes as one write(2) per line, with
+`moonrise`'s line lengths. `bench/io_floor.c` does the same reads and
+writes the bytes in one write(2), which no line-flushing query can reach;
+`bench/moonrise_unflushed.cpp` runs the same query with the output
+collected and written once, to show the per-line share. `moonrise` is
+linked statically by default (`MOONRISE_STATIC_RUNTIME`); the row on
+shared libraries is the same code with that option off, as a distribution
+package may build it.
 
 {chr(10).join(rows)}
+
+The sequential baseline takes {q60['baseline'] / q60['line_floor']:.1f} times (60 s step) and
+{q10['baseline'] / q10['line_floor']:.1f} times (10 s step) as long as the line-write floor itself, so a
+ratio of 50 to it is beyond any query that flushes every line to a file on
+this machine: the write(2) per line is most of what `moonrise` costs. To
+/dev/null a write(2) costs little, and what separates `moonrise` from the
+floor is its own work per record: reading eight fields and writing six
+doubles as `%g`, about {1e9 * (q60['dec31_null'] - q60['line_floor_null']) / (2 * q60['records']):.0f} ns a record at the 60 s step and
+{1e9 * (q10['dec31_null'] - q10['line_floor_null']) / (2 * q10['records']):.0f} ns at the 10 s step (the difference of the two /dev/null
+rows over the two blocks read).
 
 ## The generator
 

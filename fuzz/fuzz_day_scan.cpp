@@ -1,7 +1,9 @@
-// The day scan over arbitrary bytes. Checks that every reported time is the
+// The day scan over arbitrary bytes, read in pieces of varying size. Checks that every reported time is the
 // split of a time stamp that the scan read, that a measured block length is
 // positive and that a failure's offset lies inside the data.
 #include "year_file.hpp"
+
+#include "piecewise_buffer.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +41,7 @@ std::vector<moonrise::time> stamps(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::istringstream in(text);
+    fuzz_support::piecewise_stream in(text, fuzz_support::seed_of(text));
     std::ostringstream echo;
     const moonrise::day_info info = moonrise::get_day_info(in, echo);
 

@@ -1,11 +1,12 @@
 // The whole query in-process: the input's first line is standard input, the
-// rest (when there is a line feed) is the year file Moon/moon2026.dat; no
-// other year file exists. Checks that a run either succeeds with three
-// result lines and nothing on standard error, or fails with one
-// "moonrise: " line, a known status and no results.
+// rest (when there is a line feed) is the year file Moon/moon2026.dat, read
+// in pieces of varying size; no other year file exists. Checks that a run
+// either succeeds with three result lines and nothing on standard error, or
+// fails with one "moonrise: " line, a known status and no results.
 #include "query.hpp"
 
 #include "lines.hpp"
+#include "piecewise_buffer.hpp"
 
 #include <cerrno>
 #include <cstdint>
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(all.substr(0, nl));
     auto open = [&](const std::string& path) -> std::unique_ptr<std::istream> {
         if (nl != std::string::npos && path == "Moon/moon2026.dat")
-            return std::make_unique<std::istringstream>(all.substr(nl + 1));
+            return std::make_unique<fuzz_support::piecewise_stream>(all.substr(nl + 1), fuzz_support::seed_of(all));
         auto missing = std::make_unique<std::istringstream>();
         missing->setstate(std::ios::failbit);
         errno = ENOENT;

@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+cmake --build --preset fuzz -j 8 >/dev/null
 mkdir -p build-fuzz/artifacts
 status=0
-for t in day_scan query moongen_args; do
+for t in day_scan reader query moongen_args; do
   work=$PWD/build-fuzz/corpus/$t
   rm -rf "$work" && mkdir -p "$work"
   cp fuzz/corpus/$t/* "$work"/

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 using namespace test_support;
@@ -69,7 +72,9 @@ TEST(moongen_cli, leap_and_common_year_files)
         std::set<std::string> dates;
         for (std::size_t i = 1; i < lines.size(); ++i) {
             ASSERT_EQ(lines[i].size(), 84u) << i;
-            EXPECT_EQ(lines[i].substr(9, 6), i % 24 == 1 ? "000000" : lines[i].substr(9, 2) + "0000");
+            char hms[16];
+            std::snprintf(hms, sizeof hms, "%02zu0000", (i - 1) % 24);
+            EXPECT_EQ(lines[i].substr(9, 6), hms) << i;
             dates.insert(lines[i].substr(0, 8));
         }
         EXPECT_EQ(dates.size(), std::size_t(blocks));
@@ -163,14 +168,33 @@ TEST(moongen_cli, full_disk_leaves_the_old_file_and_no_partial_one)
     EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{"moon2026.dat"});
 }
 
+// Bytes that process pid has written so far to a file it holds open in
+// dir, named or not (O_TMPFILE), or 0.
+long bytes_written_under(pid_t pid, const fs::path& dir)
+{
+    std::error_code ec;
+    const std::string prefix = fs::canonical(dir, ec).string() + "/";
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code link_ec;
+        const std::string target = fs::read_symlink(fd.path(), link_ec).string();
+        struct stat st{};
+        if (!link_ec && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 && st.st_size > 0)
+            return long(st.st_size);
+    }
+    return 0;
+}
+
 TEST(moongen_cli, killed_while_writing_leaves_nothing)
 {
-    // A year at a 1 s step on one thread takes tens of seconds: a second in,
-    // it is writing.
+    // A year at a 1 s step on one thread takes tens of seconds; it is
+    // killed once it has written 64 KiB of records to its unfinished file.
     temp_dir dir;
     fs::create_directory(dir.path / "Moon");
-    const run_result r = moongen(dir, {"--step", "1", "--threads", "1", "2026"}, run_limits{-1, 1000});
-    EXPECT_EQ(r.status, 128 + SIGKILL);
+    long seen = 0;
+    const run_result r = run(MOONGEN_BIN, {"--step", "1", "--threads", "1", "2026"}, dir.path, "", {},
+                             [&](pid_t pid) { return (seen = bytes_written_under(pid, dir.path / "Moon")) > 65536; });
+    EXPECT_GT(seen, 65536) << "killed before it had written its records";
+    EXPECT_EQ(r.status, 128 + SIGKILL) << r.err;
     EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{});
 }
 

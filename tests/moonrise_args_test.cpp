@@ -60,7 +60,7 @@ TEST(moonrise_args, version_on_full_output_fails)
     run_limits full;
     full.stdout_full = true;
     const run_result r = run(MOONRISE_BIN, {"--version"}, dir.path, "", full);
-    EXPECT_EQ(r.err, "moonrise: standard output: No space left on device\n");
+    EXPECT_EQ(r.err, "moonrise: standard output: cannot write: No space left on device\n");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -111,12 +111,13 @@ TEST(moonrise_cli, bad_standard_input)
         const char* why;
     };
     const row rows[] = {
-        {"", "expected three integers: year month day"},
-        {"2026 3", "expected three integers: year month day"},
-        {"twenty 3 1", "expected three integers: year month day"},
-        {"2026 3 15.5", "expected three integers: year month day"},
-        {"2026 3 15x", "expected three integers: year month day"},
-        {"99999999999 1 1", "expected three integers: year month day"},
+        {"", "not three integers"},
+        {"2026 3", "not three integers"},
+        {"twenty 3 1", "not three integers"},
+        {"2026 3 15.5", "not three integers"},
+        {"2026 3 15x", "not three integers"},
+        {"99999999999 1 1", "not three integers"},
+        {"2026-12-22", "month -12 is not 1 to 12"},
         {"2026 13 1", "month 13 is not 1 to 12"},
         {"2026 0 1", "month 0 is not 1 to 12"},
         {"-1 1 1", "year -1 is not 0 to 9999"},
@@ -127,7 +128,9 @@ TEST(moonrise_cli, bad_standard_input)
     for (const row& c : rows) {
         const run_result r = query(dir, c.input);
         EXPECT_EQ(r.out, "") << c.input;
-        EXPECT_EQ(r.err, std::string("moonrise: standard input: ") + c.why + "\n") << c.input;
+        EXPECT_EQ(r.err, std::string("moonrise: standard input: ") + c.why +
+                             " (expected: year month day, as in 2026 12 22)\n")
+            << c.input;
         EXPECT_EQ(r.status, 2) << c.input;
     }
 }
@@ -155,6 +158,10 @@ TEST(moonrise_cli, year_file_problems)
         {"missing", "", "2026 1 1", head, "cannot open: No such file or directory"},
         {"empty", "", "2026 1 1", head, "empty file"},
         {"header_without_line_feed", "just a header", "2026 1 1", head, "header line has no line feed"},
+        {"header_at_the_bound", std::string(65536, 'h') + "\n", "2026 1 1", head + std::string(65536, 'h') + "\n",
+         "fewer than two day blocks"},
+        {"header_past_the_bound", std::string(65537, 'h') + "\n" + file3, "2026 1 1", head,
+         "header line longer than 65536 bytes"},
         {"only_header", "h\n \n", "2026 1 1", head + "h\n", "fewer than two day blocks"},
         {"one_block", year_file("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(1000, 20000, 1),
          "fewer than two day blocks"},
@@ -187,6 +194,32 @@ TEST(moonrise_cli, year_file_problems)
     }
 }
 
+// A 64 MiB run of digits where El should be: refused where it begins, in
+// little memory. The file is written in pieces, so that the child, which
+// starts as a copy of this process, does not start large. (Under the
+// sanitizers the peak says nothing: freed memory is kept in quarantine.)
+TEST(moonrise_cli, endless_field_in_little_memory)
+{
+    temp_dir dir;
+    const std::string file3 = three_sample_file(3);
+    const std::size_t el = 2 + 60 + 33;  // El of block 0's second record
+    write_file(dir.path / "Moon/moon2026.dat", file3.substr(0, el));
+    {
+        std::ofstream f(dir.path / "Moon/moon2026.dat", std::ios::binary | std::ios::app);
+        const std::string mebibyte(1 << 20, '9');
+        for (int i = 0; i < 64; ++i)
+            f << mebibyte;
+        f << file3.substr(el + 7);
+    }
+    const run_result r = query(dir, "2026 1 1");
+    EXPECT_EQ(r.out, trace_head("2026") + "h\n");
+    EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: malformed record at byte " + std::to_string(el) + "\n");
+    EXPECT_EQ(r.status, 1);
+#ifndef MOONRISE_SANITIZED
+    EXPECT_LT(r.max_rss_kib, 32 * 1024);
+#endif
+}
+
 TEST(moonrise_cli, directory_in_place_of_year_file)
 {
     temp_dir dir;
@@ -217,7 +250,24 @@ TEST(moonrise_cli, failed_writes_are_no_success)
     run_limits full;
     full.stdout_full = true;
     const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", full);
-    EXPECT_EQ(r.err, "moonrise: standard output: write failed\n");
+    EXPECT_EQ(r.err, "moonrise: standard output: cannot write: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// Standard output reaches its file-size limit mid-trace: the bytes that fit
+// are written, then one line with the system's reason, exit 1.
+TEST(moonrise_cli, output_past_the_file_size_limit)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", three_sample_file(3));
+    run_limits limited;
+    limited.file_size = 120;  // standard error's file too: room for the message
+    const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", limited);
+    const std::string trace = trace_head("2026") + "h\n" + block0_echo() + "1\n" + echo(1001, 20000, -1) +
+                              echo(1002, 0, -1) + "1:0:0\nnone\n2:0:0\n";
+    ASSERT_GT(trace.size(), 120u);
+    EXPECT_EQ(r.out, trace.substr(0, 120));
+    EXPECT_EQ(r.err, "moonrise: standard output: cannot write: File too large\n");
     EXPECT_EQ(r.status, 1);
 }
 

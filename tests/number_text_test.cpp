@@ -95,4 +95,75 @@ TEST(number_text, text_to_double_matches_strtod)
     }
 }
 
+// The fast path takes only plain decimals followed by whitespace, and gives
+// what strtod gives for them; anything else it leaves to the general path.
+TEST(number_text, plain_decimal_matches_strtod_or_declines)
+{
+    struct row {
+        const char* text;  // the number, then the character after it
+        bool taken;
+    };
+    const row rows[] = {
+        {"0 ", true}, {"-0 ", true}, {"+41.39010477\n", true}, {"051.827264\t", true}, {".5 ", true},
+        {"5. ", true}, {"2461040.500000\r", true}, {"9007199254740992 ", true}, {".0000000000000000001 ", true},
+        {"9007199254740993 ", false},  // more than 2^53
+        {"1234567890123456789.0 ", false},  // 20 digits
+        {". ", false}, {"- ", false}, {"1e5 ", false}, {"1.2.3 ", false}, {"12x", false}, {"12", false},
+        {"nan ", false},
+    };
+    for (const row& c : rows) {
+        const char* const e = c.text + std::strlen(c.text);
+        double got = 0, want = 0;
+        moonrise::decimal digits{};
+        const char* const end = moonrise::plain_decimal(c.text, e, got, digits);
+        ASSERT_EQ(end != nullptr, c.taken) << c.text;
+        if (!end)
+            continue;
+        EXPECT_EQ(end, e - 1) << c.text;
+        ASSERT_TRUE(reference(std::string(c.text, end), want)) << c.text;
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.text;
+    }
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 1000000; ++i) {
+        char buf[64];
+        const int decimals = int(rng() % 16);
+        const int n = std::snprintf(buf, sizeof buf, "%.*f ", decimals,
+                                    (double(rng() % 20000000000) - 1e10) / std::pow(10.0, rng() % 12));
+        double got = 0, want = 0;
+        moonrise::decimal digits{};
+        const char* const end = moonrise::plain_decimal(buf, buf + n, got, digits);
+        if (!end)
+            continue;
+        ASSERT_EQ(end, buf + n - 1) << buf;
+        ASSERT_TRUE(reference(std::string(static_cast<const char*>(buf), end), want)) << buf;
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << buf;
+    }
+}
+
+// Formatting from the digits as read gives printf's text of the double
+// read, at exact decimal ties, carries and every number of digits too.
+TEST(number_text, general6_from_digits_matches_printf)
+{
+    std::mt19937_64 rng(22);
+    for (int i = 0; i < 1000000; ++i) {
+        const int n = 1 + int(rng() % 18);  // digits
+        std::string digits;
+        for (int k = 0; k < n; ++k)
+            digits += char('0' + rng() % 10);
+        if (i % 3 == 0 && n > 6)  // a decimal tie after the sixth significant digit
+            digits.replace(6, std::string::npos, "5" + std::string(std::size_t(n - 7), '0'));
+        if (i % 5 == 0)
+            digits.replace(0, std::min<std::size_t>(6, digits.size()), "999999", 0, std::min(6, n));
+        const int point = int(rng() % std::uint64_t(n + 1));
+        const std::string text = (rng() % 2 ? "-" : "") + digits.substr(0, std::size_t(point)) + "." +
+                                 digits.substr(std::size_t(point)) + " ";
+        double x = 0;
+        moonrise::decimal d{};
+        if (!moonrise::plain_decimal(text.data(), text.data() + text.size(), x, d))
+            continue;
+        char buf[64];
+        ASSERT_EQ(std::string(buf, put_general6(buf, x, d)), printf_g6(x)) << text;
+    }
+}
+
 }  // namespace

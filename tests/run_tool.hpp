@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,10 @@ struct run_limits {
     int umask = -1;            // the umask the child starts with
 };
 
+// Polled every millisecond with the child's pid while it runs; once it
+// returns true the child is killed with SIGKILL.
+using kill_condition = std::function<bool(pid_t)>;
+
 inline void set_limit(int resource, long value)
 {
     if (value >= 0) {
@@ -90,7 +95,8 @@ inline void set_limit(int resource, long value)
 }
 
 inline run_result run(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir, const std::string& input, run_limits limits = {})
+                      const std::filesystem::path& dir, const std::string& input, run_limits limits = {},
+                      const kill_condition& kill_when = {})
 {
     temp_dir io;
     write_file(io.path / "in", input);
@@ -123,6 +129,16 @@ inline run_result run(const std::string& program, const std::vector<std::string>
     if (limits.kill_after_ms >= 0) {
         usleep(useconds_t(limits.kill_after_ms) * 1000);
         kill(pid, SIGKILL);
+    }
+    // Until the child exits (seen without reaping it, so that the wait
+    // below collects its status) or the condition holds.
+    siginfo_t exited{};
+    while (kill_when && waitid(P_PID, id_t(pid), &exited, WEXITED | WNOHANG | WNOWAIT) == 0 && exited.si_pid == 0) {
+        if (kill_when(pid)) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        usleep(1000);
     }
     rusage usage{};
     wait4(pid, &status, 0, &usage);

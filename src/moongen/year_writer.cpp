@@ -51,15 +51,23 @@ instant local_instant(long local_mjd, int second, int utc_offset_s)
     return make_instant(d.year, d.month, d.day, utc_s - shift * 86400);
 }
 
-// Writes v with exactly `decimals` decimals, its integer part zero-padded to
-// `digits` digits, and a sign when `sign` is set ('+' or '-').
-char* put_fixed(char* p, double v, int digits, int decimals, bool sign)
+// The put_ functions write one field at p and return its end, or null
+// (writing nothing) when the value does not fit the field, so that no
+// record is ever longer or shorter than the others; given a null p they
+// return null.
+
+// v with exactly `decimals` decimals, its integer part zero-padded to
+// `digits` digits; refused when negative, not finite, or needing more
+// integer digits once rounded.
+char* put_fixed(char* p, double v, int digits, int decimals)
 {
-    if (sign)
-        *p++ = std::signbit(v) ? '-' : '+';
+    if (!p || !(v >= 0) || !std::isfinite(v))
+        return nullptr;
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, decimals);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     const long len = r.ptr - buf, int_len = len - (decimals > 0 ? decimals + 1 : 0);
+    if (r.ec != std::errc() || int_len > digits)
+        return nullptr;
     for (long i = int_len; i < digits; ++i)
         *p++ = '0';
     for (long i = 0; i < len; ++i)
@@ -67,49 +75,61 @@ char* put_fixed(char* p, double v, int digits, int decimals, bool sign)
     return p;
 }
 
+// put_fixed of |v| after the sign of v ('+' or '-', a zero's too). A value
+// that would read back as zero is written as the smallest magnitude of the
+// field instead: the day scan tells the two sides of the horizon apart by
+// the sign, and a zero is on neither, so it would hide a rise or a set.
+char* put_signed(char* p, double v, int digits, int decimals)
+{
+    if (!p)
+        return nullptr;
+    char* const digits_start = p + 1;
+    *p = std::signbit(v) ? '-' : '+';
+    char* const end = put_fixed(digits_start, std::fabs(v), digits, decimals);
+    if (end && std::all_of(digits_start, end, [](char c) { return c == '0' || c == '.'; }))
+        end[-1] = '1';
+    return end;
+}
+
+// An angle in degrees, [0, 360) and nothing else, as three integer digits;
+// one that would round up to 360 is written as 0.
+char* put_angle(char* p, double deg, int decimals)
+{
+    if (!(deg >= 0 && deg < 360))
+        return nullptr;
+    return put_fixed(p, deg >= 360 - 0.5 * std::pow(10.0, -decimals) ? 0.0 : deg, 3, decimals);
+}
+
+// A whole number in [0, 10^digits), zero-padded.
 char* put_int(char* p, long v, int digits)
 {
+    if (!p || v < 0 || v >= std::lround(std::pow(10.0, digits)))
+        return nullptr;
     for (int i = digits - 1; i >= 0; --i, v /= 10)
         p[i] = char('0' + v % 10);
     return p + digits;
 }
 
-// Angles that would round up to 360 are written as 0.
-double wrap_360(double deg, int decimals)
+// The separator c, after the field that ends at p.
+char* put_char(char* p, char c)
 {
-    return deg >= 360 - 0.5 * std::pow(10.0, -decimals) ? 0.0 : deg;
+    if (p)
+        *p++ = c;
+    return p;
 }
 
-// One record line: 85 bytes whatever the values.
-void append_record(std::string& out, const civil& d, int second, const instant& t, const moon_sample& m)
+// The record of a sample of date d at second `second` of that date.
+record_values values_of(const civil& d, int second, const instant& t, const moon_sample& m)
 {
-    char line[128];
-    char* p = line;
-    p = put_int(p, d.year * 10000L + d.month * 100 + d.day, 8);
-    *p++ = ' ';
-    p = put_int(p, second / 3600 * 10000L + second / 60 % 60 * 100 + second % 60, 6);
-    *p++ = ' ';
-    p = put_fixed(p, t.utc1 + t.utc2, 7, 6, false);
-    *p++ = ' ';
-    p = put_fixed(p, m.R_km, 6, 3, false);
-    *p++ = ' ';
-    p = put_fixed(p, m.El_deg, 2, 8, true);
-    *p++ = ' ';
-    p = put_fixed(p, wrap_360(m.Az_deg, 5), 3, 5, false);
-    *p++ = ' ';
-    p = put_fixed(p, m.FI, 1, 6, false);
-    *p++ = ' ';
-    p = put_fixed(p, wrap_360(m.LG_deg, 6), 3, 6, false);
-    *p++ = '\n';
-    out.append(line, p);
+    return {d.year * 10000L + d.month * 100 + d.day, second, t.utc1 + t.utc2, m};
 }
 
 // The records of hour `hour` of a date, from the slow terms at 0:00 and
 // 12:00 of that date and 0:00 of the next (three in a row).
-void append_hour(std::string& out, const year_request& req, const site& where, long mjd, int hour,
+bool append_hour(std::string& out, const year_request& req, const site& where, long mjd, int hour,
                  const slow_terms* halves)
 {
-    append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, halves[hour / 12], halves[hour / 12 + 1]);
+    return append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, halves[hour / 12], halves[hour / 12 + 1]);
 }
 
 int write_all(int fd, const std::string& text)
@@ -149,6 +169,27 @@ std::string time_clause(int utc_offset_s)
 }
 
 }  // namespace
+
+bool append_record(std::string& out, const record_values& v)
+{
+    // The fields' widths hold seconds past the day and FI above 1 too.
+    if (!(v.second >= 0 && v.second < 86400 && v.moon.FI <= 1))
+        return false;
+    const long hms = v.second / 3600 * 10000L + v.second / 60 % 60 * 100 + v.second % 60;
+    char line[record_bytes];
+    char* p = put_char(put_int(line, v.ymd, 8), ' ');
+    p = put_char(put_int(p, hms, 6), ' ');
+    p = put_char(put_fixed(p, v.jd_utc, 7, 6), ' ');
+    p = put_char(put_fixed(p, v.moon.R_km, 6, 3), ' ');
+    p = put_char(put_signed(p, v.moon.El_deg, 2, 8), ' ');
+    p = put_char(put_angle(p, v.moon.Az_deg, 5), ' ');
+    p = put_char(put_fixed(p, v.moon.FI, 1, 6), ' ');
+    p = put_char(put_angle(p, v.moon.LG_deg, 6), '\n');
+    if (!p)
+        return false;
+    out.append(line, p);
+    return true;
+}
 
 std::string header_line(const year_request& req)
 {
@@ -213,13 +254,13 @@ slow_terms half_day_terms(const year_request& req, long mjd, int half)
     return make_slow_terms(t.tt1, t.tt2);
 }
 
-void append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
+bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
                     const slow_terms& before, const slow_terms& after)
 {
     const civil d = date_of_mjd(mjd);
     const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;
     if (first >= to_s)
-        return;
+        return true;
     const instant start = local_instant(mjd, from_s, req.utc_offset_s);
     const instant end = local_instant(mjd, to_s, req.utc_offset_s);
     const double span = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
@@ -227,17 +268,21 @@ void append_records(std::string& out, const year_request& req, const site& where
         make_frame(interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1, start.tt2, span);
     for (int s = first; s < to_s; s += req.step_s) {
         const instant t = local_instant(mjd, s, req.utc_offset_s);
-        append_record(out, d, s, t, observe(frame, where, t));
+        if (!append_record(out, values_of(d, s, t, observe(frame, where, t))))
+            return false;
     }
+    return true;
 }
 
-void append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day)
+bool append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day)
 {
     const long mjd = mjd_of(year, month, day);
     const slow_terms terms[3] = {half_day_terms(req, mjd, 0), half_day_terms(req, mjd, 1),
                                  half_day_terms(req, mjd + 1, 0)};
     for (int hour = 0; hour < 24; ++hour)
-        append_hour(out, req, where, mjd, hour, terms);
+        if (!append_hour(out, req, where, mjd, hour, terms))
+            return false;
+    return true;
 }
 
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
@@ -260,8 +305,9 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     auto compute = [&](long unit, std::string& text) {
         const long date = unit / 24;
         text.reserve(std::size_t(hour_bytes));
-        append_hour(text, req, where, first_mjd + date, int(unit % 24), &halves[2 * std::size_t(date)]);
-        return 0;
+        const bool fits =
+            append_hour(text, req, where, first_mjd + date, int(unit % 24), &halves[2 * std::size_t(date)]);
+        return fits ? 0 : ERANGE;  // a value did not fit its field
     };
     auto write = [&](const std::string& text, long unit) {
         const int e = write_all(fd, text);

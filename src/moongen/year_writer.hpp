@@ -24,6 +24,26 @@ struct year_request {
 // "step 60 s" and "time UTC+00:00", which programs that read the file parse.
 std::string header_line(const year_request& req);
 
+// One record's values: the date stamp yyyymmdd, the second of that date
+// (0 to 86399) in the file's time scale, the Julian Date (UTC) of the
+// sample, and the sample.
+struct record_values {
+    long ymd;
+    int second;
+    double jd_utc;
+    moon_sample moon;
+};
+
+// Appends the record line of v, 85 bytes with its line feed, and returns
+// true; or appends nothing and returns false when a value does not fit its
+// fixed-width field: YMD 0 to 99999999; T 0 to 9999999.999999; R 0 to
+// 999999.999 km; El of magnitude under 99.999999995 deg; Az and LG in
+// [0, 360) deg; FI 0 to 1; none NaN or infinite. Values are rounded to
+// their last digit (T 6 decimals, R 3, El 8, Az 5, FI 6, LG 6; Az and LG
+// that round to 360 are written as 0), and El always carries its sign: one
+// that would round to zero is written as +00.00000001 or -00.00000001.
+bool append_record(std::string& out, const record_values& v);
+
 // The observer, step and offset clauses of the header, separated by ", ",
 // for saying what was written.
 std::string request_summary(const year_request& req);
@@ -41,12 +61,14 @@ slow_terms half_day_terms(const year_request& req, long mjd, int half);
 
 // The records of one date's samples with second of day in [from_s, to_s),
 // at most an hour apart and within one half of the date; before and after
-// are the slow terms at the start and the end of that half.
-void append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
+// are the slow terms at the start and the end of that half. False when a
+// record was refused (see append_record); the records before it are kept.
+bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
                     const slow_terms& before, const slow_terms& after);
 
-// All the records of one date, given as year, month, day.
-void append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day);
+// All the records of one date, given as year, month, day; false as for
+// append_records.
+bool append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day);
 
 // Number of dates in a year's file: the day before 1 January, then the year.
 int blocks_in_year(int year);
@@ -55,7 +77,9 @@ int blocks_in_year(int year);
 // `threads` worker threads and holding at most 16 MiB of records in memory
 // whatever the step and thread count. progress(done, total) is called from
 // this thread after each hour written. Returns 0 or the errno of the write
-// that failed (ENOMEM: out of memory), and the number of threads that ran.
+// that failed (ENOMEM: out of memory; ERANGE: a value did not fit its
+// field, and nothing of its hour was written), and the number of threads
+// that ran.
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
                            const std::function<void(long, long)>& progress);
 

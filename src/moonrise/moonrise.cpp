@@ -1,9 +1,11 @@
 // moonrise: reads "year month day" from standard input and prints when the
 // Moon rises, culminates and sets on that date, from Moon/moonYYYY.dat.
+#include "line_output.hpp"
 #include "query.hpp"
 #include "version.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -30,9 +32,15 @@ const char* usage()
 // waiting on the terminal.
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails with EFBIG and is reported
+    // like any failed write, instead of the signal ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
-    if (argc == 1)
-        return moonrise::run_query(std::cin, std::cout, std::cerr, moonrise::open_year_file);
+    if (argc == 1) {
+        moonrise::line_output standard_output(1);
+        std::ostream out(&standard_output);
+        return moonrise::run_query(std::cin, out, std::cerr, moonrise::open_year_file);
+    }
     const std::string arg = argv[1];
     if (argc > 2 || (arg != "--help" && arg != "--version")) {
         std::cerr << "moonrise: command line: no arguments; the date comes on standard input\n";
@@ -44,7 +52,7 @@ int main(int argc, char** argv)
     else
         std::cout << "moonrise " << moonrise::version << '\n' << std::flush;
     if (!std::cout) {
-        std::cerr << "moonrise: standard output: " << std::strerror(errno ? errno : EIO) << '\n';
+        std::cerr << "moonrise: standard output: cannot write: " << std::strerror(errno ? errno : EIO) << '\n';
         return moonrise::exit_year_file;
     }
     return moonrise::exit_ok;

@@ -25,22 +25,23 @@ double exact_pow10(int k)
 // conversion gives.
 bool six_digits(double a, long& digits, int& exponent)
 {
-    // floor(log10(a)), or one off, from the binary exponent of a normal
-    // double: 0.30103 ~ log10(2).
+    // floor(log10(a)), or one below, from the binary exponent b of a normal
+    // double: floor(b * log10(2)), with 78913 / 2^18 ~ log10(2) and the
+    // arithmetic shift rounding down for negative b too.
     std::uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
-    int e = int((int(bits >> 52 & 0x7ff) - 1023) * 0.30103);
+    int e = ((int(bits >> 52 & 0x7ff) - 1023) * 78913) >> 18;
     for (int tries = 0; tries < 4; ++tries) {
         const int k = 5 - e;
         if (k < -22 || k > 22)
             return false;
         const double s = k >= 0 ? a * exact_pow10(k) : a / exact_pow10(-k);
-        if (std::fabs(s - double(long(s)) - 0.5) < 1e-9)  // 0 < s < 1e8: long(s) is its floor
-            return false;
         if (s < 100000) {
             --e;
         } else if (s >= 1000000) {
             ++e;
+        } else if (std::fabs(s - double(long(s)) - 0.5) < 1e-9) {  // long(s) is its floor
+            return false;
         } else {
             // Rounding up to 10^6 carries into the exponent: 9.999995 is 10.
             digits = long(s + 0.5);
@@ -52,6 +53,64 @@ bool six_digits(double a, long& digits, int& exponent)
     return false;
 }
 
+// 10^k for k in 0..15 as an integer.
+std::uint64_t exact_pow10_int(int k)
+{
+    std::uint64_t v = 1;
+    while (k-- > 0)
+        v *= 10;
+    return v;
+}
+
+// Writes the %.6g text of a value whose six significant digits (100000 to
+// 999999) and decimal exponent are known, sign first when negative; returns
+// the end.
+char* layout6(char* p, bool negative, long digits, int e)
+{
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (negative)
+        *p++ = '-';
+    char d[6];
+    std::memcpy(d, pairs + 2 * (digits / 10000), 2);
+    std::memcpy(d + 2, pairs + 2 * (digits / 100 % 100), 2);
+    std::memcpy(d + 4, pairs + 2 * (digits % 100), 2);
+    int last = 5;  // trailing zeros are dropped
+    while (last > 0 && d[last] == '0')
+        --last;
+    if (e < -4 || e >= 6) {
+        *p++ = d[0];
+        if (last > 0) {
+            *p++ = '.';
+            std::memcpy(p, d + 1, std::size_t(last));
+            p += last;
+        }
+        *p++ = 'e';
+        *p++ = e < 0 ? '-' : '+';
+        const int ae = std::abs(e);
+        if (ae >= 100)
+            *p++ = char('0' + ae / 100);
+        std::memcpy(p, pairs + 2 * (ae % 100), 2);
+        return p + 2;
+    }
+    if (e >= 0) {
+        std::memcpy(p, d, std::size_t(e + 1));
+        p += e + 1;
+        if (last > e) {
+            *p++ = '.';
+            std::memcpy(p, d + e + 1, std::size_t(last - e));
+            p += last - e;
+        }
+        return p;
+    }
+    std::memcpy(p, "0.000", std::size_t(1 - e));  // "0." and -e - 1 zeros
+    p += 1 - e;
+    std::memcpy(p, d, std::size_t(last + 1));
+    return p + last + 1;
+}
+
 }  // namespace
 
 char* put_general6(char* p, double x)
@@ -61,45 +120,32 @@ char* put_general6(char* p, double x)
     const double a = std::fabs(x);
     if (!(a >= 1e-300 && a < 1e300) || !six_digits(a, digits, e))
         return std::to_chars(p, p + 32, x, std::chars_format::general, 6).ptr;
-    if (std::signbit(x))
-        *p++ = '-';
-    char d[6];
-    for (int i = 5; i >= 0; --i, digits /= 10)
-        d[i] = char('0' + digits % 10);
-    int last = 5;  // trailing zeros are dropped
-    while (last > 0 && d[last] == '0')
-        --last;
-    if (e < -4 || e >= 6) {
-        *p++ = d[0];
-        if (last > 0) {
-            *p++ = '.';
-            for (int i = 1; i <= last; ++i)
-                *p++ = d[i];
-        }
-        *p++ = 'e';
-        *p++ = e < 0 ? '-' : '+';
-        const int ae = std::abs(e);
-        if (ae >= 100)
-            *p++ = char('0' + ae / 100);
-        *p++ = char('0' + ae / 10 % 10);
-        *p++ = char('0' + ae % 10);
-    } else if (e >= 0) {
-        for (int i = 0; i <= e; ++i)
-            *p++ = d[i];
-        if (last > e) {
-            *p++ = '.';
-            for (int i = e + 1; i <= last; ++i)
-                *p++ = d[i];
-        }
-    } else {
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = -1; i > e; --i)
-            *p++ = '0';
-        for (int i = 0; i <= last; ++i)
-            *p++ = d[i];
-    }
-    return p;
+    return layout6(p, std::signbit(x), digits, e);
+}
+
+char* put_general6(char* p, double x, const decimal& text)
+{
+    // Rounding the decimal to six digits rounds x the same way: with fewer
+    // than 16 digits the decimal lies further from any rounding boundary
+    // than the 2^-53 relative error that separates it from x. At an exact
+    // decimal tie x itself decides, on the general path.
+    constexpr std::uint64_t limit = 1000000000000000;  // 10^15
+    if (text.mantissa == 0 || text.mantissa >= limit)
+        return put_general6(p, x);
+    int n = 1;  // the mantissa's digits
+    std::uint64_t unit = 1;
+    while (n < 15 && text.mantissa >= unit * 10)
+        unit *= 10, ++n;
+    const int e = n - 1 - text.scale;
+    if (n <= 6)
+        return layout6(p, text.negative, long(text.mantissa * exact_pow10_int(6 - n)), e);
+    const std::uint64_t divisor = exact_pow10_int(n - 6);
+    const std::uint64_t q = text.mantissa / divisor, r = text.mantissa % divisor, half = divisor / 2;
+    if (r == half)
+        return put_general6(p, x);
+    const std::uint64_t rounded = q + (r > half ? 1 : 0);
+    // Rounding up to 10^6 carries into the exponent: 9999995 is 1e+07.
+    return rounded == 1000000 ? layout6(p, text.negative, 100000, e + 1) : layout6(p, text.negative, long(rounded), e);
 }
 
 bool text_to_double(const char* first, const char* last, double& v)
@@ -148,6 +194,36 @@ bool text_to_double(const char* first, const char* last, double& v)
     char* end;
     v = std::strtod(text.c_str(), &end);
     return end != text.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+const char* plain_decimal(const char* p, const char* e, double& v, decimal& text)
+{
+    const bool negative = p < e && *p == '-';
+    if (p < e && (*p == '-' || *p == '+'))
+        ++p;
+    std::uint64_t m = 0;
+    const char* const digits = p;
+    for (; p < e && unsigned(*p - '0') < 10; ++p)
+        m = m * 10 + unsigned(*p - '0');
+    long n = p - digits, scale = 0;
+    if (p < e && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < e && unsigned(*p - '0') < 10; ++p)
+            m = m * 10 + unsigned(*p - '0');
+        scale = p - fraction;
+        n += scale;
+    }
+    // Only whitespace may follow: an exponent, a second point or any other
+    // character is for the general path to judge.
+    if (p == e || !(*p == ' ' || (*p >= '\t' && *p <= '\r')) || n == 0 || n > 19 ||
+        m > (std::uint64_t(1) << 53))
+        return nullptr;
+    // As text_to_double's fast path: one correctly rounded division (scale
+    // is at most n, so 10^scale is exact).
+    const double d = m == 0 ? 0.0 : double(m) / exact_pow10(int(scale));
+    v = negative ? -d : d;
+    text = {m, int(scale), negative};
+    return p;
 }
 
 }  // namespace moonrise

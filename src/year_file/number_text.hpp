@@ -2,7 +2,17 @@
 // locale, without the cost of the stream machinery.
 #pragma once
 
+#include <cstdint>
+
 namespace moonrise {
+
+// A decimal as a year file writes it: (negative ? -1 : 1) * mantissa /
+// 10^scale.
+struct decimal {
+    std::uint64_t mantissa;
+    int scale;
+    bool negative;
+};
 
 // Writes x exactly as printf("%.6g", x) does (the default general notation
 // of an output stream) at p, which has room for 32 characters; returns the
@@ -10,11 +20,23 @@ namespace moonrise {
 // std::to_chars.
 char* put_general6(char* p, double x);
 
+// The same text for an x that plain_decimal read from `text`, rounded from
+// the decimal digits where that gives the same result, which is faster.
+char* put_general6(char* p, double x, const decimal& text);
+
 // Converts the characters that formatted extraction of a double collected
 // ([sign] digits [. digits] [e|E [sign] digits], as std::num_get gathers
 // them; leading zeros may repeat) as num_get does: false where it would
 // fail (no digits, a dangling exponent, overflow), the correctly rounded
 // value otherwise.
 bool text_to_double(const char* first, const char* last, double& v);
+
+// The common shape of a year file's doubles on a fast path: [sign] digits
+// [. digits] in [p, e), at most 19 digits making at most 2^53, followed
+// by whitespace before e. Returns the end of
+// the number (the whitespace) with v as text_to_double gives it and its
+// digits in text, or nullptr for any other text, which then takes the
+// general path.
+const char* plain_decimal(const char* p, const char* e, double& v, decimal& text);
 
 }  // namespace moonrise

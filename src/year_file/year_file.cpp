@@ -16,6 +16,9 @@ namespace {
 
 enum class read_result { ok, end, bad };
 
+// The most characters one number may have (see read_number).
+constexpr std::size_t max_field = 4096;
+
 // Byte offset of the read position; unlike tellg it also answers at end of file.
 std::int64_t position(std::istream& file)
 {
@@ -35,6 +38,8 @@ struct reader {
     std::size_t pos, len;    // next character, end of the data in buf
     bool exhausted;          // the stream has no more data
     bool at_end;             // the data ended while reading
+    bool plain;              // the last record took the fast path: its doubles' digits are in digits
+    decimal digits[6];       // T, R, El, Az, FI, LG as written
 };
 
 std::int64_t offset(const reader& r)
@@ -144,7 +149,10 @@ bool skip_space(reader& r)
     }
 }
 
-// Reads one number, after whitespace, with parse; false when it fails.
+// Reads one number, after whitespace, with parse; false when it fails. A
+// field of more than max_field characters fails where it begins and is not
+// taken: unlike plain formatted extraction, which would gather a run of
+// digits of any length, the reader's memory stays small on any file.
 template <typename T>
 bool read_number(reader& r, T& v, parsed (*parse)(const char*&, const char*, bool, T&))
 {
@@ -152,9 +160,12 @@ bool read_number(reader& r, T& v, parsed (*parse)(const char*&, const char*, boo
         return false;
     for (std::size_t want = 128;; want *= 2) {
         ensure(r, want);
-        const char* p = r.buf.data() + r.pos;
+        const char* const first = r.buf.data() + r.pos;
+        const char* p = first;
         const char* const e = r.buf.data() + r.len;
         const parsed result = parse(p, e, r.exhausted, v);
+        if (std::size_t(p - first) > max_field)
+            return false;  // r.pos stays at the field's first character
         if (result == parsed::more)
             continue;  // the number may go on: look again with more of the data
         r.pos = std::size_t(p - r.buf.data());
@@ -164,12 +175,58 @@ bool read_number(reader& r, T& v, parsed (*parse)(const char*&, const char*, boo
     }
 }
 
+// [-] 1 to 9 digits followed by whitespace in [p, e): the end of the
+// number with v set, or nullptr for any other text.
+const char* plain_int(const char* p, const char* e, std::int32_t& v)
+{
+    const bool negative = p < e && *p == '-';
+    p += negative;
+    const char* const digits = p;
+    std::int32_t n = 0;
+    for (; p < e && p - digits < 9 && is_digit(*p); ++p)
+        n = n * 10 + (*p - '0');
+    if (p == digits || p == e || !is_space(*p))
+        return nullptr;
+    v = negative ? -n : n;
+    return p;
+}
+
+// Whitespace from p on: where it ends, or e.
+const char* after_space(const char* p, const char* e)
+{
+    while (p < e && is_space(*p))
+        ++p;
+    return p;
+}
+
+// The common record on a fast path: eight fields of plain_int and
+// plain_decimal shape, each followed by whitespace, all within the data in
+// the buffer. False, with the reader untouched, for anything else; the
+// general path then reads the record and judges it. Both take the same
+// characters and give the same values.
+bool read_plain_sample(reader& r, sample& s)
+{
+    const char* p = r.buf.data() + r.pos;
+    const char* const e = r.buf.data() + r.len;
+    if (!(p = plain_int(p, e, s.YMD)) || !(p = plain_int(after_space(p, e), e, s.HMS)))
+        return false;
+    double* const fields[6] = {&s.T, &s.R, &s.El, &s.Az, &s.FI, &s.LG};
+    for (int i = 0; i < 6; ++i)
+        if (!(p = plain_decimal(after_space(p, e), e, *fields[i], r.digits[i])))
+            return false;
+    r.pos = std::size_t(p - r.buf.data());
+    return true;
+}
+
 // Reads one record. Only whitespace before the end of the data is `end`;
 // anything else that is not eight numbers is `bad`.
 read_result read_sample(reader& r, sample& s)
 {
     if (!skip_space(r))
         return read_result::end;
+    r.plain = read_plain_sample(r, s);
+    if (r.plain)
+        return read_result::ok;
     const bool ok = read_number(r, s.YMD, parse_int) && read_number(r, s.HMS, parse_int) &&
                     read_number(r, s.T, parse_double) && read_number(r, s.R, parse_double) &&
                     read_number(r, s.El, parse_double) && read_number(r, s.Az, parse_double) &&
@@ -178,8 +235,9 @@ read_result read_sample(reader& r, sample& s)
 }
 
 // The record as formatted insertion writes it: integers in decimal, doubles
-// as printf's %.6g (the default general notation).
-void echo(std::ostream& out, const sample& s)
+// as printf's %.6g (the default general notation), from their digits as
+// written when digits is given.
+void echo(std::ostream& out, const sample& s, const decimal* digits)
 {
     char line[8 * 32 + 16];
     char* p = line;
@@ -187,12 +245,17 @@ void echo(std::ostream& out, const sample& s)
     p = std::to_chars(p, end, s.YMD).ptr;
     *p++ = ' ';
     p = std::to_chars(p, end, s.HMS).ptr;
-    for (const double x : {s.T, s.R, s.El, s.Az, s.FI, s.LG}) {
+    const double fields[6] = {s.T, s.R, s.El, s.Az, s.FI, s.LG};
+    for (int i = 0; i < 6; ++i) {
         *p++ = ' ';
-        p = put_general6(p, x);
+        p = digits ? put_general6(p, fields[i], digits[i]) : put_general6(p, fields[i]);
     }
     *p++ = '\n';
-    out.write(line, p - line).flush();
+    // What out.write(...).flush() does, straight to the stream buffer: the
+    // per-call sentries of the stream cost more than the line itself.
+    std::streambuf* const sb = out.rdbuf();
+    if (out && (sb->sputn(line, p - line) != p - line || sb->pubsync() != 0))
+        out.setstate(std::ios_base::badbit);
 }
 
 day_info ended(scan_end end)
@@ -256,7 +319,7 @@ day_info scan(reader& rd, std::ostream* echo_to, const sample_sink* each)
 
         r = read_sample(rd, next);
         if (r == read_result::ok && echo_to)
-            echo(*echo_to, next);
+            echo(*echo_to, next, rd.plain ? rd.digits : nullptr);
     }
 
     if (r == read_result::bad)
@@ -282,7 +345,7 @@ namespace {
 
 day_info scan_stream(std::istream& file, std::ostream* echo_to, const sample_sink* each)
 {
-    reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false};
+    reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false, false, {}};
     day_info info{};
     try {
         info = scan(rd, echo_to, each);

@@ -63,7 +63,10 @@ time split_hms(std::int32_t hms);
 // after the block's first two, then returns the last rise, culmination and
 // setting found, and the block length measured from this block's first
 // record to the next block's first record. On return the stream stands just
-// past the first record of the next block.
+// past the first record of the next block. Numbers are read as formatted
+// extraction reads them, with one difference: a number of more than 4096
+// characters is a bad record at its first character, where the stream is
+// left, so that no field's length can make the reader's memory grow.
 day_info get_day_info(std::istream& file, std::ostream& out);
 
 // The same scan without the echo, handing each record of the block to each.

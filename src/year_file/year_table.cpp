@@ -4,6 +4,7 @@
 #include <cstring>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace moonrise {
 namespace {
@@ -40,10 +41,19 @@ std::string read_header(std::istream& file, year_table& table)
 {
     if (!file)
         return system_reason("cannot open");
-    if (!std::getline(file, table.header))
-        return file.bad() ? system_reason("cannot read") : "empty file";
+    // Into a buffer of the longest header and its terminating null, so that
+    // no file can make the header's memory grow.
+    std::vector<char> line(max_header + 1);
+    file.getline(line.data(), std::streamsize(line.size()));
+    if (file.bad())
+        return system_reason("cannot read");
+    if (file.gcount() == 0)
+        return "empty file";
+    if (file.fail() && !file.eof())
+        return "header line longer than " + std::to_string(max_header) + " bytes";
     if (file.eof())
         return "header line has no line feed";
+    table.header.assign(line.data(), std::size_t(file.gcount() - 1));
     table.headsize = file.tellg();
     return {};
 }

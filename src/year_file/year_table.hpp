@@ -8,6 +8,7 @@
 
 #include "year_file.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -19,6 +20,10 @@ struct year_table {
     std::int64_t headsize;   // byte offset just past the header's line feed
     std::int32_t day_size;   // byte length of one day block
 };
+
+// The longest header line, line feed not counted: a longer one is refused
+// rather than read, so that no file can make it take much memory.
+constexpr std::size_t max_header = 65536;
 
 // Reads the header line; the stream is left at block 0.
 std::string read_header(std::istream& file, year_table& table);
