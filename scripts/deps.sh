@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, and any
+# Installs the Debian packages that building, testing and packaging need
+# (man pages are linted by mandoc and groff, the .deb by lintian), and any
 # named as arguments, that this machine lacks: one `apt-get update`, then
 # one `apt-get install`.
 set -euo pipefail
-packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev python3-ephem strace librsvg2-bin mandoc groff-base "$@")
+packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev python3-ephem strace
+  librsvg2-bin groff-base man-db mandoc dpkg-dev file lintian "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,17 +2,58 @@
 // Moon rises, culminates and sets on that date, from Moon/moonYYYY.dat.
 #include "line_output.hpp"
 #include "query.hpp"
+#include "version.hpp"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <string>
 
-int main()
+namespace {
+
+// What --help prints: how the date is given, and the only two options.
+const char* usage()
+{
+    return "usage: echo \"YEAR MONTH DAY\" | moonrise\n"
+           "Prints when the Moon rises, culminates and sets on that date, read from\n"
+           "Moon/moonYYYY.dat under the working directory (moongen writes it), after a\n"
+           "trace of what was read; | tail -n 3 keeps only the three times.\n"
+           "  --help, --version\n";
+}
+
+}  // namespace
+
+// Given no argument, runs the query on standard input; given --help or
+// --version alone, prints the usage or the version. Returns the exit status
+// (0, 1 when standard output fails, 2 for any other argument). The date
+// comes on standard input, so anything else (a date given as arguments,
+// most likely) is refused rather than ignored, which would leave moonrise
+// waiting on the terminal.
+int main(int argc, char** argv)
 {
     // Past a file-size limit a write then fails with EFBIG and is reported
     // like any failed write, instead of the signal ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
-    moonrise::line_output standard_output(1);
-    std::ostream out(&standard_output);
-    return moonrise::run_query(std::cin, out, std::cerr, moonrise::open_year_file);
+    if (argc == 1) {
+        moonrise::line_output standard_output(1);
+        std::ostream out(&standard_output);
+        return moonrise::run_query(std::cin, out, std::cerr, moonrise::open_year_file);
+    }
+    const std::string arg = argv[1];
+    if (argc > 2 || (arg != "--help" && arg != "--version")) {
+        std::cerr << "moonrise: command line: no arguments; the date comes on standard input\n";
+        return moonrise::exit_input;
+    }
+    errno = 0;
+    if (arg == "--help")
+        std::cout << usage() << std::flush;
+    else
+        std::cout << "moonrise " << moonrise::version << '\n' << std::flush;
+    if (!std::cout) {
+        std::cerr << "moonrise: standard output: cannot write: " << std::strerror(errno ? errno : EIO) << '\n';
+        return moonrise::exit_year_file;
+    }
+    return moonrise::exit_ok;
 }

@@ -1,0 +1,40 @@
+# The documents under share/doc/moonrise, and the Debian package that CPack
+# builds from the install tree (`cpack -G DEB` in the build directory).
+
+# Debian wants a native package's changelog as changelog.gz, its newest entry
+# naming the package's version.
+set(MOONRISE_MAINTAINER "moonrise maintainers <moonrise@example.org>"
+    CACHE STRING "Maintainer of the Debian package, and signer of its changelog entry")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+                   COMMAND gzip -n9 -f -k ${PROJECT_BINARY_DIR}/packaging/changelog
+                   DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog ${CMAKE_CURRENT_LIST_DIR}/changelog.in
+                   COMMENT "Compressing the changelog" VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+install(FILES README.md ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME moonrise)
+set(CPACK_PACKAGE_VENDOR "moonrise")
+set(CPACK_PACKAGE_CONTACT "${MOONRISE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Moon rise, culmination and setting times from year tables")
+# One string (several arguments would make a list, joined by semicolons).
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "moonrise reads a date (year, month, day) from standard input and prints when\n"
+       "the Moon rises, reaches its greatest elevation, and sets on that date, read\n"
+       "from a per-year ephemeris table under the working directory.\n"
+       "moongen writes those year tables for any observer on the WGS84 ellipsoid\n"
+       "from ERFA's lunar ephemeris, at a chosen step and fixed offset from UTC.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+# Directories the package creates are 0755 whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

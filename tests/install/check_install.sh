@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary root through DESTDIR and checks
+# the installed commands as a user meets them: every file where it belongs
+# and nothing outside the prefix; --version as CMake's project() says; the
+# installed programs, run from another working directory, writing and
+# answering exactly as the build tree's; `man` finding each page from PATH
+# and rendering it without a warning; the bash completion offering
+# moongen's options, the same as `moongen --help` lists; each page listing
+# the messages that the programs write; and every
+# transcript that the installed README and man pages show, replayed word
+# for word.
+#
+# Usage: check_install.sh BUILD_DIR VERSION PROGRAM...
+# BUILD_DIR holds the built moonrise and moongen; VERSION is PROJECT_VERSION;
+# each PROGRAM is installed as bin/NAME with its page NAME.1.gz.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+version=$2
+shift 2
+pages=("$@")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/moon-install.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() {
+  echo "check_install: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The install itself, as a packager runs it.
+prefix=/opt/moonrise
+DESTDIR="$tmp/root" cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" ||
+  { cat "$tmp/install.log" >&2; exit 1; }
+root=$tmp/root$prefix
+
+expected=(share/bash-completion/completions/moongen
+  share/doc/moonrise/README.md share/doc/moonrise/copyright share/doc/moonrise/changelog.gz)
+for page in "${pages[@]}"; do expected+=("bin/$page" "share/man/man1/$page.1.gz"); done
+for f in "${expected[@]}"; do
+  [ -f "$root/$f" ] || fail "not installed: $prefix/$f"
+done
+for page in "${pages[@]}"; do
+  [ -x "$root/bin/$page" ] || fail "not executable: $prefix/bin/$page"
+done
+outside=$(cd "$tmp/root" && find . -type f ! -path ".$prefix/*")
+[ -z "$outside" ] || fail "installed outside the prefix: $outside"
+
+# Every program carries the project's version.
+for prog in "${pages[@]}"; do
+  got=$("$root/bin/$prog" --version) || fail "$prog --version exited $?"
+  [ "$got" = "$prog $version" ] || fail "$prog --version says '$got', the project is $version"
+done
+
+# The installed programs, found by PATH in a directory of the user's
+# choosing, against the build tree's: the same year file, the same standard
+# output, standard error and exit status, for an answer and for a failure.
+# run_in DIR LABEL PROGRAM ARGS... runs with standard input from $tmp/stdin
+# and leaves DIR/LABEL.out, .err and .status.
+run_in() {
+  local dir=$1 label=$2
+  shift 2
+  local status=0
+  (cd "$dir" && "$@" <"$tmp/stdin" >"$label.out" 2>"$label.err") || status=$?
+  echo "$status" >"$dir/$label.status"
+}
+mkdir -p "$tmp/installed" "$tmp/built"
+: >"$tmp/stdin"
+run_in "$tmp/installed" gen env PATH="$root/bin:/usr/bin:/bin" moongen --step 3600 2026
+run_in "$tmp/built" gen "$build/moongen" --step 3600 2026
+for date in "2026 12 22" "2026 1 1" "2027 1 1" "2026 13 1"; do
+  echo "$date" >"$tmp/stdin"
+  run_in "$tmp/installed" query env PATH="$root/bin:/usr/bin:/bin" moonrise
+  run_in "$tmp/built" query "$build/moonrise"
+  for part in out err status; do
+    cmp -s "$tmp/installed/query.$part" "$tmp/built/query.$part" ||
+      fail "installed moonrise differs from the build tree's in its $part for '$date'"
+  done
+done
+for part in err status; do
+  cmp -s "$tmp/installed/gen.$part" "$tmp/built/gen.$part" ||
+    fail "installed moongen differs from the build tree's in its $part"
+done
+[ "$(cat "$tmp/built/gen.status")" = 0 ] || fail "moongen --step 3600 2026 failed: $(cat "$tmp/built/gen.err")"
+cmp -s "$tmp/installed/Moon/moon2026.dat" "$tmp/built/Moon/moon2026.dat" ||
+  fail "installed moongen wrote another year file than the build tree's"
+
+# Each page: found by `man` from PATH alone (as after an install under
+# ~/.local), rendered at a fixed width with every groff warning on and none
+# given, and linted by groff and mandoc.
+for page in "${pages[@]}"; do
+  file=$root/share/man/man1/$page.1.gz
+  found=$(env -u MANPATH PATH="$root/bin:/usr/bin:/bin" man -w "$page" 2>&1) || true
+  [ "$found" = "$file" ] || fail "man -w $page finds '$found', not the installed page"
+  MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings=w -l "$file" >"$tmp/$page.txt" 2>"$tmp/$page.warn" ||
+    fail "man -l $page.1.gz exited $?"
+  [ -s "$tmp/$page.warn" ] && fail "man -l $page.1.gz warns: $(cat "$tmp/$page.warn")"
+  grep -Eq "^ +$page +- " "$tmp/$page.txt" || fail "$page.1: no NAME line for $page"
+  grep -q "moonrise $version" "$tmp/$page.txt" || fail "$page.1: the header line lacks 'moonrise $version'"
+  zcat "$file" >"$tmp/$page.1"
+  warnings=$(groff -man -ww -z "$tmp/$page.1" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns on $page.1: $warnings"
+  if command -v mandoc >/dev/null; then
+    warnings=$(mandoc -T lint -W style "$tmp/$page.1" 2>&1) || true
+    [ -z "$warnings" ] || fail "mandoc lint on $page.1: $warnings"
+  fi
+done
+
+# Each page's DIAGNOSTICS shows the messages as the programs write them:
+# every failure provoked here must write a line that its page lists word
+# for word (the pages' example values are the ones used here).
+# says PAGE DIR STDIN PROGRAM ARGS...: runs the installed PROGRAM in DIR and
+# checks its one line on standard error against the page.
+says() {
+  local page=$1 dir=$2 input=$3 msg
+  shift 3
+  msg=$(cd "$dir" && printf '%s' "$input" | PATH="$root/bin:/usr/bin:/bin" "$@" 2>&1 >/dev/null) || true
+  [ -n "$msg" ] || { fail "$* with input '$input' wrote no message"; return; }
+  MANWIDTH=200 man -l "$root/share/man/man1/$page.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
+    fail "$page.1 does not list the message '$msg'"
+}
+diag=$tmp/diagnostics
+mkdir -p "$diag/none" "$diag/dir/Moon/moon2026.dat" "$diag/empty/Moon" "$diag/nolf/Moon" "$diag/short/Moon"
+: >"$diag/empty/Moon/moon2026.dat"
+printf 'header' >"$diag/nolf/Moon/moon2026.dat"
+printf 'header\n20251231 0 0 0 -1 0 0 0\n' >"$diag/short/Moon/moon2026.dat"
+says moonrise "$diag/none" "2026 13 1" moonrise
+says moonrise "$diag/none" "10000 1 1" moonrise
+says moonrise "$diag/none" "2026 12" moonrise
+says moonrise "$diag/none" "" moonrise 2026
+says moonrise "$diag/none" "2026 1 1" moonrise
+says moonrise "$diag/dir" "2026 1 1" moonrise
+says moonrise "$diag/empty" "2026 1 1" moonrise
+says moonrise "$diag/nolf" "2026 1 1" moonrise
+says moonrise "$diag/short" "2026 1 1" moonrise
+says moonrise "$tmp/installed" "2026 12 66" moonrise
+msg=$(cd "$tmp/installed" && echo "2026 12 22" | PATH="$root/bin:/usr/bin:/bin" moonrise 2>&1 >/dev/full) || true
+MANWIDTH=200 man -l "$root/share/man/man1/moonrise.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
+  fail "moonrise.1 does not list the message '$msg' (standard output on /dev/full)"
+says moongen "$diag/none" "" moongen
+says moongen "$diag/none" "" moongen x
+says moongen "$diag/none" "" moongen 1959
+says moongen "$diag/none" "" moongen --latitude 51 2026
+says moongen "$diag/none" "" moongen 2026 --lat
+says moongen "$diag/none" "" moongen --lat x 2026
+says moongen "$diag/none" "" moongen --lat 91 2026
+says moongen "$diag/none" "" moongen --step 7 2026
+says moongen "$diag/none" "" moongen --threads x 2026
+says moongen "$diag/none" "" moongen --utc-offset 5 2026
+says moongen "$diag/none" "" moongen --force=1 2026
+says moongen "$diag/none" "" moongen --step x 2026
+says moongen "$diag/none" "" moongen --dir out 2026
+mkdir -p "$diag/other/Moon" "$diag/junk/Moon"
+echo "not a year file" >"$diag/junk/Moon/moon2026.dat"
+(cd "$diag/other" && PATH="$root/bin:/usr/bin:/bin" moongen --step 43200 2026 2>/dev/null) || fail "moongen --step 43200 2026 failed"
+says moongen "$diag/other" "" moongen --step 86400 2026
+says moongen "$diag/junk" "" moongen 2026
+msg=$(PATH="$root/bin:/usr/bin:/bin" moongen --version 2>&1 >/dev/full) || true
+MANWIDTH=200 man -l "$root/share/man/man1/moongen.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
+  fail "moongen.1 does not list the message '$msg' (standard output on /dev/full)"
+
+# The completion offers exactly the options that moongen --help lists, and
+# completes one of them from its prefix.
+completion=$root/share/bash-completion/completions/moongen
+options_of_help=$("$root/bin/moongen" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+options_completed=$(bash -c 'source "$1"; COMP_WORDS=(moongen --); COMP_CWORD=1; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" | sort -u)
+[ "$options_of_help" = "$options_completed" ] ||
+  fail "the completion offers $(echo $options_completed), moongen --help lists $(echo $options_of_help)"
+got=$(bash -c 'source "$1"; COMP_WORDS=(moongen --step 60 --thr); COMP_CWORD=3; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
+[ "$got" = "--threads" ] || fail "completing '--thr' gives '$got', not --threads"
+mkdir -p "$tmp/dirs/observatory"
+got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir obs); COMP_CWORD=2; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
+[ "$got" = "observatory" ] || fail "completing '--dir obs' gives '$got', not the directory observatory"
+got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir = obs); COMP_CWORD=3; _moongen
+  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
+[ "$got" = "observatory" ] || fail "completing '--dir=obs' gives '$got', not the directory observatory"
+
+# Every transcript that the installed README and man pages show (each
+# "$ " command followed by what it prints) is replayed, a document's
+# transcripts in order in one shell that starts in a fresh home, with only
+# the installed programs and the system on PATH; the replay must print
+# exactly what the document shows.
+# replay FILE prints each command of the transcripts in FILE as written
+# (with its continuation lines) and then what it writes to standard output
+# and standard error; a cd holds for the commands after it.
+replay() {
+  local lines=() line cmd i=0 status=0
+  mapfile -t lines <"$1"
+  while [ "$i" -lt "${#lines[@]}" ]; do
+    line=${lines[i]}
+    i=$((i + 1))
+    [[ $line == '$ '* ]] || continue
+    printf '%s\n' "$line"
+    cmd=${line#'$ '}
+    while [[ $cmd == *\\ ]] && [ "$i" -lt "${#lines[@]}" ]; do
+      printf '%s\n' "${lines[i]}"
+      cmd=${cmd%\\}${lines[i]}
+      i=$((i + 1))
+    done
+    (exit "$status")
+    eval "$cmd" 2>&1
+    status=$?
+  done
+}
+# check_transcripts NAME FILE: replays FILE, the transcripts of document NAME.
+check_transcripts() {
+  local name=$1 file=$2 home got
+  [ -s "$file" ] || { fail "$name shows no transcript to replay"; return; }
+  home=$tmp/home-$name
+  mkdir -p "$home"
+  got=$(cd "$home" && HOME=$home PATH="$root/bin:/usr/bin:/bin" replay "$file" </dev/null)
+  [ "$got" = "$(cat "$file")" ] ||
+    fail "a transcript in $name gives another output:
+$(diff "$file" <(printf '%s\n' "$got") | head -n 20)"
+}
+# The README's: fenced blocks whose first line is a command.
+awk '
+  /^```/ { state = state ? 0 : 1; next }
+  state == 1 { state = 2; keep = /^\$ / }
+  state == 2 && keep' "$root/share/doc/moonrise/README.md" >"$tmp/README.transcripts"
+check_transcripts README.md "$tmp/README.transcripts"
+# A man page's: in the rendered page, a line indented and starting with
+# "$ " and the lines after it that keep at least its indent. These pages'
+# examples are whole sessions from an empty home; a page whose examples
+# are excerpts (output cut short, a year file assumed) is not replayed.
+transcript_pages=(moonrise moongen)
+for page in "${transcript_pages[@]}"; do
+  [ -s "$tmp/$page.txt" ] || continue
+  MANWIDTH=200 man -l "$root/share/man/man1/$page.1.gz" 2>/dev/null | awk '
+    indent != "" && index($0, indent) == 1 && length($0) > length(indent) { print substr($0, length(indent) + 1); next }
+    { indent = "" }
+    match($0, /^ +\$ /) { indent = substr($0, 1, RLENGTH - 2); print substr($0, RLENGTH - 1) }' >"$tmp/$page.transcripts"
+  check_transcripts "$page.1" "$tmp/$page.transcripts"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "check_install: all installed files, versions, outputs, man pages and the completion agree"
