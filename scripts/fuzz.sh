@@ -10,7 +10,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 8 >/dev/null
 mkdir -p build-fuzz/artifacts
 status=0
-for t in day_scan reader query moongen_args; do
+for t in day_scan reader query moongen_args plot; do
   work=$PWD/build-fuzz/corpus/$t
   rm -rf "$work" && mkdir -p "$work"
   cp fuzz/corpus/$t/* "$work"/

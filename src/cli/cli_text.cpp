@@ -1,0 +1,43 @@
+#include "cli_text.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace cli {
+
+bool is_option(const std::string& arg)
+{
+    return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+std::string shown(const char* text)
+{
+    std::string out;
+    for (const unsigned char c : std::string(text)) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string parse_in_range(const char* text, const char* what, std::int32_t lo, std::int32_t hi, std::int32_t& v)
+{
+    const bool digits_only = *text == '-' ? text[1] >= '0' && text[1] <= '9' : *text >= '0' && *text <= '9';
+    char* end;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (!digits_only || *end != '\0')
+        return "'" + shown(text) + "' is not a " + what + " (try --help)";
+    if (errno == ERANGE || n < lo || n > hi)
+        return std::string(what) + " " + shown(text) + " is not " + std::to_string(lo) + " to " + std::to_string(hi);
+    v = std::int32_t(n);
+    return {};
+}
+
+}  // namespace cli

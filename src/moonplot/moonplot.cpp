@@ -1,0 +1,93 @@
+// moonplot: one date's lunar elevation through the day as an SVG picture,
+// from the same year files, and by the same lookup and day scan, as
+// moonrise.
+#include "atomic_file.hpp"
+#include "date_reader.hpp"
+#include "plot_args.hpp"
+#include "query.hpp"
+#include "svg_plot.hpp"
+#include "version.hpp"
+#include "year_header.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+int fail(const std::string& what, int status)
+{
+    std::cerr << "moonplot: " << what << '\n';
+    return status;
+}
+
+// The picture's words and samples for the date, from its year file.
+// Returns an empty string or the reason the file could not give them.
+std::string read_plot(const moonplot::plot_options& opts, moonrise::dated_file& file, moonplot::plot_input& in)
+{
+    std::string why = moonrise::open_dated(moonrise::year_path(opts.dir, opts.year), file);
+    if (why.empty())
+        why = moonrise::read_date(file, moonrise::countDays(opts.year, opts.month, opts.day), in.day);
+    if (!why.empty())
+        return why;
+    const moonrise::year_header h = moonrise::parse_header(file.table.header);
+    in.place = h.where ? "Moon at " + moonrise::place_text(*h.where) : file.table.header;
+    in.date = moonplot::date_text(opts.year, opts.month, opts.day);
+    in.time_scale = h.utc_offset_min ? moonrise::offset_text(*h.utc_offset_min) : "";
+    in.seconds = !moonrise::whole_minutes(h.step_s ? *h.step_s : moonrise::measured_step(in.day.samples));
+    in.fraction = moonrise::shown_fraction(in.day);
+    return {};
+}
+
+// Writes text to path whole: under a temporary name in the same
+// directory, renamed into place only once it is all on disk. Returns 0
+// or the errno.
+int write_whole(const std::string& path, const std::string& text)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    moongen::pending_file file;
+    if (int e = moongen::open_pending(parent.empty() ? "." : parent.string(), file))
+        return e;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(file.fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno != EINTR)
+            return errno;
+        done += n > 0 ? std::size_t(n) : 0;
+    }
+    return moongen::commit_pending(file, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    moonplot::plot_options opts;
+    const std::string bad = moonplot::parse_args(argc, argv, opts);
+    if (!bad.empty())
+        return fail(bad, 2);
+    if (opts.help || opts.version) {
+        std::cout << (opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
+        return std::cout.flush() ? 0 : fail("standard output: write failed", 1);
+    }
+
+    // Past a file-size limit, let write() fail with EFBIG rather than the
+    // signal killing the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    moonrise::dated_file file;
+    moonplot::plot_input in{};
+    const std::string why = read_plot(opts, file, in);
+    if (!why.empty())
+        return fail(file.path + ": " + why, 1);
+    const std::string svg = moonplot::plot_svg(in);
+    if (opts.output.empty()) {
+        std::cout << svg;
+        return std::cout.flush() ? 0 : fail("standard output: write failed", 1);
+    }
+    const int e = write_whole(opts.output, svg);
+    return e ? fail(opts.output + ": " + std::strerror(e), 1) : 0;
+}

@@ -1,0 +1,24 @@
+// moonplot's command line: [--dir DIR] [-o FILE.svg] YEAR MONTH DAY.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace moonplot {
+
+struct plot_options {
+    std::string dir = ".";  // holds Moon/
+    std::string output;     // the SVG file; empty for standard output
+    std::int32_t year = 0, month = 0, day = 0;  // a date of the Gregorian calendar, year 0 to 9999
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv[1] to argv[argc - 1] into opts. Returns an empty string, or
+// one line saying what is wrong. On success the date exists, unless help
+// or version was asked for.
+std::string parse_args(int argc, const char* const* argv, plot_options& opts);
+
+std::string usage();
+
+}  // namespace moonplot

@@ -1,0 +1,30 @@
+// One date's elevation curve as an SVG picture: time of day across, degrees
+// of elevation up, the horizon, and the rise, culmination and setting
+// marked where moonrise's day scan finds them.
+#pragma once
+
+#include "date_reader.hpp"
+
+#include <string>
+
+namespace moonplot {
+
+struct plot_input {
+    std::string place;       // the header's place, or the header as it is
+    std::string date;        // "22 December 2026"
+    std::string time_scale;  // "UTC+00:00"; empty when the header does not say
+    bool seconds;            // times as hh:mm:ss
+    double fraction;         // illuminated, 0 to 1
+    moonrise::date_samples day;  // the date's block; at least one sample
+};
+
+// The picture, 900 by 500 user units: a polyline with one point per sample
+// (id "curve"), drawn solid above the horizon and dashed below, circles
+// with ids "rise", "culmination" and "setting" at the samples of the events
+// the date has, each labelled with its time and its azimuth or elevation.
+std::string plot_svg(const plot_input& in);
+
+// "22 December 2026". month: 1 to 12.
+std::string date_text(std::int32_t year, std::int32_t month, std::int32_t day);
+
+}  // namespace moonplot

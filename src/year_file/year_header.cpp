@@ -1,0 +1,113 @@
+#include "year_header.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace moonrise {
+namespace {
+
+// Where the word `key` (a whole word: at the start or after a space) ends
+// in line, or npos.
+std::size_t after_word(const std::string& line, const char* key)
+{
+    for (std::size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1))
+        if (at == 0 || line[at - 1] == ' ')
+            return at + std::strlen(key);
+    return std::string::npos;
+}
+
+// The number that follows `key` and then ends at `unit` (or anywhere when
+// unit is empty).
+std::optional<double> number_after(const std::string& line, const char* key, const char* unit)
+{
+    const std::size_t at = after_word(line, key);
+    if (at == std::string::npos || at >= line.size() || line[at] == ' ')
+        return std::nullopt;
+    const char* const first = line.c_str() + at;
+    char* end;
+    const double v = std::strtod(first, &end);
+    if (end == first || !std::isfinite(v) || std::strncmp(end, unit, std::strlen(unit)) != 0)
+        return std::nullopt;
+    return v;
+}
+
+// "+HH:MM" or "-HH:MM" right after "time UTC", in minutes.
+std::optional<std::int32_t> offset_after(const std::string& line)
+{
+    const std::size_t at = after_word(line, "time UTC");
+    if (at == std::string::npos || line.size() - at < 6)
+        return std::nullopt;
+    const char* const t = line.c_str() + at;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if ((t[0] != '+' && t[0] != '-') || !digit(t[1]) || !digit(t[2]) || t[3] != ':' || !digit(t[4]) ||
+        !digit(t[5]) || t[4] > '5')
+        return std::nullopt;
+    const std::int32_t minutes = ((t[1] - '0') * 10 + (t[2] - '0')) * 60 + (t[4] - '0') * 10 + (t[5] - '0');
+    return t[0] == '-' ? -minutes : minutes;
+}
+
+// x with `decimals` decimals, trailing zeros (and a bare point) removed.
+std::string trimmed(double x, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string degrees(double v, const char* positive, const char* negative)
+{
+    return trimmed(std::fabs(v), 6) + "\u00b0 " + (v < 0 ? negative : positive);
+}
+
+}  // namespace
+
+year_header parse_header(const std::string& line)
+{
+    year_header h;
+    const auto lat = number_after(line, "lat ", " lon ");
+    const auto lon = number_after(line, "lon ", " deg height ");
+    const auto height = number_after(line, "height ", " m");
+    if (lat && lon && height)
+        h.where = place{*lat, *lon, *height};
+    const auto step = number_after(line, "step ", " s");
+    if (step && *step >= 1 && *step <= 86400 && *step == std::floor(*step))
+        h.step_s = std::int32_t(*step);
+    h.utc_offset_min = offset_after(line);
+    return h;
+}
+
+std::string place_text(const place& where)
+{
+    return degrees(where.lat_deg, "N", "S") + ", " + degrees(where.lon_deg, "E", "W") + ", " +
+           trimmed(where.height_m, 1) + " m";
+}
+
+std::string offset_text(std::int32_t minutes)
+{
+    char buf[32];
+    const std::int32_t a = std::abs(minutes);
+    std::snprintf(buf, sizeof buf, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', int(a / 60), int(a % 60));
+    return buf;
+}
+
+std::string header_title(const std::string& line, const year_header& h)
+{
+    if (!h.where)
+        return line;
+    std::string title = "Moon at " + place_text(*h.where);
+    if (h.utc_offset_min)
+        title += "; times " + offset_text(*h.utc_offset_min);
+    if (h.step_s)
+        title += "; step " + std::to_string(*h.step_s) + " s";
+    return title;
+}
+
+}  // namespace moonrise

@@ -1,0 +1,69 @@
+// Helpers for the tests of moontable and moonplot: year files with chosen
+// azimuths and illuminated fractions, generated year files, and TSV rows.
+#pragma once
+
+#include "run_tool.hpp"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// One sample of a fixture block.
+struct fixture_sample {
+    double el, az, fi;
+};
+
+// One 60-byte record, like year_fixture.hpp's but with its own azimuth and
+// illuminated fraction.
+inline std::string full_record(int ymd, int hms, const fixture_sample& s)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%08d %06d %9.1f 384400 %+7.2f %6.2f %5.3f 90.00\n", ymd, hms, 2461041.5, s.el,
+                  s.az, s.fi);
+    return buf;
+}
+
+// Packed hh*10000 + mm*100 + ss of a second of the day.
+inline int packed(int second)
+{
+    return second / 3600 * 10000 + second / 60 % 60 * 100 + second % 60;
+}
+
+// Block n is stamped 1000 + n, its samples `step_s` seconds apart from 00:00:00.
+inline std::string full_year_file(const std::string& header, const std::vector<std::vector<fixture_sample>>& blocks,
+                                  int step_s)
+{
+    std::string text = header + "\n";
+    for (std::size_t n = 0; n < blocks.size(); ++n)
+        for (std::size_t k = 0; k < blocks[n].size(); ++k)
+            text += full_record(int(1000 + n), packed(int(k) * step_s), blocks[n][k]);
+    return text;
+}
+
+// A header as moongen writes it, with its place, step and offset.
+inline std::string moongen_header(const std::string& place, int step_s, const std::string& offset)
+{
+    return "Moon from eraMoon98 for observer " + place + " (WGS84); step " + std::to_string(step_s) + " s; time UTC" +
+           offset + "; fields: YMD yyyymmdd, HMS hhmmss, T JD(UTC)";
+}
+
+// Writes Moon/moonYEAR.dat under dir with the built moongen; true when it did.
+inline bool generate(const std::filesystem::path& dir, const std::vector<std::string>& args)
+{
+    return run(MOONGEN_BIN, args, dir, "").status == 0;
+}
+
+inline std::vector<std::string> fields_of(const std::string& row)
+{
+    std::vector<std::string> fields;
+    std::string::size_type from = 0;
+    for (std::string::size_type tab; (tab = row.find('\t', from)) != std::string::npos; from = tab + 1)
+        fields.push_back(row.substr(from, tab - from));
+    fields.push_back(row.substr(from));
+    return fields;
+}
+
+}  // namespace test_support

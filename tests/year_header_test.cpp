@@ -1,0 +1,85 @@
+// The header clauses moongen writes, picked out for titles and the time
+// format; anything else shown as it is.
+#include "date_reader.hpp"
+#include "year_header.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string fields = "; fields: YMD yyyymmdd, HMS hhmmss";
+
+TEST(year_header, titles)
+{
+    struct row {
+        const char* name;
+        std::string header;
+        std::string title;
+    };
+    const std::vector<row> rows = {
+        {"greenwich",
+         "Moon from eraMoon98 for observer lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84); step 60 s; time "
+         "UTC+00:00" + fields,
+         "Moon at 51.4769\u00b0 N, 0.0005\u00b0 W, 46 m; times UTC+00:00; step 60 s"},
+        {"south_east_negative_offset_fraction_height",
+         "observer lat -33.868800 lon +151.209300 deg height -12.5 m (WGS84); step 21600 s; time UTC-09:30",
+         "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, -12.5 m; times UTC-09:30; step 21600 s"},
+        {"extra_clauses_between", "lat +0.000000 lon +0.000000 deg height 0.0 m; ephemeris X; step 90 s; tz; time UTC+14:00",
+         "Moon at 0\u00b0 N, 0\u00b0 E, 0 m; times UTC+14:00; step 90 s"},
+        {"place_only", "lat +10.5 lon -20.25 deg height 3 m", "Moon at 10.5\u00b0 N, 20.25\u00b0 W, 3 m"},
+        {"no_height", "lat +10.5 lon -20.25 deg; step 60 s; time UTC+00:00", "lat +10.5 lon -20.25 deg; step 60 s; time UTC+00:00"},
+        {"not_a_number", "lat nan lon +1 deg height 1 m", "lat nan lon +1 deg height 1 m"},
+        {"inside_a_word", "flat +1 lon +1 deg height 1 m", "flat +1 lon +1 deg height 1 m"},
+        {"free_text", "my own samples", "my own samples"},
+        {"empty", "", ""},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(moonrise::header_title(t.header, moonrise::parse_header(t.header)), t.title);
+    }
+}
+
+TEST(year_header, step_and_offset)
+{
+    struct row {
+        std::string header;
+        std::optional<std::int32_t> step_s, offset_min;
+    };
+    const std::vector<row> rows = {
+        {"step 60 s; time UTC+05:45", 60, 345},
+        {"step 86400 s; time UTC-00:30", 86400, -30},
+        {"step 0 s", std::nullopt, std::nullopt},
+        {"step 1.5 s", std::nullopt, std::nullopt},
+        {"step 60 min; time UTC+5:45", std::nullopt, std::nullopt},
+        {"step  60 s; time UTC+05:60", std::nullopt, std::nullopt},
+        {"time UTC+05:4", std::nullopt, std::nullopt},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.header);
+        const moonrise::year_header h = moonrise::parse_header(t.header);
+        EXPECT_EQ(h.step_s, t.step_s);
+        EXPECT_EQ(h.utc_offset_min, t.offset_min);
+    }
+}
+
+TEST(year_header, measured_step_and_time_format)
+{
+    auto at = [](std::vector<std::int32_t> hms) {
+        std::vector<moonrise::sample> s;
+        for (const std::int32_t t : hms)
+            s.push_back({1, t, 0, 0, 0, 0, 0, 0});
+        return s;
+    };
+    EXPECT_EQ(moonrise::measured_step(at({0, 100, 200, 300})), 60);
+    EXPECT_EQ(moonrise::measured_step(at({0, 130, 300})), 90);
+    EXPECT_EQ(moonrise::measured_step(at({30, 130})), 30);   // off the minute though 60 s apart
+    EXPECT_EQ(moonrise::measured_step(at({0, 10000, 20000})), 3600);
+    EXPECT_TRUE(moonrise::whole_minutes(moonrise::measured_step(at({0}))));
+    EXPECT_EQ(moonrise::clock_text(235959, true), "23:59:59");
+    EXPECT_EQ(moonrise::clock_text(70500, false), "07:05");
+}
+
+}  // namespace
