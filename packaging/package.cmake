@@ -24,7 +24,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "the Moon rises, reaches its greatest elevation, and sets on that date, read\n"
        "from a per-year ephemeris table under the working directory.\n"
        "moongen writes those year tables for any observer on the WGS84 ellipsoid\n"
-       "from ERFA's lunar ephemeris, at a chosen step and fixed offset from UTC.")
+       "from ERFA's lunar ephemeris, at a chosen step and fixed offset from UTC.\n"
+       "moontable prints the three times for every date of a month or a year, and\n"
+       "moonplot draws one date's elevation curve and events as an SVG picture.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Directories the package creates are 0755 whatever the builder's umask.

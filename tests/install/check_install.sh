@@ -178,7 +178,8 @@ got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir = obs); 
 [ "$got" = "observatory" ] || fail "completing '--dir=obs' gives '$got', not the directory observatory"
 
 # Every transcript that the installed README and man pages show (each
-# "$ " command followed by what it prints) is replayed, a document's
+# "$ " command followed by what it prints; in the README, the ```console
+# blocks) is replayed, a document's
 # transcripts in order in one shell that starts in a fresh home, with only
 # the installed programs and the system on PATH; the replay must print
 # exactly what the document shows.
@@ -215,11 +216,11 @@ check_transcripts() {
     fail "a transcript in $name gives another output:
 $(diff "$file" <(printf '%s\n' "$got") | head -n 20)"
 }
-# The README's: fenced blocks whose first line is a command.
+# The README's: blocks fenced as ```console, which hold whole sessions
+# (other fenced blocks may show excerpts, lines left out).
 awk '
-  /^```/ { state = state ? 0 : 1; next }
-  state == 1 { state = 2; keep = /^\$ / }
-  state == 2 && keep' "$root/share/doc/moonrise/README.md" >"$tmp/README.transcripts"
+  /^```/ { if (state) state = 0; else { state = 1; keep = /^```console$/ } next }
+  state && keep' "$root/share/doc/moonrise/README.md" >"$tmp/README.transcripts"
 check_transcripts README.md "$tmp/README.transcripts"
 # A man page's: in the rendered page, a line indented and starting with
 # "$ " and the lines after it that keep at least its indent. These pages'
