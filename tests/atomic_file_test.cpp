@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-using namespace moongen;
+using namespace file_output;
 using namespace test_support;
 namespace fs = std::filesystem;
 

@@ -221,10 +221,7 @@ TEST(moonplot_cli, bad_arguments_and_year_file_problems)
         {{"2025", "1", "1"}, "moonplot: Moon/moon2025.dat: fewer than two day blocks\n", 1},
     };
     for (const row& t : rows) {
-        std::string name;
-        for (const std::string& a : t.args)
-            name += "[" + a + "]";
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(bracketed(t.args));
         const run_result r = plot(dir, t.args);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, t.err);

@@ -180,10 +180,7 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"2025"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
     };
     for (const row& t : rows) {
-        std::string name;
-        for (const std::string& a : t.args)
-            name += "[" + a + "]";
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(bracketed(t.args));
         const run_result r = table(dir, t.args);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, t.err);

@@ -27,6 +27,15 @@ struct run_result {
     long max_rss_kib;  // the child's peak resident memory
 };
 
+// Arguments as a test case's name shows them: "[--dir][x][2026]".
+inline std::string bracketed(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& a : args)
+        text += "[" + a + "]";
+    return text;
+}
+
 inline std::string slurp(const std::filesystem::path& p)
 {
     std::ifstream f(p, std::ios::binary);

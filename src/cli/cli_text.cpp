@@ -11,6 +11,18 @@ bool is_option(const std::string& arg)
     return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
+bool has_value_form(const std::string& arg, const std::string& name)
+{
+    return arg == name || arg.rfind(name.size() > 2 ? name + "=" : name, 0) == 0;
+}
+
+const char* option_value(int argc, const char* const* argv, int& i, const std::string& name)
+{
+    if (argv[i] == name)
+        return i + 1 < argc ? argv[++i] : nullptr;
+    return argv[i] + name.size() + (name.size() > 2 ? 1 : 0);
+}
+
 std::string shown(const char* text)
 {
     std::string out;

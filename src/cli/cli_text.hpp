@@ -1,4 +1,4 @@
-// Command-line pieces shared by moontable and moonplot.
+// Command-line pieces shared by moongen, moontable and moonplot.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,15 @@ namespace cli {
 // Whether an argument is an option: "-" and a letter or a dash, so that
 // "-5" stays a number (and is refused as one) and "-" is an operand.
 bool is_option(const std::string& arg);
+
+// Whether arg is the option name given with a value: "--name" or
+// "--name=VALUE", and for a one-letter name such as "-o" also "-oVALUE".
+bool has_value_form(const std::string& arg, const std::string& name);
+
+// The value of the option name (as has_value_form matched it) at argv[i]:
+// from the same argument, or the next one, which i then moves to. Null
+// when it is missing.
+const char* option_value(int argc, const char* const* argv, int& i, const std::string& name);
 
 // An argument as it may appear in a one-line message: control and
 // non-ASCII bytes as \xHH.

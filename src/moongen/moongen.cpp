@@ -1,6 +1,7 @@
 // moongen: writes the year files that moonrise reads, from ERFA's lunar
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
+#include "full_write.hpp"
 #include "moongen_args.hpp"
 #include "version.hpp"
 #include "year_writer.hpp"
@@ -21,20 +22,6 @@ namespace {
 std::string failure(const std::string& what, int error)
 {
     return what + ": " + std::strerror(error);
-}
-
-// Writes text to standard output. Returns 0 or the errno.
-int write_out(const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        done += std::size_t(n);
-    }
-    return 0;
 }
 
 // Makes DIR/Moon, in a DIR that must exist. Returns 0 or the errno, and in
@@ -70,7 +57,7 @@ int refusal(const std::string& path, const moongen::year_request& req, std::stri
 {
     std::string first;
     why.clear();
-    const int e = moongen::read_first_line(path, first);
+    const int e = file_output::read_first_line(path, first);
     if (e == ENOENT)
         return 0;
     if (e)
@@ -105,8 +92,8 @@ int run(const moongen::gen_options& opts, std::string& error)
     }
     for (const int year : opts.years) {
         const std::string path = year_path(moon_dir, year);
-        moongen::pending_file file;
-        if (int e = moongen::open_pending(moon_dir, file))
+        file_output::pending_file file;
+        if (int e = file_output::open_pending(moon_dir, file))
             return error = failure(moon_dir, e), 1;
         int shown = -1;
         auto progress = [&](long done, long total) {
@@ -118,7 +105,7 @@ int run(const moongen::gen_options& opts, std::string& error)
         if (tty)
             std::cerr << "\r\033[K";  // clear the progress line
         int e = r.error;
-        if (e || (e = moongen::commit_pending(file, path)))
+        if (e || (e = file_output::commit_pending(file, path)))
             return error = failure(path, e), 1;
         std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of "
                   << 86400 / opts.req.step_s << " samples for " << moongen::request_summary(opts.req) << '\n';
@@ -140,7 +127,7 @@ int main(int argc, char** argv)
     int status = 0;
     if (opts.help || opts.version) {
         const std::string text = opts.help ? moongen::usage() : "moongen " + std::string(moonrise::version) + "\n";
-        if (int e = write_out(text))
+        if (int e = file_output::write_all(STDOUT_FILENO, text))
             error = failure("standard output", e), status = 1;
     } else {
         try {

@@ -1,5 +1,7 @@
 #include "moongen_args.hpp"
 
+#include "cli_text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -99,23 +101,6 @@ bool to_offset(const char* t, int& seconds)
     return true;
 }
 
-// An argument as it may appear in a one-line message: control and
-// non-ASCII bytes as \xHH.
-std::string shown(const char* text)
-{
-    std::string out;
-    for (const unsigned char c : std::string(text)) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += char(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 // A range's end as --help and the messages write it: "-90", "10000".
 std::string number_text(double v)
 {
@@ -140,7 +125,7 @@ std::string expected(const option_spec& o)
 // an empty string, or the message.
 std::string store(const option_spec& o, const char* value, gen_options& opts)
 {
-    const std::string what = std::string(o.name) + " " + shown(value);
+    const std::string what = std::string(o.name) + " " + cli::shown(value);
     double x = 0;
     long n = 0;
     switch (o.kind) {
@@ -200,9 +185,9 @@ std::string store_year(const char* text, gen_options& opts)
     long year;
     const number r = to_long(text, year);
     if (r == number::not_number)
-        return "'" + shown(text) + "' is not a year (expected " + range + ")";
+        return "'" + cli::shown(text) + "' is not a year (expected " + range + ")";
     if (r == number::out_of_range || year < first_year || year > last_year)
-        return "year " + shown(text) + " is outside " + range;
+        return "year " + cli::shown(text) + " is outside " + range;
     opts.years.push_back(int(year));
     return "";
 }
@@ -295,7 +280,7 @@ std::string parse_args(int argc, const char* const* argv, gen_options& opts)
         }
         const option_spec* o = find_option(arg);
         if (!o)
-            return "unknown option " + shown(arg.c_str()) + " (try --help)";
+            return "unknown option " + cli::shown(arg.c_str()) + " (try --help)";
         if (o->kind == value_kind::none) {
             if (value)
                 return arg + " takes no value";

@@ -1,7 +1,8 @@
 #include "year_writer.hpp"
 
+#include "full_write.hpp"
+
 #include <erfa.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -130,19 +131,6 @@ bool append_hour(std::string& out, const year_request& req, const site& where, l
                  const slow_terms* halves)
 {
     return append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, halves[hour / 12], halves[hour / 12 + 1]);
-}
-
-int write_all(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        done += std::size_t(n);
-    }
-    return 0;
 }
 
 // The header's clauses: the observer (degrees, metres), the step
@@ -288,7 +276,7 @@ bool append_date(std::string& out, const year_request& req, const site& where, i
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
                            const std::function<void(long, long)>& progress)
 {
-    if (int e = write_all(fd, header_line(req) + "\n"))
+    if (int e = file_output::write_all(fd, header_line(req) + "\n"))
         return {e, 0};
     const site where = make_site(req.where);
     const long first_mjd = mjd_of(year, 1, 1) - 1;
@@ -310,7 +298,7 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
         return fits ? 0 : ERANGE;  // a value did not fit its field
     };
     auto write = [&](const std::string& text, long unit) {
-        const int e = write_all(fd, text);
+        const int e = file_output::write_all(fd, text);
         if (progress && !e)
             progress(unit + 1, total);
         return e;

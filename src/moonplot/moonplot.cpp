@@ -2,6 +2,7 @@
 // from the same year files, and by the same lookup and day scan, as
 // moonrise.
 #include "atomic_file.hpp"
+#include "full_write.hpp"
 #include "date_reader.hpp"
 #include "plot_args.hpp"
 #include "query.hpp"
@@ -49,16 +50,12 @@ std::string read_plot(const moonplot::plot_options& opts, moonrise::dated_file& 
 int write_whole(const std::string& path, const std::string& text)
 {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    moongen::pending_file file;
-    if (int e = moongen::open_pending(parent.empty() ? "." : parent.string(), file))
+    file_output::pending_file file;
+    if (int e = file_output::open_pending(parent.empty() ? "." : parent.string(), file))
         return e;
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(file.fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR)
-            return errno;
-        done += n > 0 ? std::size_t(n) : 0;
-    }
-    return moongen::commit_pending(file, path);
+    if (int e = file_output::write_all(file.fd, text))
+        return e;
+    return file_output::commit_pending(file, path);
 }
 
 }  // namespace

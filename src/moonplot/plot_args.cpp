@@ -8,21 +8,6 @@
 namespace moonplot {
 namespace {
 
-// The value of an option given as "--name VALUE", "--name=VALUE" or, for
-// -o, "-oVALUE"; null when it is missing.
-const char* option_value(int argc, const char* const* argv, int& i, const std::string& name)
-{
-    const std::string arg = argv[i];
-    if (arg == name)
-        return i + 1 < argc ? argv[++i] : nullptr;
-    return argv[i] + name.size() + (name.size() > 2 ? 1 : 0);
-}
-
-bool has_value_form(const std::string& arg, const std::string& name)
-{
-    return arg == name || arg.rfind(name.size() > 2 ? name + "=" : name, 0) == 0;
-}
-
 std::string read_date(const std::vector<const char*>& numbers, plot_options& opts)
 {
     if (numbers.size() != 3)
@@ -61,9 +46,9 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
             opts.help = true;
         } else if (arg == "--version") {
             opts.version = true;
-        } else if (has_value_form(arg, "--dir") || has_value_form(arg, "-o")) {
+        } else if (cli::has_value_form(arg, "--dir") || cli::has_value_form(arg, "-o")) {
             const std::string name = arg.rfind("--dir", 0) == 0 ? "--dir" : "-o";
-            const char* value = option_value(argc, argv, i, name);
+            const char* value = cli::option_value(argc, argv, i, name);
             if (!value || !*value)
                 return name + (name == "-o" ? " needs a file" : " needs a directory");
             (name == "-o" ? opts.output : opts.dir) = value;

@@ -32,8 +32,8 @@ std::string parse_args(int argc, const char* const* argv, table_options& opts)
             opts.version = true;
         } else if (arg == "--tsv") {
             opts.tsv = true;
-        } else if (arg == "--dir" || arg.rfind("--dir=", 0) == 0) {
-            const char* value = arg == "--dir" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 6;
+        } else if (cli::has_value_form(arg, "--dir")) {
+            const char* value = cli::option_value(argc, argv, i, "--dir");
             if (!value || !*value)
                 return "--dir needs a directory";
             opts.dir = value;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace moongen {
+namespace file_output {
 
 struct pending_file {
     int fd = -1;
@@ -35,4 +35,4 @@ int commit_pending(pending_file& f, const std::string& target, const std::string
 // most 64 KiB of it. Returns 0, or the errno (ENOENT: there is no file).
 int read_first_line(const std::string& path, std::string& line);
 
-}  // namespace moongen
+}  // namespace file_output

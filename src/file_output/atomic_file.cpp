@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace moongen {
+namespace file_output {
 namespace {
 
 constexpr mode_t new_file_mode = 0666;  // less the umask, as open(2) applies it
@@ -117,4 +117,4 @@ int read_first_line(const std::string& path, std::string& line)
     return e;
 }
 
-}  // namespace moongen
+}  // namespace file_output

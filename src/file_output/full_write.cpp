@@ -1,0 +1,25 @@
+#include "full_write.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace file_output {
+
+int write_all(int fd, const char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return errno;
+        if (done == 0)
+            return EIO;
+        p += done;
+        n -= std::size_t(done);
+    }
+    return 0;
+}
+
+}  // namespace file_output

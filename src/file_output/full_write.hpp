@@ -1,0 +1,19 @@
+// Writing a whole buffer to a descriptor.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace file_output {
+
+// Writes the n bytes at p to fd, going on after partial writes and
+// signals. Returns 0, or the errno of the write that failed (EIO for one
+// that wrote nothing and gave no reason).
+int write_all(int fd, const char* p, std::size_t n);
+
+inline int write_all(int fd, const std::string& text)
+{
+    return write_all(fd, text.data(), text.size());
+}
+
+}  // namespace file_output
