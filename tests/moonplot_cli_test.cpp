@@ -254,7 +254,7 @@ TEST(moonplot_cli, failed_writes_leave_no_partial_picture)
     run_limits full;
     full.stdout_full = true;
     r = plot(dir, {"2026", "12", "22"}, full);
-    EXPECT_EQ(r.err, "moonplot: standard output: write failed\n");
+    EXPECT_EQ(r.err, "moonplot: standard output: cannot write: No space left on device\n");
     EXPECT_EQ(r.status, 1);
 }
 

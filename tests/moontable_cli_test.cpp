@@ -202,7 +202,14 @@ TEST(moontable_cli, help_version_and_a_failed_write)
     run_limits full;
     full.stdout_full = true;
     r = table(dir, {"2026"}, full);
-    EXPECT_EQ(r.err, "moontable: standard output: write failed\n");
+    EXPECT_EQ(r.err, "moontable: standard output: cannot write: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+    // Past a file-size limit: the reason, not death by SIGXFSZ.
+    run_limits limited;
+    limited.file_size = 100;  // standard error's file too: room for the message
+    r = table(dir, {"2026"}, limited);
+    EXPECT_EQ(r.out.size(), 100u);
+    EXPECT_EQ(r.err, "moontable: standard output: cannot write: File too large\n");
     EXPECT_EQ(r.status, 1);
 }
 

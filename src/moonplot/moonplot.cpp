@@ -58,33 +58,34 @@ int write_whole(const std::string& path, const std::string& text)
     return file_output::commit_pending(file, path);
 }
 
+// Writes text to standard output whole: 0, or 1 after saying why not.
+int put_out(const std::string& text)
+{
+    const int e = file_output::write_all(STDOUT_FILENO, text);
+    return e ? fail(std::string("standard output: cannot write: ") + std::strerror(e), 1) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
     moonplot::plot_options opts;
     const std::string bad = moonplot::parse_args(argc, argv, opts);
     if (!bad.empty())
         return fail(bad, 2);
-    if (opts.help || opts.version) {
-        std::cout << (opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
-        return std::cout.flush() ? 0 : fail("standard output: write failed", 1);
-    }
-
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (opts.help || opts.version)
+        return put_out(opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
     moonrise::dated_file file;
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, file, in);
     if (!why.empty())
         return fail(file.path + ": " + why, 1);
     const std::string svg = moonplot::plot_svg(in);
-    if (opts.output.empty()) {
-        std::cout << svg;
-        return std::cout.flush() ? 0 : fail("standard output: write failed", 1);
-    }
+    if (opts.output.empty())
+        return put_out(svg);
     const int e = write_whole(opts.output, svg);
     return e ? fail(opts.output + ": " + std::strerror(e), 1) : 0;
 }

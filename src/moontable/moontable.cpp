@@ -2,11 +2,16 @@
 // month or a year, from the same year files, and by the same lookup and
 // day scan, as moonrise.
 #include "date_reader.hpp"
+#include "full_write.hpp"
 #include "table_args.hpp"
 #include "table_format.hpp"
 #include "table_rows.hpp"
 #include "version.hpp"
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -17,19 +22,26 @@ int fail(const std::string& what, int status)
     return status;
 }
 
+// Writes text to standard output whole: 0, or 1 after saying why not.
+int put_out(const std::string& text)
+{
+    const int e = file_output::write_all(STDOUT_FILENO, text);
+    return e ? fail(std::string("standard output: cannot write: ") + std::strerror(e), 1) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
     moontable::table_options opts;
     const std::string bad = moontable::parse_args(argc, argv, opts);
     if (!bad.empty())
         return fail(bad, 2);
-    if (opts.help || opts.version) {
-        std::cout << (opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
-        return std::cout.flush() ? 0 : fail("standard output: write failed", 1);
-    }
+    // Past a file-size limit, let write() fail with EFBIG rather than the
+    // signal killing the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (opts.help || opts.version)
+        return put_out(opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
 
     moonrise::dated_file file;
     std::string why = moonrise::open_dated(moonrise::year_path(opts.dir, opts.year), file);
@@ -39,6 +51,5 @@ int main(int argc, char** argv)
     if (!why.empty())
         return fail(file.path + ": " + why, 1);
 
-    std::cout << (opts.tsv ? moontable::tsv_table(table) : moontable::text_table(table));
-    return std::cout.flush() ? 0 : fail("standard output: write failed", 1);
+    return put_out(opts.tsv ? moontable::tsv_table(table) : moontable::text_table(table));
 }
