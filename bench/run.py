@@ -29,6 +29,7 @@ MICRO = os.path.abspath(f"{BUILD}/bench/micro_bench")
 BASELINE = os.path.abspath(os.path.join(os.path.dirname(__file__), "baseline.awk"))
 YEAR = 2026
 PASSES, RUNS = 8, 5  # 40 runs of each command
+SPAWNS = 400  # runs of each command for the spawned line-floor ratios
 
 
 def hyperfine(commands, cwd, passes=PASSES, runs=RUNS, warmup=2):
@@ -46,6 +47,31 @@ def hyperfine(commands, cwd, passes=PASSES, runs=RUNS, warmup=2):
             for c, r in zip(order, json.load(f)["results"]):
                 times[c] += r["times"]
     return [statistics.median(times[c]) for c in commands]
+
+
+def spawned(commands, cwd, n=SPAWNS):
+    """Median wall-clock seconds of each (argv, stdin, stdout) over n runs
+    each, spawned straight from this process (no shell, whose start-up
+    hyperfine can only estimate), taking turns and reversing the order
+    every other round."""
+    times = [[] for _ in commands]
+    home = os.getcwd()
+    os.chdir(cwd)  # posix_spawn starts the child where this process is
+    for i in range(n):
+        order = list(enumerate(commands))
+        for k, (argv, stdin, stdout) in order if i % 2 == 0 else order[::-1]:
+            fin = os.open(stdin or os.devnull, os.O_RDONLY)
+            fout = os.open(stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+            t0 = time.perf_counter()
+            pid = os.posix_spawn(argv[0], argv, os.environ,
+                                 file_actions=[(os.POSIX_SPAWN_DUP2, fin, 0), (os.POSIX_SPAWN_DUP2, fout, 1)])
+            _, status = os.waitpid(pid, 0)
+            times[k].append(time.perf_counter() - t0)
+            os.close(fin)
+            os.close(fout)
+            assert status == 0, f"{argv} failed"
+    os.chdir(home)
+    return [statistics.median(t) for t in times]
 
 
 def peak_rss_mb(command, cwd):
@@ -95,6 +121,10 @@ def query_bench(work, step):
     }
     t = hyperfine(list(commands.values()), d)
     result = dict(zip(commands, t))
+    floor_argv = [LINE_FLOOR, path, str(headsize), str(day_size), str(ordinal), "lengths"]
+    s = spawned([([MOONRISE], "dec31", "out"), (floor_argv, None, "out"),
+                 ([MOONRISE], "dec31", os.devnull), (floor_argv, None, os.devnull)], d)
+    result.update({"spawn_file": s[0] / s[1], "spawn_null": s[2] / s[3]})
     result.update({"step": step, "records": k, "bytes_out": written, "lines_out": len(lengths),
                    "file_mb": os.path.getsize(os.path.join(d, path)) / 1e6})
     return result
@@ -178,6 +208,10 @@ def main():
          lambda r: r <= 1.3),
         ("moonrise / line-write floor, to /dev/null", lambda q: q["dec31_null"] / q["line_floor_null"], "≤ 1.3",
          lambda r: r <= 1.3),
+        (f"the same, to a file, {SPAWNS} runs spawned without a shell", lambda q: q["spawn_file"], "≤ 1.3",
+         lambda r: r <= 1.3),
+        (f"the same, to /dev/null, {SPAWNS} runs spawned without a shell", lambda q: q["spawn_null"], "≤ 1.3",
+         lambda r: r <= 1.3),
         ("sequential awk baseline / moonrise, 31 December", lambda q: q["baseline"] / q["dec31"], "≥ 50",
          lambda r: r >= 50),
         ("sequential awk baseline / line-write floor: the most a line-flushing query can reach",
@@ -217,7 +251,11 @@ commands of a table are measured side by side in one run, taking turns in
 {PASSES} short passes, every other one in the reverse order, so that the
 machine's changing load falls on all of them alike; ratios compare medians
 of the same run. Machines here are shared, so absolute times vary from run
-to run; the ratios are the figures to compare.
+to run; the ratios are the figures to compare. hyperfine starts each
+command through a shell and subtracts an estimate of the shell's start-up;
+the rows "spawned without a shell" measure the two line-floor ratios again
+from {SPAWNS} runs of each, started by posix_spawn from the benchmark itself
+and taking turns, so that no shell is in them.
 
 ## The query
 
