@@ -1,10 +1,12 @@
 // moonrise: reads "year month day" from standard input and prints when the
 // Moon rises, culminates and sets on that date, from Moon/moonYYYY.dat.
+#include "full_write.hpp"
 #include "line_output.hpp"
 #include "query.hpp"
 #include "version.hpp"
 
-#include <cerrno>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -46,13 +48,9 @@ int main(int argc, char** argv)
         std::cerr << "moonrise: command line: no arguments; the date comes on standard input\n";
         return moonrise::exit_input;
     }
-    errno = 0;
-    if (arg == "--help")
-        std::cout << usage() << std::flush;
-    else
-        std::cout << "moonrise " << moonrise::version << '\n' << std::flush;
-    if (!std::cout) {
-        std::cerr << "moonrise: standard output: cannot write: " << std::strerror(errno ? errno : EIO) << '\n';
+    const std::string text = arg == "--help" ? usage() : std::string("moonrise ") + moonrise::version + "\n";
+    if (const int e = file_output::write_all(STDOUT_FILENO, text)) {
+        std::cerr << "moonrise: standard output: cannot write: " << std::strerror(e) << '\n';
         return moonrise::exit_year_file;
     }
     return moonrise::exit_ok;
