@@ -10,7 +10,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 8 >/dev/null
 mkdir -p build-fuzz/artifacts
 status=0
-for t in day_scan reader query moongen_args plot; do
+# The targets as fuzz/CMakeLists.txt lists them.
+targets=$(sed -n 's/^set(targets \(.*\))$/\1/p' fuzz/CMakeLists.txt)
+[ -n "$targets" ] || { echo "fuzz.sh: no targets in fuzz/CMakeLists.txt" >&2; exit 1; }
+for t in $targets; do
   work=$PWD/build-fuzz/corpus/$t
   rm -rf "$work" && mkdir -p "$work"
   cp fuzz/corpus/$t/* "$work"/
