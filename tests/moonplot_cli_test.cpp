@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -166,6 +167,28 @@ TEST(moonplot_cli, standard_output_and_file_hold_the_same_picture)
 
 // A header that is not moongen's, with XML's special characters, shown as
 // it is; samples 90 s apart with no step in the header: times in seconds.
+// A culmination near the zenith leaves no room over the peak: its label
+// goes under it, inside the plot, and not onto the subtitle above.
+TEST(moonplot_cli, culmination_near_the_zenith_keeps_its_label_in_the_plot)
+{
+    temp_dir dir;
+    std::vector<fixture_sample> day;
+    for (int k = 0; k < 24; ++k)
+        day.push_back({89.5 - 15.0 * std::abs(k - 12), 90, 0.5});
+    write_file(dir.path / "Moon/moon2026.dat",
+               full_year_file(moongen_header("lat +1.350000 lon +103.820000 deg height 15.0 m", 3600, "+08:00"),
+                              std::vector<std::vector<fixture_sample>>(3, day), 3600));
+    const run_result r = plot(dir, {"2026", "1", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t at = r.out.find("<text id=\"culmination-label\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::optional<point> peak = marker(r.out, "culmination");
+    ASSERT_TRUE(peak);
+    const double label_y = std::stod(attribute(r.out, at, "y")), peak_y = std::stod(peak->second);
+    EXPECT_GT(label_y, peak_y) << "under the peak";
+    EXPECT_GE(label_y - 12, 78.0) << "the top of its text inside the plot, which starts at y = 78";
+}
+
 TEST(moonplot_cli, foreign_header_and_seconds)
 {
     temp_dir dir;
@@ -187,12 +210,13 @@ TEST(moonplot_cli, hostile_header_still_makes_well_formed_xml)
 {
     temp_dir dir;
     const std::vector<fixture_sample> day{{-2, 100, 0.1}, {1, 101, 0.1}, {-1, 104, 0.4}};
-    const std::string header = "bad \x01 bytes \xff\xc3 " + std::string(100, 'x');
+    const std::string header = "bad \x01 bytes \xff\xc3 \xef\xbf\xbe\xef\xbf\xbf\xef\xbf\xbd " + std::string(100, 'x');
     write_file(dir.path / "Moon/moon2026.dat", full_year_file(header, std::vector<std::vector<fixture_sample>>(3, day), 60));
     const run_result r = plot(dir, {"2026", "1", "1", "-o", "p.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(dir.path / "p.svg");
-    EXPECT_NE(svg.find("bad \ufffd bytes \ufffd\ufffd xxx"), std::string::npos);
+    // U+FFFE and U+FFFF are well-formed UTF-8 but not XML characters.
+    EXPECT_NE(svg.find("bad \ufffd bytes \ufffd\ufffd \ufffd\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd xxx"), std::string::npos);
     EXPECT_NE(svg.find("x\u2026 \u2014 1 January 2026"), std::string::npos);
     EXPECT_TRUE(all_parse_as_xml(dir, {"p.svg"}));
 }

@@ -271,6 +271,25 @@ TEST(moonrise_cli, output_past_the_file_size_limit)
     EXPECT_EQ(r.status, 1);
 }
 
+// The reason is the failed write's, even when the scan goes on through
+// fields that strtod reads with an underflow (which sets errno).
+TEST(moonrise_cli, write_failure_keeps_its_reason_past_an_underflowing_field)
+{
+    temp_dir dir;
+    std::string text = "h\n";
+    for (const int ymd : {20251231, 20260101, 20260102})
+        for (int k = 0; k < 60; ++k)
+            text += std::to_string(ymd) + " " + std::to_string(k * 100) + " 2461040.5 1e-310 " + (k % 2 ? "-5" : "5") +
+                    " 10 0.5 20\n";
+    write_file(dir.path / "Moon/moon2026.dat", text);
+    run_limits limited;
+    limited.file_size = 120;  // standard error's file too: room for the message
+    const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", limited);
+    EXPECT_EQ(r.out.size(), 120u);
+    EXPECT_EQ(r.err, "moonrise: standard output: cannot write: File too large\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(moonrise_cli, unreadable_year_file)
 {
     temp_dir dir;

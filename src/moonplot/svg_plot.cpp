@@ -38,7 +38,7 @@ std::string num(double v)
 }
 
 // Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 where
-// the bytes there are not one.
+// the bytes there are not one or encode a character XML cannot hold.
 std::size_t utf8_length(const std::string& s, std::size_t i)
 {
     const unsigned char c = s[i];
@@ -51,6 +51,8 @@ std::size_t utf8_length(const std::string& s, std::size_t i)
     const unsigned char d = s[i + 1 < s.size() ? i + 1 : i];
     if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) || (c == 0xf0 && d < 0x90) || (c == 0xf4 && d >= 0x90))
         return 0;  // overlong, a surrogate, or past U+10FFFF
+    if (c == 0xef && d == 0xbf && static_cast<unsigned char>(s[i + 2]) >= 0xbe)
+        return 0;  // U+FFFE and U+FFFF, which XML does not allow either
     return n;
 }
 
@@ -293,8 +295,11 @@ std::string events(const frame& f, const plot_input& in)
     if (d.culmination) {
         const moonrise::sample& s = d.culmination_at;
         const double x = x_of(f, moonrise::second_of_day(s.HMS)), y = y_of(f, s.El);
+        // Over the peak, unless a peak near the zenith would put the label
+        // above the plot, onto the subtitle: then under it, inside the arc.
+        const double over = y - 26;
         label l{"culmination", "culmination " + moonrise::clock_text(s.HMS, in.seconds),
-                "elevation " + degrees(s.El, 1), x, y - 26, "middle"};
+                "elevation " + degrees(s.El, 1), x, over - 12 < f.top ? y + 24 : over, "middle"};
         keep_inside(l, f);
         out += marker("culmination", x, y) + label_text(l);
     }

@@ -1,5 +1,6 @@
 #include "number_text.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -189,10 +190,14 @@ bool text_to_double(const char* first, const char* last, double& v)
         return true;
     }
     // As num_get decides: strtod must take every character, and overflow
-    // to infinity fails.
+    // to infinity fails. errno is left as it was: strtod sets it on
+    // underflow and overflow, and a failed write's errno, from before the
+    // scan read this field, is the reason moonrise reports.
     const std::string text(first, last);
     char* end;
+    const int saved_errno = errno;
     v = std::strtod(text.c_str(), &end);
+    errno = saved_errno;
     return end != text.c_str() && *end == '\0' && std::isfinite(v);
 }
 

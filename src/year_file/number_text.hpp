@@ -28,7 +28,7 @@ char* put_general6(char* p, double x, const decimal& text);
 // ([sign] digits [. digits] [e|E [sign] digits], as std::num_get gathers
 // them; leading zeros may repeat) as num_get does: false where it would
 // fail (no digits, a dangling exponent, overflow), the correctly rounded
-// value otherwise.
+// value otherwise. Leaves errno unchanged.
 bool text_to_double(const char* first, const char* last, double& v);
 
 // The common shape of a year file's doubles on a fast path: [sign] digits
