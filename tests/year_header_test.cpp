@@ -34,6 +34,7 @@ TEST(year_header, titles)
         {"not_a_number", "lat nan lon +1 deg height 1 m", "lat nan lon +1 deg height 1 m"},
         {"inside_a_word", "flat +1 lon +1 deg height 1 m", "flat +1 lon +1 deg height 1 m"},
         {"free_text", "my own samples", "my own samples"},
+        {"free_text_of_a_crlf_file", "my own samples\r", "my own samples"},
         {"empty", "", ""},
     };
     for (const row& t : rows) {

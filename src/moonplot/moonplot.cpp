@@ -36,7 +36,7 @@ std::string read_plot(const moonplot::plot_options& opts, moonrise::dated_file& 
     if (!why.empty())
         return why;
     const moonrise::year_header h = moonrise::parse_header(file.table.header);
-    in.place = h.where ? "Moon at " + moonrise::place_text(*h.where) : file.table.header;
+    in.place = h.where ? "Moon at " + moonrise::place_text(*h.where) : moonrise::header_text(file.table.header);
     in.date = moonplot::date_text(opts.year, opts.month, opts.day);
     in.time_scale = h.utc_offset_min ? moonrise::offset_text(*h.utc_offset_min) : "";
     in.seconds = !moonrise::whole_minutes(h.step_s ? *h.step_s : moonrise::measured_step(in.day.samples));

@@ -221,9 +221,18 @@ struct label {
     std::string anchor;
 };
 
+// Characters of UTF-8 text: its bytes less the continuation bytes.
+std::size_t characters(const std::string& s)
+{
+    std::size_t n = 0;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return n;
+}
+
 double label_width(const label& l)
 {
-    return char_w * double(std::max(l.head.size(), l.detail.size()));
+    return char_w * double(std::max(characters(l.head), characters(l.detail)));
 }
 
 // Where the label's text starts and ends across.

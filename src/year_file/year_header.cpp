@@ -98,10 +98,15 @@ std::string offset_text(std::int32_t minutes)
     return buf;
 }
 
+std::string header_text(const std::string& line)
+{
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
 std::string header_title(const std::string& line, const year_header& h)
 {
     if (!h.where)
-        return line;
+        return header_text(line);
     std::string title = "Moon at " + place_text(*h.where);
     if (h.utc_offset_min)
         title += "; times " + offset_text(*h.utc_offset_min);

@@ -32,8 +32,11 @@ std::string place_text(const place& where);
 // "UTC+00:00", "UTC-09:30" for an offset in minutes.
 std::string offset_text(std::int32_t minutes);
 
+// A header line as a title shows it: without the CR of a CRLF file.
+std::string header_text(const std::string& line);
+
 // One line naming the file's place, time scale and step, as far as the
-// header says them; the header as it is when it names no place.
+// header says them; the header's text when it names no place.
 std::string header_title(const std::string& line, const year_header& h);
 
 }  // namespace moonrise
