@@ -6,10 +6,14 @@
 
 namespace cli {
 
+namespace {
+
 bool is_option(const std::string& arg)
 {
     return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
+
+}  // namespace
 
 bool has_value_form(const std::string& arg, const std::string& name)
 {
@@ -21,6 +25,35 @@ const char* option_value(int argc, const char* const* argv, int& i, const std::s
     if (argv[i] == name)
         return i + 1 < argc ? argv[++i] : nullptr;
     return argv[i] + name.size() + (name.size() > 2 ? 1 : 0);
+}
+
+std::string parse_reader_args(int argc, const char* const* argv, reader_options& opts,
+                              std::vector<const char*>& operands, const own_options& own)
+{
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options_done || !is_option(arg)) {
+            operands.push_back(argv[i]);
+        } else if (arg == "--") {
+            options_done = true;
+        } else if (arg == "--help") {
+            opts.help = true;
+        } else if (arg == "--version") {
+            opts.version = true;
+        } else if (has_value_form(arg, "--dir")) {
+            const char* value = option_value(argc, argv, i, "--dir");
+            if (!value || !*value)
+                return "--dir needs a directory";
+            opts.dir = value;
+        } else if (const std::optional<std::string> bad = own(i)) {
+            if (!bad->empty())
+                return *bad;
+        } else {
+            return "unknown option " + shown(argv[i]) + " (try --help)";
+        }
+    }
+    return {};
 }
 
 std::string shown(const char* text)

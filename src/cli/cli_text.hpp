@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
-
-// Whether an argument is an option: "-" and a letter or a dash, so that
-// "-5" stays a number (and is refused as one) and "-" is an operand.
-bool is_option(const std::string& arg);
 
 // Whether arg is the option name given with a value: "--name" or
 // "--name=VALUE", and for a one-letter name such as "-o" also "-oVALUE".
@@ -18,6 +17,27 @@ bool has_value_form(const std::string& arg, const std::string& name);
 // from the same argument, or the next one, which i then moves to. Null
 // when it is missing.
 const char* option_value(int argc, const char* const* argv, int& i, const std::string& name);
+
+// The options that moontable and moonplot share.
+struct reader_options {
+    std::string dir = ".";  // holds Moon/
+    bool help = false;
+    bool version = false;
+};
+
+// What a program's own option reader makes of argv[i]: nullopt when it is
+// not one of its options; an empty string when it took it (with i moved
+// past a value it read from the next argument); else what is wrong.
+using own_options = std::function<std::optional<std::string>(int& i)>;
+
+// Reads argv[1] to argv[argc - 1]: --dir DIR, --help, --version, "--",
+// after which every argument is an operand, and the operands, in order,
+// into operands. Any other option goes to own, and one that own does not
+// take is unknown. An option is "-" and a letter or a dash, so that "-5"
+// stays an operand (and is refused as a number) and so does "-". Returns
+// an empty string, or one line saying what is wrong.
+std::string parse_reader_args(int argc, const char* const* argv, reader_options& opts,
+                              std::vector<const char*>& operands, const own_options& own);
 
 // An argument as it may appear in a one-line message: control and
 // non-ASCII bytes as \xHH.

@@ -35,28 +35,17 @@ std::string usage()
 std::string parse_args(int argc, const char* const* argv, plot_options& opts)
 {
     std::vector<const char*> numbers;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || !cli::is_option(arg)) {
-            numbers.push_back(argv[i]);
-        } else if (arg == "--") {
-            options_done = true;
-        } else if (arg == "--help") {
-            opts.help = true;
-        } else if (arg == "--version") {
-            opts.version = true;
-        } else if (cli::has_value_form(arg, "--dir") || cli::has_value_form(arg, "-o")) {
-            const std::string name = arg.rfind("--dir", 0) == 0 ? "--dir" : "-o";
-            const char* value = cli::option_value(argc, argv, i, name);
+    const std::string bad =
+        cli::parse_reader_args(argc, argv, opts, numbers, [&](int& i) -> std::optional<std::string> {
+            if (!cli::has_value_form(argv[i], "-o"))
+                return std::nullopt;
+            const char* value = cli::option_value(argc, argv, i, "-o");
             if (!value || !*value)
-                return name + (name == "-o" ? " needs a file" : " needs a directory");
-            (name == "-o" ? opts.output : opts.dir) = value;
-        } else {
-            return "unknown option " + cli::shown(argv[i]) + " (try --help)";
-        }
-    }
-    return opts.help || opts.version ? std::string() : read_date(numbers, opts);
+                return "-o needs a file";
+            opts.output = value;
+            return "";
+        });
+    return !bad.empty() || opts.help || opts.version ? bad : read_date(numbers, opts);
 }
 
 }  // namespace moonplot

@@ -1,17 +1,16 @@
 // moonplot's command line: [--dir DIR] [-o FILE.svg] YEAR MONTH DAY.
 #pragma once
 
+#include "cli_text.hpp"
+
 #include <cstdint>
 #include <string>
 
 namespace moonplot {
 
-struct plot_options {
-    std::string dir = ".";  // holds Moon/
-    std::string output;     // the SVG file; empty for standard output
+struct plot_options : cli::reader_options {
+    std::string output;  // the SVG file; empty for standard output
     std::int32_t year = 0, month = 0, day = 0;  // a date of the Gregorian calendar, year 0 to 9999
-    bool help = false;
-    bool version = false;
 };
 
 // Parses argv[1] to argv[argc - 1] into opts. Returns an empty string, or

@@ -19,30 +19,15 @@ std::string usage()
 std::string parse_args(int argc, const char* const* argv, table_options& opts)
 {
     std::vector<const char*> numbers;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || !cli::is_option(arg)) {
-            numbers.push_back(argv[i]);
-        } else if (arg == "--") {
-            options_done = true;
-        } else if (arg == "--help") {
-            opts.help = true;
-        } else if (arg == "--version") {
-            opts.version = true;
-        } else if (arg == "--tsv") {
+    const std::string wrong =
+        cli::parse_reader_args(argc, argv, opts, numbers, [&](int& i) -> std::optional<std::string> {
+            if (std::string(argv[i]) != "--tsv")
+                return std::nullopt;
             opts.tsv = true;
-        } else if (cli::has_value_form(arg, "--dir")) {
-            const char* value = cli::option_value(argc, argv, i, "--dir");
-            if (!value || !*value)
-                return "--dir needs a directory";
-            opts.dir = value;
-        } else {
-            return "unknown option " + cli::shown(argv[i]) + " (try --help)";
-        }
-    }
-    if (opts.help || opts.version)
-        return {};
+            return "";
+        });
+    if (!wrong.empty() || opts.help || opts.version)
+        return wrong;
     if (numbers.empty() || numbers.size() > 2)
         return "expected YEAR [MONTH] (try --help)";
     std::string bad = cli::parse_in_range(numbers[0], "year", 0, 9999, opts.year);
