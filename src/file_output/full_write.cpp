@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace file_output {
 
@@ -20,6 +21,12 @@ int write_all(int fd, const char* p, std::size_t n)
         n -= std::size_t(done);
     }
     return 0;
+}
+
+std::string write_standard_output(const std::string& text)
+{
+    const int e = write_all(STDOUT_FILENO, text);
+    return e ? std::string("standard output: cannot write: ") + std::strerror(e) : std::string();
 }
 
 }  // namespace file_output

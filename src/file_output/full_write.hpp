@@ -16,4 +16,8 @@ inline int write_all(int fd, const std::string& text)
     return write_all(fd, text.data(), text.size());
 }
 
+// Writes text to standard output whole. Returns an empty string, or
+// "standard output: cannot write: <the system's reason>".
+std::string write_standard_output(const std::string& text);
+
 }  // namespace file_output

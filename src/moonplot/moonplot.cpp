@@ -2,17 +2,14 @@
 // from the same year files, and by the same lookup and day scan, as
 // moonrise.
 #include "atomic_file.hpp"
-#include "full_write.hpp"
 #include "date_reader.hpp"
+#include "full_write.hpp"
 #include "plot_args.hpp"
 #include "query.hpp"
 #include "svg_plot.hpp"
 #include "version.hpp"
 #include "year_header.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -61,8 +58,8 @@ int write_whole(const std::string& path, const std::string& text)
 // Writes text to standard output whole: 0, or 1 after saying why not.
 int put_out(const std::string& text)
 {
-    const int e = file_output::write_all(STDOUT_FILENO, text);
-    return e ? fail(std::string("standard output: cannot write: ") + std::strerror(e), 1) : 0;
+    const std::string why = file_output::write_standard_output(text);
+    return why.empty() ? 0 : fail(why, 1);
 }
 
 }  // namespace

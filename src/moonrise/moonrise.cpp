@@ -5,10 +5,7 @@
 #include "query.hpp"
 #include "version.hpp"
 
-#include <unistd.h>
-
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -49,8 +46,9 @@ int main(int argc, char** argv)
         return moonrise::exit_input;
     }
     const std::string text = arg == "--help" ? usage() : std::string("moonrise ") + moonrise::version + "\n";
-    if (const int e = file_output::write_all(STDOUT_FILENO, text)) {
-        std::cerr << "moonrise: standard output: cannot write: " << std::strerror(e) << '\n';
+    const std::string why = file_output::write_standard_output(text);
+    if (!why.empty()) {
+        std::cerr << "moonrise: " << why << '\n';
         return moonrise::exit_year_file;
     }
     return moonrise::exit_ok;

@@ -8,10 +8,7 @@
 #include "table_rows.hpp"
 #include "version.hpp"
 
-#include <unistd.h>
-
 #include <csignal>
-#include <cstring>
 #include <iostream>
 
 namespace {
@@ -25,8 +22,8 @@ int fail(const std::string& what, int status)
 // Writes text to standard output whole: 0, or 1 after saying why not.
 int put_out(const std::string& text)
 {
-    const int e = file_output::write_all(STDOUT_FILENO, text);
-    return e ? fail(std::string("standard output: cannot write: ") + std::strerror(e), 1) : 0;
+    const std::string why = file_output::write_standard_output(text);
+    return why.empty() ? 0 : fail(why, 1);
 }
 
 }  // namespace
