@@ -223,14 +223,9 @@ TEST(moonplot_cli, hostile_header_still_makes_well_formed_xml)
 
 TEST(moonplot_cli, bad_arguments_and_year_file_problems)
 {
-    struct row {
-        std::vector<std::string> args;
-        std::string err;
-        int status;
-    };
     temp_dir dir;
     write_file(dir.path / "Moon/moon2025.dat", "header\n");
-    const std::vector<row> rows = {
+    expect_failures(MOONPLOT_BIN, dir, {
         {{}, "moonplot: expected YEAR MONTH DAY (try --help)\n", 2},
         {{"2026", "12"}, "moonplot: expected YEAR MONTH DAY (try --help)\n", 2},
         {{"2026", "2", "29"}, "moonplot: day 29 is not 1 to 28\n", 2},
@@ -243,14 +238,7 @@ TEST(moonplot_cli, bad_arguments_and_year_file_problems)
         {{"2026", "1", "1"}, "moonplot: Moon/moon2026.dat: cannot open: No such file or directory\n", 1},
         {{"--dir", "x", "2026", "1", "1"}, "moonplot: x/Moon/moon2026.dat: cannot open: No such file or directory\n", 1},
         {{"2025", "1", "1"}, "moonplot: Moon/moon2025.dat: fewer than two day blocks\n", 1},
-    };
-    for (const row& t : rows) {
-        SCOPED_TRACE(bracketed(t.args));
-        const run_result r = plot(dir, t.args);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, t.err);
-        EXPECT_EQ(r.status, t.status);
-    }
+    });
 }
 
 // A failed write is exit 1 with the reason, and leaves the file that was

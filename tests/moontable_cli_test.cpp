@@ -153,15 +153,10 @@ TEST(moontable_cli, year_has_a_blank_line_between_months)
 
 TEST(moontable_cli, bad_arguments_and_year_file_problems)
 {
-    struct row {
-        std::vector<std::string> args;
-        std::string err;
-        int status;
-    };
     temp_dir dir;
     write_file(dir.path / "Moon/moon2025.dat", three_sample_file(200));  // ends in July
     write_file(dir.path / "Moon/moon2023.dat", "no line feed");
-    const std::vector<row> rows = {
+    expect_failures(MOONTABLE_BIN, dir, {
         {{}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
         {{"2026", "1", "2"}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
         {{"20x6"}, "moontable: '20x6' is not a year (try --help)\n", 2},
@@ -178,14 +173,7 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"2023"}, "moontable: Moon/moon2023.dat: header line has no line feed\n", 1},
         {{"2025", "7"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
         {{"2025"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
-    };
-    for (const row& t : rows) {
-        SCOPED_TRACE(bracketed(t.args));
-        const run_result r = table(dir, t.args);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, t.err);
-        EXPECT_EQ(r.status, t.status);
-    }
+    });
 }
 
 TEST(moontable_cli, help_version_and_a_failed_write)

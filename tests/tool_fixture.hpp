@@ -4,6 +4,8 @@
 
 #include "run_tool.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -48,6 +50,27 @@ inline std::string moongen_header(const std::string& place, int step_s, const st
 {
     return "Moon from eraMoon98 for observer " + place + " (WGS84); step " + std::to_string(step_s) + " s; time UTC" +
            offset + "; fields: YMD yyyymmdd, HMS hhmmss, T JD(UTC)";
+}
+
+// A command line that must fail: nothing on standard output, this on
+// standard error, and this exit status.
+struct failing_run {
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+};
+
+// Runs program in dir once for each row and checks it, naming the row's
+// arguments when it fails.
+inline void expect_failures(const std::string& program, const temp_dir& dir, const std::vector<failing_run>& rows)
+{
+    for (const failing_run& t : rows) {
+        SCOPED_TRACE(bracketed(t.args));
+        const run_result r = run(program, t.args, dir.path, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, t.err);
+        EXPECT_EQ(r.status, t.status);
+    }
 }
 
 // Writes Moon/moonYEAR.dat under dir with the built moongen; true when it did.
