@@ -13,20 +13,6 @@
 using namespace test_support;
 namespace fs = std::filesystem;
 
-// AddressSanitizer reserves terabytes of address space and doubles the
-// resident size: limits on either say nothing about moongen under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
-
 namespace {
 
 run_result moongen(const temp_dir& dir, const std::vector<std::string>& args, run_limits limits = {})

@@ -215,9 +215,9 @@ TEST(moonrise_cli, endless_field_in_little_memory)
     EXPECT_EQ(r.out, trace_head("2026") + "h\n");
     EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: malformed record at byte " + std::to_string(el) + "\n");
     EXPECT_EQ(r.status, 1);
-#ifndef MOONRISE_SANITIZED
-    EXPECT_LT(r.max_rss_kib, 32 * 1024);
-#endif
+    if (!address_sanitizer) {
+        EXPECT_LT(r.max_rss_kib, 32 * 1024);
+    }
 }
 
 TEST(moonrise_cli, directory_in_place_of_year_file)

@@ -20,6 +20,21 @@
 
 namespace test_support {
 
+// Whether this build runs under AddressSanitizer, which reserves terabytes
+// of address space and doubles the resident size: limits on either, and
+// memory peaks, say nothing about a program under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
 struct run_result {
     std::string out;
     std::string err;
