@@ -6,7 +6,9 @@
  *
  * usage: line_floor FILE HEADSIZE DAYSIZE ORDINAL LENGTHS
  * LENGTHS holds the byte length of each output line, line feed included,
- * as native 32-bit unsigned integers (written by bench/run.py).
+ * as native 32-bit unsigned integers (written by bench/run.py). With one
+ * length, the whole output, it is the floor of a query that writes
+ * everything at once.
  */
 #include <fcntl.h>
 #include <stdint.h>

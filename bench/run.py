@@ -23,7 +23,6 @@ MOONRISE = os.path.abspath(f"{BUILD}/moonrise")
 MOONRISE_SHARED = os.path.abspath(f"{SHARED_BUILD}/moonrise")
 LINE_FLOOR = os.path.abspath(f"{BUILD}/bench/line_floor")
 UNFLUSHED = os.path.abspath(f"{BUILD}/bench/moonrise_unflushed")
-FLOOR = os.path.abspath(f"{BUILD}/bench/io_floor")
 MOONGEN = os.path.abspath(f"{BUILD}/moongen")
 MICRO = os.path.abspath(f"{BUILD}/bench/micro_bench")
 BASELINE = os.path.abspath(os.path.join(os.path.dirname(__file__), "baseline.awk"))
@@ -101,6 +100,8 @@ def query_bench(work, step):
     lengths = [len(line) for line in out.encode().splitlines(keepends=True)]
     with open(os.path.join(d, "lengths"), "wb") as f:
         f.write(struct.pack(f"{len(lengths)}I", *lengths))
+    with open(os.path.join(d, "one_length"), "wb") as f:
+        f.write(struct.pack("I", written))
     baseline = subprocess.run(["awk", "-v", f"day={ordinal}", "-f", BASELINE, path], capture_output=True,
                               text=True, cwd=d, check=True).stdout
     assert baseline.splitlines()[-3:] == lines[-3:], "the baseline disagrees with moonrise"
@@ -112,7 +113,7 @@ def query_bench(work, step):
         "jan1": f"{MOONRISE} < jan1 > out",
         "dec31": f"{MOONRISE} < dec31 > out",
         "baseline": f"awk -v day={ordinal} -f {BASELINE} {path} > out",
-        "floor": f"{FLOOR} {path} {headsize} {day_size} {ordinal} {written} > out",
+        "floor": f"{LINE_FLOOR} {path} {headsize} {day_size} {ordinal} one_length > out",
         "line_floor": f"{line_floor} > out",
         "unflushed": f"{UNFLUSHED} < dec31 > out",
         "shared": f"{MOONRISE_SHARED} < dec31 > out",
@@ -267,8 +268,9 @@ and scans that block the same way. `moonrise` must flush every line it
 writes, so the least any conforming query can do is `bench/line_floor.c`:
 one process that reads the header and the two blocks that `moonrise` reads
 and writes the same number of bytes as one write(2) per line, with
-`moonrise`'s line lengths. `bench/io_floor.c` does the same reads and
-writes the bytes in one write(2), which no line-flushing query can reach;
+`moonrise`'s line lengths. Given one length, the whole output, it makes
+the same reads and writes the bytes in one write(2), which no
+line-flushing query can reach;
 `bench/moonrise_unflushed.cpp` runs the same query with the output
 collected and written once, to show the per-line share. `moonrise` is
 linked statically by default (`MOONRISE_STATIC_RUNTIME`); the row on
