@@ -201,6 +201,13 @@ bool text_to_double(const char* first, const char* last, double& v)
     return end != text.c_str() && *end == '\0' && std::isfinite(v);
 }
 
+double decimal_value(const decimal& d)
+{
+    // As text_to_double's fast path: one correctly rounded division.
+    const double a = d.mantissa == 0 ? 0.0 : double(d.mantissa) / exact_pow10(d.scale);
+    return d.negative ? -a : a;
+}
+
 const char* plain_decimal(const char* p, const char* e, double& v, decimal& text)
 {
     // The same scan as text_to_double's fast path, written again: this one
@@ -226,11 +233,8 @@ const char* plain_decimal(const char* p, const char* e, double& v, decimal& text
     if (p == e || !(*p == ' ' || (*p >= '\t' && *p <= '\r')) || n == 0 || n > 19 ||
         m > (std::uint64_t(1) << 53))
         return nullptr;
-    // As text_to_double's fast path: one correctly rounded division (scale
-    // is at most n, so 10^scale is exact).
-    const double d = m == 0 ? 0.0 : double(m) / exact_pow10(int(scale));
-    v = negative ? -d : d;
     text = {m, int(scale), negative};
+    v = decimal_value(text);
     return p;
 }
 

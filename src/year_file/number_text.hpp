@@ -14,6 +14,10 @@ struct decimal {
     bool negative;
 };
 
+// The double nearest to the decimal, for a mantissa of at most 2^53 and a
+// scale of 0 to 22: what text_to_double gives for its text.
+double decimal_value(const decimal& d);
+
 // Writes x exactly as printf("%.6g", x) does (the default general notation
 // of an output stream) at p, which has room for 32 characters; returns the
 // end. Common magnitudes take an exact fast path; the rest go to

@@ -1,6 +1,7 @@
 #include "year_file.hpp"
 
 #include "number_text.hpp"
+#include "record_shape.hpp"
 
 #include <charconv>
 #include <cstring>
@@ -38,8 +39,9 @@ struct reader {
     std::size_t pos, len;    // next character, end of the data in buf
     bool exhausted;          // the stream has no more data
     bool at_end;             // the data ended while reading
-    bool plain;              // the last record took the fast path: its doubles' digits are in digits
+    bool plain;              // the last record took a fast path: its doubles' digits are in digits
     decimal digits[6];       // T, R, El, Az, FI, LG as written
+    record_shape shape;      // the layout of the last record the plain path read
 };
 
 std::int64_t offset(const reader& r)
@@ -219,14 +221,28 @@ bool read_plain_sample(reader& r, sample& s)
 }
 
 // Reads one record. Only whitespace before the end of the data is `end`;
-// anything else that is not eight numbers is `bad`.
+// anything else that is not eight numbers is `bad`. A record that repeats
+// the layout of the last plain one is read by that layout; the plain path
+// takes the rest of the common records, and teaches the layout; the general
+// path judges everything else.
 read_result read_sample(reader& r, sample& s)
 {
     if (!skip_space(r))
         return read_result::end;
+    ensure(r, shape_reach);
+    const char* const first = r.buf.data() + r.pos;
+    if (long(r.len - r.pos) >= shape_reach) {
+        if (const char* const end = read_shaped(r.shape, first, s, r.digits)) {
+            r.pos = std::size_t(end - r.buf.data());
+            r.plain = true;
+            return read_result::ok;
+        }
+    }
     r.plain = read_plain_sample(r, s);
-    if (r.plain)
+    if (r.plain) {
+        learn_shape(r.shape, first, r.buf.data() + r.pos);
         return read_result::ok;
+    }
     const bool ok = read_number(r, s.YMD, parse_int) && read_number(r, s.HMS, parse_int) &&
                     read_number(r, s.T, parse_double) && read_number(r, s.R, parse_double) &&
                     read_number(r, s.El, parse_double) && read_number(r, s.Az, parse_double) &&
@@ -345,7 +361,7 @@ namespace {
 
 day_info scan_stream(std::istream& file, std::ostream* echo_to, const sample_sink* each)
 {
-    reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false, false, {}};
+    reader rd{file.rdbuf(), position(file), std::vector<char>(1 << 16), 0, 0, false, false, false, {}, {}};
     day_info info{};
     try {
         info = scan(rd, echo_to, each);

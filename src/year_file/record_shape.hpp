@@ -1,0 +1,52 @@
+// The layout of a year file record, learnt from one record to read the
+// records after it that repeat it.
+//
+// moongen writes every field of a column at one width, so record after
+// record has the same characters at the same places, except that digits
+// change. Checked against a learnt layout a word at a time, such a record
+// is read with a few word operations a field instead of a branch a
+// character, and it gives what the plain reader gives for it: the layout
+// is learnt only from a record that reader took, and a record that repeats
+// it has the same number shapes, followed by the same whitespace.
+#pragma once
+
+#include "number_text.hpp"
+#include "year_file.hpp"
+
+#include <cstdint>
+
+namespace moonrise {
+
+struct record_shape {
+    static constexpr int max_words = 16;  // records of up to 128 characters
+    // One field: [sign] whole digits [. fraction digits], at most 8 of
+    // each and 15 in all, at these offsets from the record's start.
+    struct field {
+        std::uint8_t whole, whole_digits, fraction, fraction_digits;
+        bool negative;
+    };
+    int words;  // 0: no layout learnt; else the 8-character words the record spans
+    std::uint64_t text[max_words];   // the record's characters, and the whitespace after it
+    std::uint64_t fixed[max_words];  // 0xff over each character to repeat exactly
+    std::uint64_t digit[max_words];  // 0x80 over each character that must be a digit
+    field fields[8];                 // YMD HMS T R El Az FI LG
+    int size;                        // the record's characters, without the whitespace after it
+};
+
+// How many characters from a record's start read_shaped may look at.
+constexpr long shape_reach = 8 * record_shape::max_words + 8;
+
+// Learns the layout of the record at [first, last], from its first
+// character to the whitespace after its last field, as the plain reader
+// took it. A record of more than 8 * max_words - 1 characters, or with a
+// field of more digits than a field above holds, leaves no layout (words 0).
+void learn_shape(record_shape& shape, const char* first, const char* last);
+
+// Reads the record at p, at least shape_reach characters from the end of
+// the data, when it repeats the learnt layout: the record's fields into s
+// and its doubles' digits into digits, and returns the end of the record
+// (the whitespace after it). nullptr, with s and digits unspecified, for a
+// record that does not repeat it, or when no layout is learnt.
+const char* read_shaped(const record_shape& shape, const char* p, sample& s, decimal digits[6]);
+
+}  // namespace moonrise

@@ -1,0 +1,123 @@
+// The day scan on blocks whose records repeat one layout, as moongen's do:
+// the reader takes such records by their layout, and must give for them,
+// and for every record that breaks the layout at any character, what
+// formatted extraction gives.
+#include "reference_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Record i of a block: its date stamp and its place in the block.
+using record_text = std::function<std::string(int ymd, int i)>;
+
+std::string format(const char* f, int ymd, int i)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, f, ymd, i * 100, 2461041.5 + i * 0.000694, 363205.656 + i * 1.969,
+                  -0.35 + 0.2 * i, 254.08428 + i * 0.22613, 0.835831 + i * 0.000061, 51.827264 + i * 0.010258);
+    return buf;
+}
+
+// moongen's own widths; El's sign changes inside the block.
+std::string moongen_record(int ymd, int i)
+{
+    return format("%08d %06d %.6f %.3f %+012.8f %09.5f %.6f %010.6f\n", ymd, i);
+}
+
+// The same with T, at offset 16, written as t.
+std::string with_t(int ymd, int i, const std::string& t)
+{
+    return moongen_record(ymd, i).replace(16, 14, t);
+}
+
+struct layout_case {
+    const char* name;
+    record_text record;
+};
+
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.name; }
+
+const layout_case layout_cases[] = {
+    {"moongen", moongen_record},
+    // 8 whole and 7 fraction digits: the most a layout field holds.
+    {"widest_fields",
+     [](int ymd, int i) { return with_t(ymd, i, "1234567" + std::to_string(i) + ".123456" + std::to_string(9 - i)); }},
+    // No whole digits, no fraction digits, an unsigned El, tabs and CR LF.
+    {"bare_points",
+     [](int ymd, int i) {
+         return std::to_string(ymd) + "\t00010" + std::to_string(i) + " ." + std::to_string(i) + "5 " +
+                std::to_string(i) + ". 4" + std::to_string(i) + ".5 1.0 0.5 9\r\n";
+     }},
+    // Negative integers.
+    {"negative_integers",
+     [](int ymd, int i) { return format("-%08d -%06d %.6f %.3f %+012.8f %09.5f %.6f %010.6f\n", ymd, i); }},
+    // Longer than a layout can be: read the plain way every time.
+    {"too_long",
+     [](int ymd, int i) { return format("%08d %06d %070.6f %.3f %+012.8f %09.5f %.6f %010.6f\n", ymd, i); }},
+    // 9 whole digits, 9 fraction digits: no layout either.
+    {"nine_whole",
+     [](int ymd, int i) { return format("%08d %06d %.6f %013.3f %+012.8f %09.5f %.6f %010.6f\n", ymd, i); }},
+    {"nine_fraction",
+     [](int ymd, int i) { return format("%08d %06d %.6f %.3f %+013.9f %09.5f %.6f %010.6f\n", ymd, i); }},
+    // 16 digits: past 2^53 from the fourth record on, where the layout's
+    // exact conversion would no longer be exact.
+    {"sixteen_digits",
+     [](int ymd, int i) { return with_t(ymd, i, i < 3 ? "02461041.50000000" : "90782541.79105733"); }},
+};
+
+// Six records of one date and the first of the next.
+std::string block(const record_text& record)
+{
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += record(20260101, i);
+    return text + record(20260102, 6);
+}
+
+std::string mismatch(const std::string& text)
+{
+    const test_support::reference_result want = test_support::reference_scan(text);
+    std::istringstream in(text), again(text);
+    const std::string scanned = test_support::scan_mismatch(want, in);
+    return scanned.empty() ? test_support::sink_mismatch(want, again) : scanned;
+}
+
+class layouts : public testing::TestWithParam<layout_case> {};
+
+TEST_P(layouts, read_as_formatted_extraction_reads_them)
+{
+    const std::string text = block(GetParam().record);
+    ASSERT_EQ(test_support::reference_scan(text).end, moonrise::scan_end::next_block);
+    EXPECT_EQ(mismatch(text), "");
+}
+
+// Every character of the fourth record replaced, dropped or doubled: the
+// records before it set the layout, the ones after it are read by it again.
+TEST_P(layouts, a_record_that_breaks_the_layout_anywhere_reads_the_same)
+{
+    const std::string text = block(GetParam().record);
+    std::size_t first = 0;
+    for (int i = 0; i < 3; ++i)
+        first += GetParam().record(20260101, i).size();
+    const std::size_t last = first + GetParam().record(20260101, 3).size();
+    for (std::size_t k = first; k < last; ++k) {
+        for (const char c : std::string(" \t\n.+-e059x") + '\0') {
+            std::string changed = text;
+            changed[k] = c;
+            ASSERT_EQ(mismatch(changed), "") << "byte " << k - first << " made " << int(c);
+            ASSERT_EQ(mismatch(std::string(text).insert(k, 1, c)), "") << "byte " << int(c) << " before " << k - first;
+        }
+        ASSERT_EQ(mismatch(std::string(text).erase(k, 1)), "") << "byte " << k - first << " dropped";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(day_scan, layouts, testing::ValuesIn(layout_cases),
+                         [](const testing::TestParamInfo<layout_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
