@@ -97,6 +97,8 @@ def query_bench(work, step):
     headsize = len(lines[5]) + 1
     day_size, ordinal = int(lines[6 + k - 1]), int(lines[6 + k])
     written = len(out.encode())
+    written_jan1 = len(subprocess.run([MOONRISE], input=f"{YEAR} 1 1\n", capture_output=True, cwd=d,
+                                      check=True).stdout)
     lengths = [len(line) for line in out.encode().splitlines(keepends=True)]
     with open(os.path.join(d, "lengths"), "wb") as f:
         f.write(struct.pack(f"{len(lengths)}I", *lengths))
@@ -126,7 +128,8 @@ def query_bench(work, step):
     s = spawned([([MOONRISE], "dec31", "out"), (floor_argv, None, "out"),
                  ([MOONRISE], "dec31", os.devnull), (floor_argv, None, os.devnull)], d)
     result.update({"spawn_file": s[0] / s[1], "spawn_null": s[2] / s[3]})
-    result.update({"step": step, "records": k, "bytes_out": written, "lines_out": len(lengths),
+    result.update({"step": step, "records": k, "bytes_out": written, "bytes_jan1": written_jan1,
+                   "lines_out": len(lengths),
                    "file_mb": os.path.getsize(os.path.join(d, path)) / 1e6})
     return result
 
@@ -194,6 +197,7 @@ def main():
     rows.append(f"| year file size | {q60['file_mb']:.1f} MB | {q10['file_mb']:.1f} MB | |")
     rows.append(f"| records in a block | {q60['records']} | {q10['records']} | |")
     rows.append(f"| bytes moonrise writes (31 December) | {q60['bytes_out']} | {q10['bytes_out']} | |")
+    rows.append(f"| bytes moonrise writes (1 January) | {q60['bytes_jan1']} | {q10['bytes_jan1']} | |")
     rows.append(f"| lines moonrise writes (31 December) | {q60['lines_out']} | {q10['lines_out']} | |")
     for key, label in (("jan1", "moonrise, 1 January"), ("dec31", "moonrise, 31 December"),
                        ("baseline", "sequential awk baseline, 31 December"),
@@ -287,7 +291,20 @@ this machine: the write(2) per line is most of what `moonrise` costs. To
 floor is its own work per record: reading eight fields and writing six
 doubles as `%g`, about {1e9 * (q60['dec31_null'] - q60['line_floor_null']) / (2 * q60['records']):.0f} ns a record at the 60 s step and
 {1e9 * (q10['dec31_null'] - q10['line_floor_null']) / (2 * q10['records']):.0f} ns at the 10 s step (the difference of the two /dev/null
-rows over the two blocks read).
+rows over the two blocks read). At the 10 s step six times as many records
+are read and echoed as at 60 s, so that work weighs more against the
+floor's whole run, which to /dev/null comes to about
+{1e9 * q10['line_floor_null'] / q10['lines_out']:.0f} ns a line at the 10 s step and
+{1e9 * q60['line_floor_null'] / q60['lines_out']:.0f} ns at the 60 s step, start-up included.
+
+The queries for 1 January and 31 December do the same work: each reads
+the header, the first block and the date's block (for 1 January the first
+block a second time) and writes the same number of lines, {q60['bytes_jan1']} and
+{q60['bytes_out']} bytes at the 60 s step, {q10['bytes_jan1']} and {q10['bytes_out']} at the
+10 s step. Their ratio differs from 1 by what the machine's load does to
+two medians and by where the date's block lies, not by the distance to it:
+`moonrise` seeks to the block, where the sequential baseline reads every
+block before it.
 
 ## The generator
 
