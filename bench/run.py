@@ -97,7 +97,7 @@ def query_bench(work, step):
     headsize = len(lines[5]) + 1
     day_size, ordinal = int(lines[6 + k - 1]), int(lines[6 + k])
     written = len(out.encode())
-    written_jan1 = len(subprocess.run([MOONRISE], input=f"{YEAR} 1 1\n", capture_output=True, cwd=d,
+    written_jan1 = len(subprocess.run([MOONRISE], input=f"{YEAR} 1 1\n".encode(), capture_output=True, cwd=d,
                                       check=True).stdout)
     lengths = [len(line) for line in out.encode().splitlines(keepends=True)]
     with open(os.path.join(d, "lengths"), "wb") as f:
