@@ -127,7 +127,8 @@ def query_bench(work, step):
     floor_argv = [LINE_FLOOR, path, str(headsize), str(day_size), str(ordinal), "lengths"]
     s = spawned([([MOONRISE], "dec31", "out"), (floor_argv, None, "out"),
                  ([MOONRISE], "dec31", os.devnull), (floor_argv, None, os.devnull)], d)
-    result.update({"spawn_file": s[0] / s[1], "spawn_null": s[2] / s[3]})
+    result.update({"spawn_file": s[0] / s[1], "spawn_null": s[2] / s[3], "spawn_null_moonrise": s[2],
+                   "spawn_null_floor": s[3]})
     result.update({"step": step, "records": k, "bytes_out": written, "bytes_jan1": written_jan1,
                    "lines_out": len(lengths),
                    "file_mb": os.path.getsize(os.path.join(d, path)) / 1e6})
@@ -176,6 +177,12 @@ def micro():
 
 def ms(s):
     return f"{s * 1000:.2f} ms"
+
+
+def per_record(q):
+    """Nanoseconds a record that moonrise spends beyond the line-write
+    floor to /dev/null, over the two blocks it reads."""
+    return 1e9 * (q["spawn_null_moonrise"] - q["spawn_null_floor"]) / (2 * q["records"])
 
 
 def verdict(ok):
@@ -289,13 +296,13 @@ ratio of 50 to it is beyond any query that flushes every line to a file on
 this machine: the write(2) per line is most of what `moonrise` costs. To
 /dev/null a write(2) costs little, and what separates `moonrise` from the
 floor is its own work per record: reading eight fields and writing six
-doubles as `%g`, about {1e9 * (q60['dec31_null'] - q60['line_floor_null']) / (2 * q60['records']):.0f} ns a record at the 60 s step and
-{1e9 * (q10['dec31_null'] - q10['line_floor_null']) / (2 * q10['records']):.0f} ns at the 10 s step (the difference of the two /dev/null
-rows over the two blocks read). At the 10 s step six times as many records
+doubles as `%g`, about {per_record(q60):.0f} ns a record at the 60 s step and
+{per_record(q10):.0f} ns at the 10 s step (the difference of the spawned /dev/null
+medians over the two blocks read). At the 10 s step six times as many records
 are read and echoed as at 60 s, so that work weighs more against the
 floor's whole run, which to /dev/null comes to about
-{1e9 * q10['line_floor_null'] / q10['lines_out']:.0f} ns a line at the 10 s step and
-{1e9 * q60['line_floor_null'] / q60['lines_out']:.0f} ns at the 60 s step, start-up included.
+{1e9 * q10['spawn_null_floor'] / q10['lines_out']:.0f} ns a line at the 10 s step and
+{1e9 * q60['spawn_null_floor'] / q60['lines_out']:.0f} ns at the 60 s step, start-up included.
 
 The queries for 1 January and 31 December do the same work: each reads
 the header, the first block and the date's block (for 1 January the first
