@@ -18,7 +18,7 @@
 namespace moonrise {
 
 struct record_shape {
-    static constexpr int max_words = 16;  // records of up to 128 characters
+    static constexpr int max_words = 16;  // records of up to 127 characters and the whitespace after
     // One field: [sign] whole digits [. fraction digits], at most 8 of
     // each and 15 in all, at these offsets from the record's start.
     struct field {
