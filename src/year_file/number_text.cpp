@@ -159,12 +159,12 @@ bool text_to_double(const char* first, const char* last, double& v)
         ++c;
     std::uint64_t m = 0;
     const char* const digits = c;
-    for (; c < last && unsigned(*c - '0') < 10; ++c)
+    for (; c < last && is_digit(*c); ++c)
         m = m * 10 + unsigned(*c - '0');
     long n = c - digits, scale = 0;
     if (c < last && *c == '.') {
         const char* const fraction = ++c;
-        for (; c < last && unsigned(*c - '0') < 10; ++c)
+        for (; c < last && is_digit(*c); ++c)
             m = m * 10 + unsigned(*c - '0');
         scale = fraction - c;
         n -= scale;
@@ -177,7 +177,7 @@ bool text_to_double(const char* first, const char* last, double& v)
         if (c < last && (*c == '-' || *c == '+'))
             ++c;
         exponent_digits = c < last;
-        for (; c < last && unsigned(*c - '0') < 10; ++c)
+        for (; c < last && is_digit(*c); ++c)
             exponent = exponent < 100000 ? exponent * 10 + (*c - '0') : exponent;
         exponent = minus ? -exponent : exponent;
     }
@@ -218,19 +218,19 @@ const char* plain_decimal(const char* p, const char* e, double& v, decimal& text
         ++p;
     std::uint64_t m = 0;
     const char* const digits = p;
-    for (; p < e && unsigned(*p - '0') < 10; ++p)
+    for (; p < e && is_digit(*p); ++p)
         m = m * 10 + unsigned(*p - '0');
     long n = p - digits, scale = 0;
     if (p < e && *p == '.') {
         const char* const fraction = ++p;
-        for (; p < e && unsigned(*p - '0') < 10; ++p)
+        for (; p < e && is_digit(*p); ++p)
             m = m * 10 + unsigned(*p - '0');
         scale = p - fraction;
         n += scale;
     }
     // Only whitespace may follow: an exponent, a second point or any other
     // character is for the general path to judge.
-    if (p == e || !(*p == ' ' || (*p >= '\t' && *p <= '\r')) || n == 0 || n > 19 ||
+    if (p == e || !is_space(*p) || n == 0 || n > 19 ||
         m > (std::uint64_t(1) << 53))
         return nullptr;
     text = {m, int(scale), negative};

@@ -6,6 +6,17 @@
 
 namespace moonrise {
 
+// The whitespace that formatted extraction skips in the classic locale.
+inline bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // A decimal as a year file writes it: (negative ? -1 : 1) * mantissa /
 // 10^scale.
 struct decimal {

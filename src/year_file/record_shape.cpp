@@ -5,11 +5,6 @@
 namespace moonrise {
 namespace {
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The eight characters at p as one word, the first in the lowest byte.
 std::uint64_t load8(const char* p)
 {
@@ -48,11 +43,6 @@ std::uint64_t value(const char* p, const record_shape::field& f)
     static constexpr std::uint64_t scale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     return digits_at(p + f.whole, f.whole_digits) * scale[f.fraction_digits] +
            digits_at(p + f.fraction, f.fraction_digits);
-}
-
-bool is_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 }  // namespace

@@ -70,16 +70,6 @@ void ensure(reader& r, std::size_t want)
     }
 }
 
-bool is_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // What a number's characters at [p, e) come to; `more` when they may go on
 // past e, which is not the end of the data (last).
 enum class parsed { ok, bad, more };
