@@ -1,0 +1,115 @@
+// The Moon's principal phases, perigee and apogee, from the samples of a
+// year file, found incrementally: samples are fed in time order, block
+// after block and year after year, and each event is handed on once the
+// samples after it have settled it.
+//
+// The phases are the instants when the Moon's apparent geocentric ecliptic
+// longitude minus the Sun's is 0, 90, 180 and 270 deg. The file's LG is the
+// Moon's geometric longitude (no light-time) on the true ecliptic and
+// equinox of date; the Sun's apparent longitude is taken on the same
+// ecliptic (sun.hpp), so the nutation in longitude, common to both, cancels
+// in the difference. The Moon's light-time, R/c (1.2 to 1.35 s), is applied
+// to the time found: the apparent Moon is where the geometric Moon was R/c
+// earlier, so each phase comes R/c after its geometric instant (the Sun's
+// own motion in that time, 0.05", is left out: under 0.1 s).
+#pragma once
+
+#include <vector>
+
+namespace sky {
+
+// JD(UTC) of a year file's date stamp yyyymmdd and packed time hhmmss in
+// a time scale utc_offset_min minutes ahead of UTC: exact where the T
+// field is rounded to 1e-6 d.
+double utc_of_stamp(int ymd, int hms, int utc_offset_min);
+
+// One sample, as the year file holds it.
+struct moon_sample {
+    double utc;     // JD(UTC), days of 86400 s
+    double LG_deg;  // geometric geocentric ecliptic longitude, true ecliptic and equinox of date
+    double R_km;    // geocentric distance
+    double FI;      // geocentric illuminated fraction, 0 to 1
+};
+
+enum class lunar_kind { new_moon, first_quarter, full_moon, last_quarter, perigee, apogee };
+
+struct lunar_event {
+    lunar_kind kind;
+    double utc;    // JD(UTC)
+    double value;  // the illuminated fraction for a phase; the distance in km for perigee and apogee
+};
+
+// "new moon", "first quarter", "full moon", "last quarter", "perigee", "apogee".
+const char* kind_name(lunar_kind kind);
+
+// The phase reached at an elongation of 0, 90, 180 or 270 deg (quarter 0 to 3).
+lunar_kind phase_kind(int quarter);
+
+// The Moon's elongation in longitude from the Sun, 0 to 360 deg (0 new, 180
+// full; below 180 waxing), at JD(UTC) utc where the file gives LG_deg and
+// R_km: the apparent longitudes of both, as above.
+double elongation(double utc, double LG_deg, double R_km);
+
+// The Sun's apparent longitude at nodes half a day apart in TT, kept for
+// the samples between them: cubic interpolation through four nodes leaves
+// under 0.001" (the fastest terms, nutation's 13.7 days and the Earth's
+// monthly wobble about the Earth-Moon barycentre, are smooth over 1.5
+// days), where each node costs a full precession-nutation.
+struct sun_nodes {
+    long index[8];
+    double lon[8];
+    int next;
+};
+
+// One fed sample in the finder's terms.
+struct finder_sample {
+    double tt;         // JD(TT)
+    double phase;      // elongation of the geometric Moon, unwrapped (increasing), deg
+    double R_km, FI;
+};
+
+// The last five samples put in a window, and how many were.
+struct sample_window {
+    finder_sample last[5];
+    long count;
+};
+
+// The finder's state: every sample for the phases, samples at least an
+// hour apart for perigee and apogee, and the events found but not yet
+// certain to be the next in time order.
+struct lunar_finder {
+    sample_window every, hourly;
+    sun_nodes sun;
+    std::vector<lunar_event> pending;
+};
+
+lunar_finder make_lunar_finder();
+
+// Feeds the next sample (later than the one before); appends to out, in
+// time order, the events that the samples so far settle. A phase between
+// two samples is found by the cubic through the four samples around it, to
+// 0.01 s; perigee and apogee at a sample nearer than both neighbours (or
+// farther), among samples at least an hour apart, by the quartic through
+// the five such samples around it, the time to 0.01 s of that polynomial
+// and the distance from it.
+void feed(lunar_finder& finder, const moon_sample& s, std::vector<lunar_event>& out);
+
+// The samples have ended: appends the events still pending and those of
+// the last intervals (from the samples there are). An extremum at the last
+// sample, or a phase after it, cannot be told and is not reported.
+void finish(lunar_finder& finder, std::vector<lunar_event>& out);
+
+// The Moon's geometric geocentric ecliptic longitude straight from ERFA
+// (eraMoon98, true ecliptic and equinox of date as sun.hpp takes it), what
+// moongen writes as LG, at JD(TT) tt, deg 0 to 360; and its distance, km.
+double moon_longitude_tt(double tt);
+double moon_distance_tt(double tt);
+
+// The principal phases between JD(UTC) from and to, straight from ERFA
+// without a year file: the elongation of moon_longitude_tt, sampled every
+// 6 hours and each crossing refined by bisection to 0.01 s. The value is
+// the illuminated fraction from the elongation alone, (1 - cos E) / 2
+// (within 0.002 of the file's FI, which takes the Moon's latitude too).
+std::vector<lunar_event> phases_between(double from, double to);
+
+}  // namespace sky
