@@ -435,4 +435,109 @@ TEST(LunarKinds, Names)
     EXPECT_STREQ(sky::kind_name(sky::lunar_kind::apogee), "apogee");
 }
 
+// The light of a civil day as spans: contiguous, from the first instant to
+// the last, each band the next of its neighbours, as the Sun's elevation
+// in the middle of each span says.
+struct spans_case {
+    const char* name;
+    double lat, lon, start;
+    std::vector<sky::light> bands;
+};
+
+const spans_case spans_cases[] = {
+    {"greenwich_december", 51.4769, -0.0005, 2461395.5,
+     {sky::light::night, sky::light::astronomical, sky::light::nautical, sky::light::civil, sky::light::day,
+      sky::light::civil, sky::light::nautical, sky::light::astronomical, sky::light::night}},
+    {"greenwich_june_no_night", 51.4769, -0.0005, 2461212.5,
+     {sky::light::astronomical, sky::light::nautical, sky::light::civil, sky::light::day, sky::light::civil,
+      sky::light::nautical, sky::light::astronomical}},
+    {"tromso_polar_night", 69.6496, 18.956, 2461395.5,
+     {sky::light::night, sky::light::astronomical, sky::light::nautical, sky::light::civil, sky::light::nautical,
+      sky::light::astronomical, sky::light::night}},
+    {"tromso_midnight_sun", 69.6496, 18.956, 2461212.5, {sky::light::day}},
+};
+
+class LightSpans : public ::testing::TestWithParam<spans_case> {};
+
+TEST_P(LightSpans, Day)
+{
+    const spans_case& c = GetParam();
+    const sky::site where = sky::make_site({c.lat, c.lon, 0});
+    const std::vector<sky::light_span> spans =
+        sky::light_spans(sky::sun_crossings(where, c.start, c.start + 1), c.start, c.start + 1);
+    ASSERT_EQ(spans.size(), c.bands.size());
+    const sky::sun_frame frame = sky::make_sun_frame(c.start + 0.5);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spans[i].band, c.bands[i]);
+        EXPECT_EQ(spans[i].from, i == 0 ? c.start : spans[i - 1].to);
+        EXPECT_LT(spans[i].from, spans[i].to);
+        EXPECT_EQ(sky::light_at(sky::sun_elevation(frame, where, (spans[i].from + spans[i].to) / 2)), c.bands[i]);
+    }
+    EXPECT_EQ(spans.back().to, c.start + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LightSpans, ::testing::ValuesIn(spans_cases),
+                         [](const ::testing::TestParamInfo<spans_case>& i) { return std::string(i.param.name); });
+
+TEST(LightSpans, Names)
+{
+    EXPECT_STREQ(sky::light_name(sky::light::day), "day");
+    EXPECT_STREQ(sky::light_name(sky::light::civil), "civil twilight");
+    EXPECT_STREQ(sky::light_name(sky::light::nautical), "nautical twilight");
+    EXPECT_STREQ(sky::light_name(sky::light::astronomical), "astronomical twilight");
+    EXPECT_STREQ(sky::light_name(sky::light::night), "night");
+}
+
+// The last new moon at or before an instant: the one found on the way,
+// and the one before it just before it.
+TEST(PreviousNewMoon, FromErfa)
+{
+    std::vector<double> new_moons;
+    for (const sky::lunar_event& e : sky::phases_between(2461041.5, 2461041.5 + 70))
+        if (e.kind == sky::lunar_kind::new_moon)
+            new_moons.push_back(e.utc);
+    ASSERT_GE(new_moons.size(), 2u);
+    EXPECT_NEAR((sky::previous_new_moon(new_moons[1] + 10) - new_moons[1]) * 86400, 0, 0.05);
+    EXPECT_NEAR((sky::previous_new_moon(new_moons[1] + 29) - new_moons[1]) * 86400, 0, 0.05);
+    EXPECT_NEAR((sky::previous_new_moon(new_moons[1] - 1.0 / 86400) - new_moons[0]) * 86400, 0, 0.05);
+}
+
+struct shape_case {
+    const char* name;
+    double elongation;
+    sky::moon_phase expected;
+    const char* text;
+};
+
+const shape_case shape_cases[] = {
+    {"just_past_new", 0.5, sky::moon_phase::waxing_crescent, "waxing crescent"},
+    {"before_first_quarter", 89.9, sky::moon_phase::waxing_crescent, "waxing crescent"},
+    {"after_first_quarter", 90, sky::moon_phase::waxing_gibbous, "waxing gibbous"},
+    {"before_full", 179.9, sky::moon_phase::waxing_gibbous, "waxing gibbous"},
+    {"after_full", 180, sky::moon_phase::waning_gibbous, "waning gibbous"},
+    {"after_last_quarter", 270, sky::moon_phase::waning_crescent, "waning crescent"},
+    {"before_new", 359.9, sky::moon_phase::waning_crescent, "waning crescent"},
+    {"wrapped", 360 + 10, sky::moon_phase::waxing_crescent, "waxing crescent"},
+};
+
+class PhaseShape : public ::testing::TestWithParam<shape_case> {};
+
+TEST_P(PhaseShape, Between)
+{
+    EXPECT_EQ(sky::phase_between(GetParam().elongation), GetParam().expected);
+    EXPECT_STREQ(sky::phase_name(sky::phase_between(GetParam().elongation)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhaseShape, ::testing::ValuesIn(shape_cases),
+                         [](const ::testing::TestParamInfo<shape_case>& i) { return std::string(i.param.name); });
+
+TEST(PhaseShape, Principal)
+{
+    EXPECT_STREQ(sky::phase_name(sky::principal_phase(sky::lunar_kind::new_moon)), "new moon");
+    EXPECT_STREQ(sky::phase_name(sky::principal_phase(sky::lunar_kind::first_quarter)), "first quarter");
+    EXPECT_STREQ(sky::phase_name(sky::principal_phase(sky::lunar_kind::full_moon)), "full moon");
+    EXPECT_STREQ(sky::phase_name(sky::principal_phase(sky::lunar_kind::last_quarter)), "last quarter");
+}
+
 }  // namespace

@@ -236,6 +236,53 @@ double utc_of_stamp(int ymd, int hms, int utc_offset_min)
     return djm0 + djm + second / ERFA_DAYSEC;
 }
 
+double previous_new_moon(double utc)
+{
+    // A synodic month is at most 29.9 days.
+    double last = utc - 31;
+    for (const lunar_event& e : phases_between(utc - 30.5, utc))
+        if (e.kind == lunar_kind::new_moon && e.utc <= utc)
+            last = e.utc;
+    return last;
+}
+
+moon_phase phase_between(double elongation_deg)
+{
+    const double e = wrap_360(elongation_deg);
+    if (e < 90)
+        return moon_phase::waxing_crescent;
+    if (e < 180)
+        return moon_phase::waxing_gibbous;
+    if (e < 270)
+        return moon_phase::waning_gibbous;
+    return moon_phase::waning_crescent;
+}
+
+moon_phase principal_phase(lunar_kind kind)
+{
+    switch (kind) {
+    case lunar_kind::first_quarter: return moon_phase::first_quarter;
+    case lunar_kind::full_moon: return moon_phase::full_moon;
+    case lunar_kind::last_quarter: return moon_phase::last_quarter;
+    default: return moon_phase::new_moon;
+    }
+}
+
+const char* phase_name(moon_phase phase)
+{
+    switch (phase) {
+    case moon_phase::new_moon: return "new moon";
+    case moon_phase::waxing_crescent: return "waxing crescent";
+    case moon_phase::first_quarter: return "first quarter";
+    case moon_phase::waxing_gibbous: return "waxing gibbous";
+    case moon_phase::full_moon: return "full moon";
+    case moon_phase::waning_gibbous: return "waning gibbous";
+    case moon_phase::last_quarter: return "last quarter";
+    case moon_phase::waning_crescent: return "waning crescent";
+    }
+    return "";
+}
+
 const char* kind_name(lunar_kind kind)
 {
     switch (kind) {

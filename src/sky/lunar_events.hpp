@@ -112,4 +112,34 @@ double moon_distance_tt(double tt);
 // (within 0.002 of the file's FI, which takes the Moon's latitude too).
 std::vector<lunar_event> phases_between(double from, double to);
 
+// The last new moon at or before JD(UTC) utc, straight from ERFA as
+// phases_between finds it (for a date whose last new moon lies before the
+// samples read).
+double previous_new_moon(double utc);
+
+// The Moon's phase as a date shows it: the principal phase that falls on
+// the date, or else the crescent or gibbous Moon, waxing (elongation below
+// 180 deg) or waning.
+enum class moon_phase {
+    new_moon,
+    waxing_crescent,
+    first_quarter,
+    waxing_gibbous,
+    full_moon,
+    waning_gibbous,
+    last_quarter,
+    waning_crescent,
+};
+
+// The shape between the principal phases at an elongation (deg, 0 to 360):
+// a crescent below 90 deg from the Sun or above 270, gibbous between.
+moon_phase phase_between(double elongation_deg);
+
+// The principal phase of a principal event (new_moon to last_quarter).
+moon_phase principal_phase(lunar_kind kind);
+
+// "new moon", "waxing crescent", "first quarter", "waxing gibbous", "full
+// moon", "waning gibbous", "last quarter", "waning crescent".
+const char* phase_name(moon_phase phase);
+
 }  // namespace sky

@@ -170,4 +170,35 @@ sun_day sun_crossings(const site& where, double from, double to)
     return day;
 }
 
+std::vector<light_span> light_spans(const sun_day& day, double from, double to)
+{
+    std::vector<light_span> spans;
+    light band = day.at_start;
+    double start = from;
+    for (const sun_crossing& c : day.crossings) {
+        // Rising through a threshold leaves the band below it for the one
+        // above; setting, the reverse.
+        const light after = light_at(c.rising ? c.threshold_deg + 1e-9 : c.threshold_deg);
+        if (c.utc > start)
+            spans.push_back({start, c.utc, band});
+        band = after;
+        start = c.utc;
+    }
+    if (to > start)
+        spans.push_back({start, to, band});
+    return spans;
+}
+
+const char* light_name(light band)
+{
+    switch (band) {
+    case light::day: return "day";
+    case light::civil: return "civil twilight";
+    case light::nautical: return "nautical twilight";
+    case light::astronomical: return "astronomical twilight";
+    case light::night: return "night";
+    }
+    return "";
+}
+
 }  // namespace sky

@@ -95,4 +95,17 @@ struct sun_day {
 
 sun_day sun_crossings(const site& where, double from, double to);
 
+// The light from JD(UTC) from to to as spans of one band each, in time
+// order, covering the interval: the crossings above cut it.
+struct light_span {
+    double from, to;  // JD(UTC)
+    light band;
+};
+
+std::vector<light_span> light_spans(const sun_day& day, double from, double to);
+
+// "day", "civil twilight", "nautical twilight", "astronomical twilight",
+// "night".
+const char* light_name(light band);
+
 }  // namespace sky
