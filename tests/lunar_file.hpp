@@ -17,9 +17,9 @@
 
 namespace test_support {
 
-// Feeds every sample of dir's year file of year to the finder: false (and
-// a test failure) when it cannot be read.
-inline bool feed_year(const std::string& dir, int year, sky::lunar_finder& finder, std::vector<sky::lunar_event>& out)
+// Appends every sample of dir's year file of year to out: false (and a
+// test failure) when it cannot be read.
+inline bool read_samples(const std::string& dir, int year, std::vector<sky::moon_sample>& out)
 {
     moonrise::dated_file f;
     const std::string path = moonrise::year_path(dir, year);
@@ -39,8 +39,19 @@ inline bool feed_year(const std::string& dir, int year, sky::lunar_finder& finde
             return false;
         }
         for (const moonrise::sample& s : d.samples)
-            sky::feed(finder, {sky::utc_of_stamp(s.YMD, s.HMS, offset), s.LG, s.R, s.FI}, out);
+            out.push_back({sky::utc_of_stamp(s.YMD, s.HMS, offset), s.LG, s.R, s.FI});
     }
+    return true;
+}
+
+// Feeds every sample of dir's year file of year to the finder.
+inline bool feed_year(const std::string& dir, int year, sky::lunar_finder& finder, std::vector<sky::lunar_event>& out)
+{
+    std::vector<sky::moon_sample> samples;
+    if (!read_samples(dir, year, samples))
+        return false;
+    for (const sky::moon_sample& s : samples)
+        sky::feed(finder, s, out);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // phase finder on constructed samples, and the twilight.
 #include "interpolation.hpp"
 #include "lunar_events.hpp"
+#include "lunar_file.hpp"
+#include "moon_days.hpp"
 #include "sun.hpp"
 
 #include <erfa.h>
@@ -539,5 +541,67 @@ TEST(PhaseShape, Principal)
     EXPECT_STREQ(sky::phase_name(sky::principal_phase(sky::lunar_kind::full_moon)), "full moon");
     EXPECT_STREQ(sky::phase_name(sky::principal_phase(sky::lunar_kind::last_quarter)), "last quarter");
 }
+
+// A month of dates from a generated year file: every event filed under the
+// date of its rounded second, the phase of each date, and the age since
+// the last new moon, from the samples or, before the first new moon they
+// hold, from ERFA; the same with no samples at all (everything from ERFA).
+class MoonDays : public ::testing::TestWithParam<int> {};
+
+TEST_P(MoonDays, January2026)
+{
+    test_support::temp_dir dir;
+    ASSERT_EQ(test_support::run(MOONGEN_BIN, {"--step", "3600", "2026"}, dir.path, "").status, 0);
+    std::vector<sky::moon_sample> samples;
+    ASSERT_TRUE(test_support::read_samples(dir.path.string(), 2026, samples));
+    if (GetParam() == 0)
+        samples.clear();
+    const std::int64_t jan1 = 20454 * 86400LL;  // 2026-01-01T00:00:00Z
+    std::vector<sky::day_span> days;
+    for (int i = 0; i < 31; ++i)
+        days.push_back({jan1 + i * 86400LL, jan1 + (i + 1) * 86400LL});
+    const std::vector<sky::moon_day> got = sky::moon_days(samples, days);
+    ASSERT_EQ(got.size(), days.size());
+
+    const double from = sky::jd_of_unix(double(jan1)), to = from + 31;
+    const std::vector<sky::lunar_event> direct = sky::phases_between(from - 31, to);
+    std::size_t filed = 0;
+    for (int i = 0; i < 31; ++i) {
+        SCOPED_TRACE("January " + std::to_string(i + 1));
+        const sky::moon_day& d = got[i];
+        const double middle = sky::jd_of_unix(double(days[i].start) + 43200);
+        double last_new = 0;
+        const sky::lunar_event* principal = nullptr;
+        for (const sky::lunar_event& e : direct) {
+            if (e.kind == sky::lunar_kind::new_moon && e.utc <= middle)
+                last_new = e.utc;
+            if (e.utc >= sky::jd_of_unix(double(days[i].start)) && e.utc < sky::jd_of_unix(double(days[i].end)))
+                principal = &e;
+        }
+        EXPECT_NEAR(d.age_days, middle - last_new, 1e-5);
+        for (const sky::dated_event& e : d.events) {
+            EXPECT_GE(e.second, days[i].start);
+            EXPECT_LT(e.second, days[i].end);
+        }
+        filed += d.events.size();
+        if (principal && GetParam() != 0) {
+            EXPECT_EQ(d.phase, sky::principal_phase(principal->kind));
+        } else {
+            EXPECT_EQ(d.phase, sky::phase_between(d.elongation_deg));
+        }
+        const double tt = sky::tt_of_utc(middle);
+        const double e = sky::elongation(middle, sky::moon_longitude_tt(tt), sky::moon_distance_tt(tt));
+        double de = d.elongation_deg - e;
+        de -= 360 * std::round(de / 360);
+        EXPECT_LE(std::fabs(de) * 3600, 1.0);
+    }
+    // With samples: the four phases, the perigees of the 1st and the 29th
+    // and the apogee of the 13th (tests/reference/phases.tsv); without,
+    // none are found.
+    EXPECT_EQ(filed, GetParam() == 0 ? 0u : 4u + 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, MoonDays, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param ? "from_file" : "from_erfa"; });
 
 }  // namespace
