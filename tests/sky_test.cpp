@@ -129,6 +129,20 @@ TEST(SunLongitude, AberrationBehindGeometric)
     }
 }
 
+// The Sun from nodes a day apart is the Sun itself to 0.001", at any
+// time of day, across a year (0 to 360 and back included).
+TEST(SunLongitude, FromNodes)
+{
+    sky::sun_nodes nodes = sky::make_lunar_finder().sun;
+    double worst = 0;
+    for (double tt = 2461041.5; tt < 2461041.5 + 400; tt += 0.37) {
+        double d = sky::sun_from_nodes(nodes, tt) - sky::sun_longitude_tt(tt);
+        d -= 360 * std::round(d / 360);
+        worst = std::max(worst, std::fabs(d) * 3600);
+    }
+    EXPECT_LE(worst, 0.001);
+}
+
 struct elevation_case {
     const char* name;
     double lat, lon, height, utc, elevation;
@@ -503,6 +517,14 @@ TEST(PreviousNewMoon, FromErfa)
     EXPECT_NEAR((sky::previous_new_moon(new_moons[1] + 10) - new_moons[1]) * 86400, 0, 0.05);
     EXPECT_NEAR((sky::previous_new_moon(new_moons[1] + 29) - new_moons[1]) * 86400, 0, 0.05);
     EXPECT_NEAR((sky::previous_new_moon(new_moons[1] - 1.0 / 86400) - new_moons[0]) * 86400, 0, 0.05);
+    // At every phase of a month, every 1.7 days through two months.
+    for (double at = new_moons[0] + 0.01; at < new_moons[0] + 59; at += 1.7) {
+        double expected = 0;
+        for (double n : new_moons)
+            if (n <= at)
+                expected = n;
+        EXPECT_NEAR((sky::previous_new_moon(at) - expected) * 86400, 0, 0.05) << at;
+    }
 }
 
 struct shape_case {

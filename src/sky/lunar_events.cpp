@@ -12,7 +12,7 @@
 namespace sky {
 namespace {
 
-constexpr double node_days = 0.5;
+constexpr double node_days = 1;
 // Perigee and apogee are found on samples at least this far apart: near
 // an extremum the distance changes by under a metre a minute, so the file's
 // 1 m resolution would make minute samples show false extrema; an hour
@@ -41,21 +41,29 @@ double node_longitude(sun_nodes& nodes, long i)
     return nodes.lon[k];
 }
 
-// The Sun's apparent longitude at JD(TT) tt, deg, not wrapped to 0..360.
-double interpolated_sun(sun_nodes& nodes, double tt)
+}  // namespace
+
+double sun_from_nodes(sun_nodes& nodes, double tt)
 {
+    // The four nodes of the interval, unwrapped, kept while tt stays in it.
     const long i0 = long(std::floor(tt / node_days));
-    points p{4, {}, {}};
-    for (int k = 0; k < 4; ++k) {
-        const long i = i0 - 1 + k;
-        p.x[k] = double(k - 1);
-        double lon = node_longitude(nodes, i);
-        if (k > 0)  // unwrapped from the node before
-            lon += 360 * std::round((p.y[k - 1] - lon) / 360);
-        p.y[k] = lon;
+    if (i0 != nodes.interval) {
+        for (int k = 0; k < 4; ++k) {
+            double lon = node_longitude(nodes, i0 - 1 + k);
+            if (k > 0)  // unwrapped from the node before
+                lon += 360 * std::round((nodes.around[k - 1] - lon) / 360);
+            nodes.around[k] = lon;
+        }
+        nodes.interval = i0;
     }
-    return interpolate(p, tt / node_days - double(i0));
+    // Lagrange's cubic through the nodes at -1, 0, 1 and 2.
+    const double x = tt / node_days - double(i0), y = nodes.around[0], z = nodes.around[1], u = nodes.around[2],
+                 v = nodes.around[3];
+    return -y * x * (x - 1) * (x - 2) / 6 + z * (x + 1) * (x - 1) * (x - 2) / 2 - u * (x + 1) * x * (x - 2) / 2 +
+           v * (x + 1) * x * (x - 1) / 6;
 }
+
+namespace {
 
 // The samples lo to lo + n - 1 of a window (counted from the first one
 // put in it), as points in days from the earliest of them.
@@ -136,10 +144,9 @@ void put(sample_window& w, const finder_sample& x)
     ++w.count;
 }
 
-// Hands on the pending events before JD(TT) until.
-void release(lunar_finder& f, double until, std::vector<lunar_event>& out)
+// Hands on the pending events before JD(UTC) utc.
+void release(lunar_finder& f, double utc, std::vector<lunar_event>& out)
 {
-    const double utc = utc_of_tt(until);
     auto end = f.pending.begin();
     while (end != f.pending.end() && end->utc < utc)
         ++end;
@@ -156,12 +163,11 @@ struct moon_state {
 
 moon_state moon_at(double tt)
 {
-    double dpsi, deps, epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3], rbpn[3][3], pv[2][3];
-    eraPn06a(tt, 0, &dpsi, &deps, &epsa, rb, rp, rbp, rn, rbpn);
-    eraRx(epsa + deps, rbpn);
+    double r[3][3], pv[2][3];
+    ecliptic_of_date(tt, r);
     eraMoon98(tt, 0, pv);
     moon_state m{};
-    eraRxp(rbpn, pv[0], m.ecl);
+    eraRxp(r, pv[0], m.ecl);
     // The phase angle at the Moon between the Sun (geometric, from the
     // Earth's heliocentric position) and the Earth.
     double pvh[2][3], pvb[2][3], to_sun[3], to_earth[3];
@@ -174,13 +180,23 @@ moon_state moon_at(double tt)
     return m;
 }
 
-// The elongation of the apparent Moon at JD(TT) tt, deg 0 to 360.
+double longitude_in(double r[3][3], double p[3])
+{
+    double ecl[3];
+    eraRxp(r, p, ecl);
+    return std::atan2(ecl[1], ecl[0]) * ERFA_DR2D;
+}
+
+// The elongation of the apparent Moon at JD(TT) tt, deg 0 to 360: the
+// Moon R/c earlier, the apparent Sun, one frame for both.
 double direct_elongation(double tt)
 {
-    moon_state m = moon_at(tt);
-    const double light = eraPm(m.ecl) * ERFA_DAU / 1000 * light_days_per_km;
-    const moon_state seen = moon_at(tt - light);
-    return wrap_360(std::atan2(seen.ecl[1], seen.ecl[0]) * ERFA_DR2D - sun_longitude_tt(tt));
+    double r[3][3], pv[2][3], sun[3];
+    ecliptic_of_date(tt, r);
+    eraMoon98(tt, 0, pv);
+    eraMoon98(tt - eraPm(pv[0]) * ERFA_DAU / 1000 * light_days_per_km, 0, pv);
+    sun_direction(tt, sun);
+    return wrap_360(longitude_in(r, pv[0]) - longitude_in(r, sun));
 }
 
 }  // namespace
@@ -238,12 +254,27 @@ double utc_of_stamp(int ymd, int hms, int utc_offset_min)
 
 double previous_new_moon(double utc)
 {
-    // A synodic month is at most 29.9 days.
-    double last = utc - 31;
-    for (const lunar_event& e : phases_between(utc - 30.5, utc))
-        if (e.kind == lunar_kind::new_moon && e.utc <= utc)
-            last = e.utc;
-    return last;
+    // Back by the elongation at the mean rate, then the secant method on
+    // the elongation made continuous about 0: a handful of evaluations.
+    constexpr double mean_rate = 360 / 29.530589;  // deg per day
+    const auto signed_elongation = [](double tt) {
+        const double e = direct_elongation(tt);
+        return e > 180 ? e - 360 : e;
+    };
+    double end = tt_of_utc(utc);
+    for (int month = 0; month < 3; ++month) {
+        double t0 = end - direct_elongation(end) / mean_rate, e0 = signed_elongation(t0);
+        double t1 = t0 - e0 / mean_rate, e1 = signed_elongation(t1);
+        for (int k = 0; k < 20 && std::fabs(t1 - t0) > tolerance_days && e1 != e0; ++k) {
+            const double t2 = t1 - e1 * (t1 - t0) / (e1 - e0);
+            t0 = t1, e0 = e1;
+            t1 = t2, e1 = signed_elongation(t1);
+        }
+        if (t1 <= end + tolerance_days)
+            return utc_of_tt(std::min(t1, end));
+        end -= 29.0 / 2;  // found the next one: look half a month earlier
+    }
+    return utc_of_tt(end);
 }
 
 moon_phase phase_between(double elongation_deg)
@@ -303,28 +334,50 @@ lunar_kind phase_kind(int quarter)
     return kinds[((quarter % 4) + 4) % 4];
 }
 
+namespace {
+
+// The apparent Moon at an instant is the geometric Moon of R/c before; its
+// longitude moves by about 0.55" per second, so the step back is taken at
+// its mean rate (within 0.1").
+double apparent_longitude(double LG_deg, double R_km)
+{
+    constexpr double moon_deg_per_day = 360 / 27.321582;
+    return LG_deg - moon_deg_per_day * R_km * light_days_per_km;
+}
+
+}  // namespace
+
 double elongation(double utc, double LG_deg, double R_km)
 {
-    // The apparent Moon at utc is the geometric Moon of R/c before; its
-    // longitude moves by about 0.55" per second, so the step back is
-    // taken at its mean rate.
-    constexpr double moon_deg_per_day = 360 / 27.321582;
-    const double lg = LG_deg - moon_deg_per_day * R_km * light_days_per_km;
-    return wrap_360(lg - sun_longitude(utc));
+    return wrap_360(apparent_longitude(LG_deg, R_km) - sun_longitude(utc));
+}
+
+double geometric_to_apparent(double elongation_deg, double R_km)
+{
+    return wrap_360(apparent_longitude(elongation_deg, R_km));
 }
 
 lunar_finder make_lunar_finder()
 {
     lunar_finder f{};
     for (long& i : f.sun.index)
-        i = -1;  // no node: JD(TT) -0.5 is outside every year file
+        i = -1;  // no node: JD(TT) -1 is outside every year file
+    f.sun.interval = -1;
+    f.tt_day = -1e9;
     return f;
 }
 
 void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 {
-    finder_sample x{tt_of_utc(m.utc), 0, m.R_km, m.FI};
-    x.phase = m.LG_deg - interpolated_sun(f.sun, x.tt);
+    // TT - UTC is taken once a day, where it changes only by a leap second
+    // at the day's end; every time before 1972, when it drifted.
+    const double day = std::floor(m.utc - 0.5);
+    if (day != f.tt_day || m.utc < 2441317.5) {
+        f.tt_day = day;
+        f.tt_minus_utc_days = tt_minus_utc_s(m.utc) / 86400;
+    }
+    finder_sample x{m.utc + f.tt_minus_utc_days, m.utc, 0, m.R_km, m.FI};
+    x.phase = m.LG_deg - sun_from_nodes(f.sun, x.tt);
     if (f.every.count > 0)  // unwrapped from the sample before: the elongation only grows
         x.phase += 360 * std::round((sample_at(f.every, f.every.count - 1).phase - x.phase) / 360);
     else
@@ -351,7 +404,7 @@ void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
     // Phases are settled up to sample n - 2, extrema up to the hourly
     // sample k - 3 (the next test looks at k - 2 and its neighbours).
     if (n >= 4 && f.hourly.count >= 5)
-        release(f, std::min(sample_at(f.every, n - 2).tt, sample_at(f.hourly, f.hourly.count - 3).tt), out);
+        release(f, std::min(sample_at(f.every, n - 2).utc, sample_at(f.hourly, f.hourly.count - 3).utc), out);
 }
 
 void finish(lunar_finder& f, std::vector<lunar_event>& out)

@@ -50,20 +50,31 @@ lunar_kind phase_kind(int quarter);
 // R_km: the apparent longitudes of both, as above.
 double elongation(double utc, double LG_deg, double R_km);
 
-// The Sun's apparent longitude at nodes half a day apart in TT, kept for
-// the samples between them: cubic interpolation through four nodes leaves
+// The Sun's apparent longitude at nodes a day apart in TT, kept for the
+// samples between them: cubic interpolation through four nodes leaves
 // under 0.001" (the fastest terms, nutation's 13.7 days and the Earth's
-// monthly wobble about the Earth-Moon barycentre, are smooth over 1.5
-// days), where each node costs a full precession-nutation.
+// monthly wobble about the Earth-Moon barycentre, are smooth over three
+// days), where each node costs a precession-nutation.
 struct sun_nodes {
     long index[8];
     double lon[8];
     int next;
+    long interval;     // the node before which the last tt lay (-1: none yet)
+    double around[4];  // the nodes interval - 1 to interval + 2, unwrapped
 };
+
+// The Sun's apparent longitude at JD(TT) tt from the nodes around it,
+// computed into the cache when missing; deg, not wrapped to 0..360.
+double sun_from_nodes(sun_nodes& nodes, double tt);
+
+// The elongation of the apparent Moon, 0 to 360 deg, from that of the
+// geometric Moon at distance R_km (the finder's unwrapped phase).
+double geometric_to_apparent(double elongation_deg, double R_km);
 
 // One fed sample in the finder's terms.
 struct finder_sample {
     double tt;         // JD(TT)
+    double utc;        // JD(UTC)
     double phase;      // elongation of the geometric Moon, unwrapped (increasing), deg
     double R_km, FI;
 };
@@ -80,6 +91,8 @@ struct sample_window {
 struct lunar_finder {
     sample_window every, hourly;
     sun_nodes sun;
+    double tt_day;              // the UTC day (JD - 0.5, floored) of tt_minus_utc_days
+    double tt_minus_utc_days;
     std::vector<lunar_event> pending;
 };
 

@@ -10,26 +10,6 @@ namespace {
 
 constexpr double unix_epoch_jd = 2440587.5;
 
-// The elongation at JD(UTC) utc from the two samples around it, or from
-// ERFA where there are none on both sides.
-double elongation_at(const std::vector<moon_sample>& samples, double utc)
-{
-    const auto after = std::lower_bound(samples.begin(), samples.end(), utc,
-                                        [](const moon_sample& s, double t) { return s.utc < t; });
-    if (after == samples.begin() || after == samples.end()) {
-        if (after != samples.end() && after->utc == utc)
-            return elongation(utc, after->LG_deg, after->R_km);
-        const double tt = tt_of_utc(utc);
-        return elongation(utc, moon_longitude_tt(tt), moon_distance_tt(tt));
-    }
-    const moon_sample& a = *(after - 1);
-    const moon_sample& b = *after;
-    const double x = (utc - a.utc) / (b.utc - a.utc);
-    double dlg = b.LG_deg - a.LG_deg;
-    dlg -= 360 * std::round(dlg / 360);
-    return elongation(utc, a.LG_deg + x * dlg, a.R_km + x * (b.R_km - a.R_km));
-}
-
 }  // namespace
 
 double jd_of_unix(double unix_s)
@@ -44,10 +24,26 @@ double unix_of_jd(double utc)
 
 std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const std::vector<day_span>& days)
 {
+    // The elongation at each date's middle from the finder's own two
+    // samples around it, as they pass.
+    std::vector<double> middles, elongations(days.size(), -1);
+    for (const day_span& d : days)
+        middles.push_back(jd_of_unix(double(d.start + d.end) / 2));
     lunar_finder finder = make_lunar_finder();
     std::vector<lunar_event> events;
-    for (const moon_sample& s : samples)
+    std::size_t j = 0;
+    for (const moon_sample& s : samples) {
         feed(finder, s, events);
+        const long n = finder.every.count;
+        const finder_sample& b = finder.every.last[(n - 1) % 5];
+        for (; j < days.size() && middles[j] <= b.utc; ++j) {
+            if (n < 2 || middles[j] < finder.every.last[(n - 2) % 5].utc)
+                continue;
+            const finder_sample& a = finder.every.last[(n - 2) % 5];
+            const double x = b.utc > a.utc ? (middles[j] - a.utc) / (b.utc - a.utc) : 0;
+            elongations[j] = geometric_to_apparent(a.phase + x * (b.phase - a.phase), a.R_km + x * (b.R_km - a.R_km));
+        }
+    }
     finish(finder, events);
 
     std::vector<moon_day> out;
@@ -60,8 +56,14 @@ std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const s
             ++next;
         for (auto e = next; e != events.end() && std::llround(unix_of_jd(e->utc)) < d.end; ++e)
             m.events.push_back({*e, std::llround(unix_of_jd(e->utc))});
-        const double middle = jd_of_unix(double(d.start + d.end) / 2);
-        m.elongation_deg = elongation_at(samples, middle);
+        const std::size_t i = out.size();
+        const double middle = middles[i];
+        if (elongations[i] >= 0) {
+            m.elongation_deg = elongations[i];
+        } else {  // beyond the samples
+            const double tt = tt_of_utc(middle);
+            m.elongation_deg = elongation(middle, moon_longitude_tt(tt), moon_distance_tt(tt));
+        }
         m.phase = phase_between(m.elongation_deg);
         for (const dated_event& e : m.events)
             if (e.event.kind != lunar_kind::perigee && e.event.kind != lunar_kind::apogee)

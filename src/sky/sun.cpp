@@ -22,8 +22,9 @@ double degrees_0_360(double rad)
     return d < 0 ? d + 360.0 : d;
 }
 
-// The apparent direction of the Sun from the geocentre at JD(TT) tt, GCRS,
-// unit vector: the Sun's barycentric position when its light left it (about
+}  // namespace
+
+// The apparent direction of the Sun from the geocentre: the Sun's barycentric position when its light left it (about
 // 499 s earlier; the Sun moves some 13 m/s about the barycentre), seen from
 // the Earth's barycentric position with the aberration of its barycentric
 // velocity.
@@ -50,7 +51,17 @@ void sun_direction(double tt, double dir[3])
     eraAb(natural, v, s, std::sqrt(1 - dot(v, v)), dir);
 }
 
-}  // namespace
+void ecliptic_of_date(double tt, double r[3][3])
+{
+    // IAU 2006 precession with the IAU 2000B nutation, a twentieth of the
+    // cost of 2000A and within 1 mas of it.
+    double dpsi, deps, epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3];
+    eraNut00b(tt, 0, &dpsi, &deps);
+    eraPn06(tt, 0, dpsi, deps, &epsa, rb, rp, rbp, rn, r);
+    // GCRS to the true equator and equinox of date, then about the
+    // equinox by the true obliquity: the true ecliptic of date.
+    eraRx(epsa + deps, r);
+}
 
 site make_site(const observer& where)
 {
@@ -85,12 +96,8 @@ double utc_of_tt(double tt)
 
 double sun_longitude_tt(double tt)
 {
-    double dpsi, deps, epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3], rbpn[3][3];
-    eraPn06a(tt, 0, &dpsi, &deps, &epsa, rb, rp, rbp, rn, rbpn);
-    // GCRS to the true equator and equinox of date, then about the
-    // equinox by the true obliquity: the true ecliptic of date.
-    eraRx(epsa + deps, rbpn);
-    double dir[3], ecl[3];
+    double rbpn[3][3], dir[3], ecl[3];
+    ecliptic_of_date(tt, rbpn);
     sun_direction(tt, dir);
     eraRxp(rbpn, dir, ecl);
     return degrees_0_360(std::atan2(ecl[1], ecl[0]));

@@ -41,6 +41,13 @@ double utc_of_tt(double tt);
 // the Sun's barycentric position at the time its light left it, and the
 // annual aberration of the Earth's barycentric velocity (about 20.5").
 double sun_longitude_tt(double tt);
+// The same Sun's direction from the geocentre at JD(TT) tt, GCRS, a unit
+// vector; and the matrix from GCRS to the true ecliptic and equinox of
+// date: IAU 2006 precession and the IAU 2000B nutation, within 1 mas of
+// the 2000A nutation of moongen's LG (and the nutation in longitude, the
+// same for the Moon and the Sun, cancels in their difference).
+void sun_direction(double tt, double dir[3]);
+void ecliptic_of_date(double tt, double r[3][3]);
 // The same at JD(UTC) utc.
 double sun_longitude(double utc);
 
