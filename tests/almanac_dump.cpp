@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         return 2;
     }
     almanac::year_points y;
-    const std::string why = almanac::read_year_points(argv[1], std::atoi(argv[2]), y);
+    const std::string why = almanac::read_year_points(argv[1], std::atoi(argv[2]), 0, 366, y);
     if (!why.empty()) {
         std::fprintf(stderr, "almanac_dump: %s: %s\n", y.path.c_str(), why.c_str());
         return 1;

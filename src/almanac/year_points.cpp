@@ -4,7 +4,7 @@
 #include "date_reader.hpp"
 #include "query.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -89,7 +89,8 @@ void append_next_year(const std::string& dir, std::int32_t year, year_points& ou
 
 }  // namespace
 
-std::string read_year_points(const std::string& dir, std::int32_t year, year_points& out)
+std::string read_year_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
+                             year_points& out)
 {
     out = year_points{};
     moonrise::dated_file f;
@@ -101,15 +102,18 @@ std::string read_year_points(const std::string& dir, std::int32_t year, year_poi
     out.parsed = moonrise::parse_header(f.table.header);
     if (out.parsed.utc_offset_min)
         out.offset_s = *out.parsed.utc_offset_min * 60;
-    const std::int64_t last = moonrise::countDays(year, 12, 31);
+    const std::int64_t year_end = moonrise::countDays(year, 12, 31);
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min(last, year_end);
     moonrise::date_samples day;
-    for (std::int64_t ordinal = 0; ordinal <= last && why.empty(); ++ordinal)
-        why = append_block(f, ordinal, out, ordinal == 0, day);
+    for (std::int64_t ordinal = first; ordinal <= last && why.empty(); ++ordinal)
+        why = append_block(f, ordinal, out, ordinal == first, day);
     if (!why.empty())
         return why;
     if (out.parsed.step_s)
         out.step_s = *out.parsed.step_s;
-    append_next_year(dir, year, out);
+    if (last == year_end)
+        append_next_year(dir, year, out);
     return {};
 }
 

@@ -29,8 +29,8 @@ zone_lookup named_zone(const std::string& name)
     // by throwing; here both become the error.
     try {
         return {zone{date::locate_zone(name), 0}, {}};
-    } catch (const std::exception& e) {
-        return {std::nullopt, "unknown time zone '" + name + "' (" + e.what() + ")"};
+    } catch (const std::exception&) {
+        return {std::nullopt, "not a time zone of the system's tz database"};
     }
 }
 

@@ -26,7 +26,7 @@ struct zone {
 // A zone looked up by name, or why there is none.
 struct zone_lookup {
     std::optional<zone> found;
-    std::string error;  // "unknown time zone 'Mars/Olympus'", when not found
+    std::string error;  // why not, when not found
 };
 
 // A civil date of the Gregorian calendar.

@@ -62,7 +62,7 @@ std::string parse_args(int argc, const char* const* argv, table_options& opts)
     if (bad.empty() && !opts.tz_name.empty()) {
         civil_time::zone_lookup z = civil_time::named_zone(opts.tz_name);
         if (!z.found)
-            return z.error;
+            return "--tz " + cli::shown(opts.tz_name.c_str()) + ": " + z.error;
         opts.tz = z.found;
     }
     return bad;

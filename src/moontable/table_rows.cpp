@@ -1,6 +1,7 @@
 #include "table_rows.hpp"
 
 #include "date_reader.hpp"
+#include "query.hpp"
 #include "year_header.hpp"
 #include "year_points.hpp"
 
@@ -53,8 +54,13 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
                        const std::optional<civil_time::zone>& tz, const std::string& tz_name, month_table& out,
                        std::string& path)
 {
+    // The month's blocks and one each side: a zone's dates may begin and
+    // end up to a day from the file's.
+    const std::int64_t first_day = moonrise::countDays(year, month ? month : 1, 1) - 1;
+    const std::int64_t last_day =
+        moonrise::countDays(year, month ? month : 12, moonrise::days_in_month(year, month ? month : 12)) + 1;
     almanac::year_points y;
-    const std::string why = almanac::read_year_points(dir, year, y);
+    const std::string why = almanac::read_year_points(dir, year, first_day, last_day, y);
     path = y.path;
     if (!why.empty())
         return why;
