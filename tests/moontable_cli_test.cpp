@@ -109,7 +109,7 @@ TEST(moontable_cli, seconds_shown_when_the_step_needs_them)
 // A file of `blocks` blocks of three samples each.
 std::string three_sample_file(int blocks)
 {
-    return year_file("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
+    return year_text("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
 }
 
 TEST(moontable_cli, month_lengths)

@@ -27,7 +27,7 @@ inline std::string echo(int ymd, int hms, double el)
 
 // Block n is stamped 1000 + n and holds one sample per element of
 // elevations[n], every `step` packed-time units from 0.
-inline std::string year_file(const std::string& header, const std::vector<std::vector<double>>& elevations,
+inline std::string year_text(const std::string& header, const std::vector<std::vector<double>>& elevations,
                              int step = 10000)
 {
     std::string text = header + "\n";

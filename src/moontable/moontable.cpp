@@ -1,7 +1,7 @@
 // moontable: the Moon's rise, culmination and setting for every date of a
 // month or a year, from the same year files, and by the same lookup and
 // day scan, as moonrise.
-#include "date_reader.hpp"
+#include "date_view.hpp"
 #include "full_write.hpp"
 #include "table_args.hpp"
 #include "table_format.hpp"
@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     if (opts.help || opts.version)
         return put_out(opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
 
-    moonrise::dated_file file;
-    std::string why = moonrise::open_dated(moonrise::year_path(opts.dir, opts.year), file);
+    date_view::dated_file file;
+    std::string why = date_view::open_dated(date_view::reader_year_path(opts.dir, opts.year), file);
     moontable::month_table table;
     if (why.empty())
         why = moontable::read_table(file, opts.year, opts.month, table);
