@@ -3,6 +3,7 @@
 #include "year_file.hpp"
 
 #include "lines.hpp"
+#include "year_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@ namespace {
 // record has the same byte length.
 std::string record(int ymd, int minute, double el)
 {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%d %06d 2461041.5 384400 %+8.3f 180.000 0.5000 90.000\n", ymd,
-                  minute / 60 * 10000 + minute % 60 * 100, el);
-    return buf;
+    return test_support::record(ymd, test_support::packed(minute * 60), el);
 }
 
 // One block of the given elevations, followed by the first record of the
