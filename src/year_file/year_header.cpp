@@ -63,7 +63,7 @@ std::string trimmed(double x, int decimals)
     return s == "-0" ? "0" : s;
 }
 
-std::string degrees(double v, const char* positive, const char* negative)
+std::string hemisphere_degrees(double v, const char* positive, const char* negative)
 {
     return trimmed(std::fabs(v), 6) + "\u00b0 " + (v < 0 ? negative : positive);
 }
@@ -116,7 +116,7 @@ std::string header_clause(const std::string& header, const std::string& key)
 
 std::string place_text(const place& where)
 {
-    return degrees(where.lat_deg, "N", "S") + ", " + degrees(where.lon_deg, "E", "W") + ", " +
+    return hemisphere_degrees(where.lat_deg, "N", "S") + ", " + hemisphere_degrees(where.lon_deg, "E", "W") + ", " +
            trimmed(where.height_m, 1) + " m";
 }
 

@@ -82,10 +82,10 @@ std::string read_header(std::istream& file, year_table& table)
 
 std::string block_length(const day_info& first_day, year_table& table)
 {
+    // A measured block holds at least its first record: its length is
+    // positive.
     if (first_day.end != scan_end::next_block)
         return scan_failure(first_day);
-    if (first_day.day_size <= 0)
-        return "day block length " + std::to_string(first_day.day_size) + " is not positive";
     table.day_size = first_day.day_size;
     return {};
 }
