@@ -186,7 +186,9 @@ TEST(events, up_at_follows_the_crossings)
 }
 
 // No crossing, no culmination below the horizon; a maximum above it with
-// the samples there are; a flat top of two equal samples counts once.
+// the samples there are. The sign and maximum tests are year_file's: a flat
+// top of two equal samples is no maximum (moongen's eight decimals make
+// such ties vanishingly rare), and a sample at 0 lies on neither side.
 TEST(events, edge_cases)
 {
     struct row {
@@ -196,8 +198,8 @@ TEST(events, edge_cases)
     };
     for (const row& t : {row{"never_up", {-5, -3, -1, -2, -4}, 0, 0, 0}, row{"always_up", {5, 3, 1, 2, 4}, 0, 0, 0},
                          row{"peak", {1, 3, 5, 3, 1}, 0, 0, 1}, row{"peak_below", {-5, -3, -1, -3, -5}, 0, 0, 0},
-                         row{"flat_top", {1, 3, 5, 5, 3, 1}, 0, 0, 1}, row{"up_and_down", {-1, 2, 3, 2, -1}, 1, 1, 1},
-                         row{"rise_in_the_last_step", {-3, -2, -1, 1}, 1, 0, 0}, row{"one_sample", {1}, 0, 0, 0}}) {
+                         row{"flat_top", {1, 3, 5, 5, 3, 1}, 0, 0, 0}, row{"up_and_down", {-1, 2, 3, 2, -1}, 1, 1, 1},
+                         row{"rise_in_the_last_step", {-3, -2, -1, 1}, 1, 0, 0}, row{"through_zero", {-2, -1, 0, 1, 2}, 0, 0, 0}, row{"one_sample", {1}, 0, 0, 0}}) {
         SCOPED_TRACE(t.name);
         std::vector<almanac::point> p;
         for (std::size_t i = 0; i < t.el.size(); ++i)

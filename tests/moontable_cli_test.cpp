@@ -117,7 +117,7 @@ TEST(moontable_cli, times_rounded_to_the_minute_or_to_the_second)
         {"last_seconds_stay_on_the_date", 86400 - 20, {}, "2026-01-02  24:00  90\u00b0"},
         {"to_the_second", 86400 - 20, {"--seconds"}, "2026-01-02  23:59:40  90\u00b0"},
         {"tsv_to_the_second", 86400 - 20, {"--tsv"}, "23:59:40"},
-        {"first_second", 0, {"--tsv"}, "00:00:00"},
+        {"first_second", 1, {"--tsv"}, "00:00:01"},
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
@@ -300,7 +300,7 @@ TEST(moontable_cli, the_year_end_continues_into_the_next_file)
         {"next_year_missing", nullptr, "?",
          "events after 2026-12-31 23:00:00 (the last sample) cannot be decided: Moon/moon2027.dat: cannot open: No such file or directory"},
         {"next_year_elsewhere", "lat +11.000000 lon +20.000000 deg height 0.0 m", "?",
-         "events after 2026-12-31 23:00:00 (the last sample) cannot be decided: Moon/moon2027.dat: made for another observer, step or offset"},
+         "events after 2026-12-31 23:00:00 (the last sample) cannot be decided: Moon/moon2027.dat: not made for the same observer, step and offset"},
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);

@@ -8,20 +8,26 @@
 namespace almanac {
 namespace {
 
-// The samples first..last (clipped to the run) as nodes in seconds from
-// sample at, with value(p) for each.
+// The samples of indices first..last that the window holds, as nodes in
+// seconds from sample `at`, with value(p) for each.
 template <class Value>
-nodes around(const std::vector<point>& p, std::ptrdiff_t at, std::ptrdiff_t first, std::ptrdiff_t last, Value value)
+nodes around(const finder& f, std::int64_t at, std::int64_t first, std::int64_t last, Value value)
 {
+    const std::int64_t oldest = f.fed - f.held;
+    const point& origin = f.window[at - oldest];
     nodes s{};
-    first = std::max<std::ptrdiff_t>(first, 0);
-    last = std::min<std::ptrdiff_t>(last, std::ptrdiff_t(p.size()) - 1);
-    for (std::ptrdiff_t k = first; k <= last; ++k) {
-        s.u[s.n] = p[std::size_t(k)].t - p[std::size_t(at)].t;
-        s.y[s.n] = value(p[std::size_t(k)]);
+    for (std::int64_t k = std::max(first, oldest); k <= std::min(last, f.fed - 1); ++k) {
+        const point& p = f.window[k - oldest];
+        s.u[s.n] = p.t - origin.t;
+        s.y[s.n] = value(p);
         ++s.n;
     }
     return s;
+}
+
+const point& sample_at(const finder& f, std::int64_t index)
+{
+    return f.window[index - (f.fed - f.held)];
 }
 
 double wrapped(double az)
@@ -30,32 +36,34 @@ double wrapped(double az)
     return a < 0 ? a + 360 : a;
 }
 
-event at_time(kind what, double t, double value)
+// The event at instant t, with the fraction of the window's sample nearest it.
+event at_time(const finder& f, kind what, double t, double value)
 {
-    return {what, t, std::int64_t(std::floor(t + 0.5)), value};
+    const point* nearest = &f.window[0];
+    for (int k = 1; k < f.held; ++k)
+        if (std::fabs(f.window[k].t - t) < std::fabs(nearest->t - t))
+            nearest = &f.window[k];
+    return {what, t, std::int64_t(std::floor(t + 0.5)), value, nearest->fi};
 }
 
 // A rise or set in the step from sample i to i + 1.
-event crossing(const std::vector<point>& p, std::ptrdiff_t i)
+event crossing(const finder& f, kind what, std::int64_t i)
 {
-    const nodes el = around(p, i, i - 1, i + 2, [](const point& q) { return q.el; });
-    const double step = p[std::size_t(i + 1)].t - p[std::size_t(i)].t;
-    const double u = poly_crossing(el, 0, step);
-    const double ref = p[std::size_t(i)].az;
-    const nodes az = unwrapped(around(p, i, i - 1, i + 2, [](const point& q) { return q.az; }), ref);
-    const kind what = above_horizon(p[std::size_t(i + 1)].el) ? kind::rise : kind::set;
-    return at_time(what, p[std::size_t(i)].t + u, wrapped(poly_value(az, u)));
+    const nodes el = around(f, i, i - 1, i + 2, [](const point& q) { return q.el; });
+    const double u = poly_crossing(el, 0, sample_at(f, i + 1).t - sample_at(f, i).t);
+    const nodes az = unwrapped(around(f, i, i - 1, i + 2, [](const point& q) { return q.az; }), sample_at(f, i).az);
+    return at_time(f, what, sample_at(f, i).t + u, wrapped(poly_value(az, u)));
 }
 
-// The culmination at or near sample i, a maximum: none when the fitted
+// The culmination at or next to sample i, a maximum; none when the fitted
 // greatest elevation is not above the horizon.
-void culmination(const std::vector<point>& p, std::ptrdiff_t i, std::vector<event>& out)
+void culmination(finder& f, std::int64_t i)
 {
-    const nodes el = around(p, i, i - 2, i + 2, [](const point& q) { return q.el; });
-    const peak top = poly_maximum(el, p[std::size_t(i - 1)].t - p[std::size_t(i)].t,
-                                  p[std::size_t(i + 1)].t - p[std::size_t(i)].t);
-    if (above_horizon(top.value))
-        out.push_back(at_time(kind::culmination, p[std::size_t(i)].t + top.u, top.value));
+    const nodes el = around(f, i, i - 2, i + 2, [](const point& q) { return q.el; });
+    const double t = sample_at(f, i).t;
+    const peak top = poly_maximum(el, sample_at(f, i - 1).t - t, sample_at(f, i + 1).t - t);
+    if (top.value > 0)
+        f.out.events.push_back(at_time(f, kind::culmination, t + top.u, top.value));
 }
 
 // The azimuth's distance from the meridian's south (or north) point, -180
@@ -65,64 +73,110 @@ double from_meridian(double az, bool south)
     return std::remainder(az - (south ? 180.0 : 0.0), 360.0);
 }
 
-// An upper transit in the step from sample i to i + 1: westward through
-// the south point (azimuth increasing) or through the north point
-// (decreasing); a jump of 180 degrees is a pass through the other point,
-// or the Moon across the zenith, and no transit here.
-void transit(const std::vector<point>& p, std::ptrdiff_t i, std::vector<event>& out)
+// Whether the step from a to b passes the meridian westward: through the
+// south point with the azimuth increasing, through the north point with
+// it decreasing. A jump of 180 degrees or more is a pass through the other
+// point, or across the zenith, and no transit.
+bool westward(double az_a, double az_b, bool south)
 {
-    for (const bool south : {true, false}) {
-        const double d0 = from_meridian(p[std::size_t(i)].az, south);
-        const double d1 = from_meridian(p[std::size_t(i + 1)].az, south);
-        const bool westward = south ? (d0 < 0 && d1 >= 0) : (d0 >= 0 && d1 < 0);
-        if (!westward || std::fabs(d1 - d0) >= 180)
-            continue;
-        const nodes d = unwrapped(around(p, i, i - 1, i + 2, [&](const point& q) { return from_meridian(q.az, south); }), d0);
-        // The crossing of d through zero, found on -d where d decreases, so
-        // that the bisection sees the same signs either way.
-        nodes f = d;
-        for (int k = 0; k < f.n; ++k)
-            f.y[k] = south ? d.y[k] : -d.y[k];
-        const double step = p[std::size_t(i + 1)].t - p[std::size_t(i)].t;
-        const double u = d0 == 0 ? 0 : poly_crossing(f, 0, step);
-        const nodes el = around(p, i, i - 1, i + 2, [](const point& q) { return q.el; });
-        out.push_back(at_time(kind::transit, p[std::size_t(i)].t + u, poly_value(el, u)));
+    const double d0 = from_meridian(az_a, south), d1 = from_meridian(az_b, south);
+    const bool through = south ? (d0 < 0 && d1 >= 0) : (d0 >= 0 && d1 < 0);
+    return through && std::fabs(d1 - d0) < 180;
+}
+
+// The upper transit in the step from sample i to i + 1, through the
+// meridian point that westward found.
+void transit(finder& f, std::int64_t i)
+{
+    const bool south = westward(sample_at(f, i).az, sample_at(f, i + 1).az, true);
+    const double d0 = from_meridian(sample_at(f, i).az, south);
+    // The distance east of the meridian point, negative before the transit
+    // either way, so that the bisection sees one sign change.
+    const nodes d = unwrapped(
+        around(f, i, i - 1, i + 2, [&](const point& q) { return (south ? 1 : -1) * from_meridian(q.az, south); }),
+        south ? d0 : -d0);
+    const double u = d0 == 0 ? 0 : poly_crossing(d, 0, sample_at(f, i + 1).t - sample_at(f, i).t);
+    const nodes el = around(f, i, i - 1, i + 2, [](const point& q) { return q.el; });
+    f.out.events.push_back(at_time(f, kind::transit, sample_at(f, i).t + u, poly_value(el, u)));
+}
+
+void refine(finder& f, const finder::pending& w)
+{
+    switch (w.what) {
+    case kind::rise:
+    case kind::set:
+        f.out.events.push_back(crossing(f, w.what, w.index));
+        f.out.crossings.push_back(f.out.events.back().t);
+        break;
+    case kind::culmination:
+        culmination(f, w.index);
+        break;
+    case kind::transit:
+        transit(f, w.index);
+        break;
     }
+}
+
+// Refines every waiting event whose two samples after it have come (all of
+// them when every one is to go).
+void refine_ready(finder& f, bool all)
+{
+    std::size_t kept = 0;
+    for (const finder::pending& w : f.waiting) {
+        if (all || w.index + 2 <= f.fed - 1)
+            refine(f, w);
+        else
+            f.waiting[kept++] = w;
+    }
+    f.waiting.resize(kept);
 }
 
 }  // namespace
 
-bool above_horizon(double el)
+void feed(finder& f, const point& p)
 {
-    return el > 0;
-}
-
-bool rises_to_peak(double before, double at, double after)
-{
-    return at > before && at >= after;
-}
-
-found find_events(const std::vector<point>& p)
-{
-    found f;
-    if (p.empty())
-        return f;
-    f.up_first = above_horizon(p.front().el);
-    f.first_t = p.front().t;
-    f.last_t = p.back().t;
-    const std::ptrdiff_t n = std::ptrdiff_t(p.size());
-    for (std::ptrdiff_t i = 0; i + 1 < n; ++i) {
-        const std::size_t a = std::size_t(i), b = a + 1;
-        if (i > 0 && rises_to_peak(p[a - 1].el, p[a].el, p[b].el))
-            culmination(p, i, f.events);
-        if (above_horizon(p[a].el) != above_horizon(p[b].el)) {
-            f.events.push_back(crossing(p, i));
-            f.crossings.push_back(f.events.back().t);
-        }
-        transit(p, i, f.events);
+    if (f.held > 0 && !(p.t > f.window[f.held - 1].t))
+        return;
+    if (f.fed == 0) {
+        f.out.up_first = p.el > 0;
+        f.out.first_t = p.t;
     }
-    std::stable_sort(f.events.begin(), f.events.end(), [](const event& x, const event& y) { return x.t < y.t; });
-    return f;
+    f.out.last_t = p.t;
+    year_file::sample s{};
+    s.El = p.el;
+    const std::int64_t before = f.fed - 1;  // the sample before the step to p
+    if (const auto found = year_file::feed(f.base, s, false)) {
+        if (*found == year_file::event_kind::culmination)
+            f.waiting.push_back({kind::culmination, before});
+        else
+            f.waiting.push_back({*found == year_file::event_kind::rise ? kind::rise : kind::set, before});
+    }
+    if (f.held > 0 && (westward(f.window[f.held - 1].az, p.az, true) || westward(f.window[f.held - 1].az, p.az, false)))
+        f.waiting.push_back({kind::transit, before});
+    if (f.held == 5) {
+        std::copy(f.window + 1, f.window + 5, f.window);
+        --f.held;
+    }
+    f.window[f.held++] = p;
+    ++f.fed;
+    refine_ready(f, false);
+}
+
+found finish(finder& f)
+{
+    refine_ready(f, true);
+    std::stable_sort(f.out.events.begin(), f.out.events.end(),
+                     [](const event& x, const event& y) { return x.t < y.t; });
+    std::sort(f.out.crossings.begin(), f.out.crossings.end());
+    return f.out;
+}
+
+found find_events(const std::vector<point>& samples)
+{
+    finder f;
+    for (const point& p : samples)
+        feed(f, p);
+    return finish(f);
 }
 
 bool up_at(const found& f, double t)

@@ -1,59 +1,36 @@
 #include "year_points.hpp"
 
+#include "calendar.hpp"
 #include "civil_time.hpp"
-#include "date_reader.hpp"
-#include "query.hpp"
+#include "year_table.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace almanac {
 namespace {
 
-// UTC seconds of a record's date and time in a file offset_s from UTC.
-double instant(const moonrise::sample& s, std::int32_t offset_s)
+// UTC seconds of a sample of the block of ordinal day `ordinal` of `year`.
+double instant(std::int32_t year, std::int64_t ordinal, const year_file::sample& s, std::int32_t offset_s)
 {
-    const civil_time::civil_date d{s.YMD / 10000, s.YMD / 100 % 100, s.YMD % 100};
-    return double(civil_time::days_from_civil(d) * 86400 + moonrise::second_of_day(s.HMS) - offset_s);
+    const std::int64_t day = civil_time::days_from_civil({year, 1, 1}) - 1 + ordinal;
+    return double(day * 86400 + date_view::second_of_day(s.HMS) - offset_s);
 }
 
-// The file's offset from UTC in whole minutes, from a record's date and
-// time against its Julian Date (UTC), for a header that does not say.
-std::int32_t measured_offset(const moonrise::sample& s)
+// The file's offset from UTC from a sample's date and time against its
+// Julian Date (UTC), for a header that does not say: when it is a whole
+// number of minutes within 14 hours, to T's 86 ms.
+void measure_offset(std::int32_t year, std::int64_t ordinal, const year_file::sample& s, year_source& out)
 {
-    const double utc = (s.T - 2440587.5) * 86400;
-    return std::int32_t(std::lround((instant(s, 0) - utc) / 60) * 60);
-}
-
-bool valid_date(std::int32_t ymd)
-{
-    const std::int32_t m = ymd / 100 % 100, d = ymd % 100;
-    return ymd > 0 && m >= 1 && m <= 12 && d >= 1 && d <= moonrise::days_in_month(ymd / 10000, m);
-}
-
-// Appends the block of ordinal day `ordinal`; an empty string or the reason.
-std::string append_block(moonrise::dated_file& f, std::int64_t ordinal, year_points& out, bool first,
-                         moonrise::date_samples& day)
-{
-    std::string why = moonrise::read_date(f, ordinal, day);
-    if (!why.empty())
-        return why;
-    if (day.samples.empty() || !valid_date(day.samples.front().YMD))
-        return "block for day " + std::to_string(ordinal) + " holds no valid date";
-    if (first && !out.parsed.utc_offset_min)
-        out.offset_s = measured_offset(day.samples.front());
-    for (const moonrise::sample& s : day.samples) {
-        const double t = instant(s, out.offset_s);
-        if (!out.points.empty() && t <= out.points.back().t)
-            return "block for day " + std::to_string(ordinal) + ": samples out of time order";
-        out.points.push_back({t, s.El, s.Az, s.FI});
-        out.step_s = std::gcd(out.step_s, moonrise::second_of_day(s.HMS));
+    const double off = instant(year, ordinal, s, 0) - (s.T - 2440587.5) * 86400;
+    const double minutes = std::round(off / 60);
+    if (std::fabs(off - minutes * 60) < 1 && std::fabs(minutes) <= 14 * 60) {
+        out.offset_s = std::int32_t(minutes * 60);
+        out.offset_known = true;
     }
-    return {};
 }
 
-bool same_observer(const moonrise::year_header& a, const moonrise::year_header& b)
+bool same_observer(const year_file::year_header& a, const year_file::year_header& b)
 {
     const bool place = a.where && b.where && a.where->lat_deg == b.where->lat_deg &&
                        a.where->lon_deg == b.where->lon_deg && a.where->height_m == b.where->height_m;
@@ -61,59 +38,61 @@ bool same_observer(const moonrise::year_header& a, const moonrise::year_header& 
 }
 
 // The next year's first date, when its file is there and made alike.
-void append_next_year(const std::string& dir, std::int32_t year, year_points& out)
+void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
+                    const std::function<void(const point&)>& each)
 {
-    out.next_path = moonrise::year_path(dir, year + 1);
+    out.next_path = date_view::reader_year_path(dir, year + 1);
     if (year >= 9999) {
         out.next_unused = "there is no year after 9999";
         return;
     }
-    moonrise::dated_file next;
-    std::string why = moonrise::open_dated(out.next_path, next);
-    if (why.empty() && !same_observer(out.parsed, moonrise::parse_header(next.table.header)))
-        why = "made for another observer, step or offset";
-    moonrise::date_samples day;
-    year_points more;
-    more.parsed = out.parsed;
-    more.offset_s = out.offset_s;
+    date_view::dated_file next;
+    std::string why = date_view::open_dated(out.next_path, next);
+    if (why.empty() && !same_observer(out.parsed, year_file::parse_header(next.table.header)))
+        why = "not made for the same observer, step and offset";
     if (why.empty())
-        why = append_block(next, 1, more, false, day);
-    if (!why.empty()) {
-        out.next_unused = why;
-        return;
-    }
-    for (const point& p : more.points)
-        if (p.t > out.points.back().t)
-            out.points.push_back(p);
+        why = date_view::read_block(next, 1, [&](const year_file::sample& s) {
+            each({instant(year + 1, 1, s, out.offset_s), s.El, s.Az, s.FI});
+        });
+    out.next_unused = why;
 }
 
 }  // namespace
 
-std::string read_year_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
-                             year_points& out)
+std::string read_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
+                        year_source& out, const std::function<void(const point&)>& each)
 {
-    out = year_points{};
-    moonrise::dated_file f;
-    std::string why = moonrise::open_dated(moonrise::year_path(dir, year), f);
+    out = year_source{};
+    date_view::dated_file f;
+    std::string why = date_view::open_dated(date_view::reader_year_path(dir, year), f);
     out.path = f.path;
     if (!why.empty())
         return why;
     out.header = f.table.header;
-    out.parsed = moonrise::parse_header(f.table.header);
-    if (out.parsed.utc_offset_min)
+    out.parsed = year_file::parse_header(f.table.header);
+    if (out.parsed.utc_offset_min) {
         out.offset_s = *out.parsed.utc_offset_min * 60;
-    const std::int64_t year_end = moonrise::countDays(year, 12, 31);
-    first = std::max<std::int64_t>(first, 0);
-    last = std::min(last, year_end);
-    moonrise::date_samples day;
-    for (std::int64_t ordinal = first; ordinal <= last && why.empty(); ++ordinal)
-        why = append_block(f, ordinal, out, ordinal == first, day);
-    if (!why.empty())
-        return why;
-    if (out.parsed.step_s)
-        out.step_s = *out.parsed.step_s;
-    if (last == year_end)
-        append_next_year(dir, year, out);
+        out.offset_known = true;
+    }
+    const std::int64_t year_end = year_file::days_in_year(year);
+    bool measured = out.offset_known;
+    for (std::int64_t ordinal = std::max<std::int64_t>(first - 1, 0); ordinal <= std::min(last + 1, year_end);
+         ++ordinal) {
+        why = date_view::read_block(f, ordinal, [&](const year_file::sample& s) {
+            if (!measured) {
+                measure_offset(year, ordinal, s, out);
+                measured = true;
+            }
+            each({instant(year, ordinal, s, out.offset_s), s.El, s.Az, s.FI});
+        });
+        // A block on either side that the file lacks only leaves its hours
+        // undecided.
+        const bool margin = ordinal < first || ordinal > last;
+        if (!why.empty() && !(margin && why == year_file::no_block(ordinal)))
+            return why;
+    }
+    if (last + 1 > year_end)
+        read_next_year(dir, year, out, each);
     return {};
 }
 

@@ -7,6 +7,8 @@
 // without leap seconds, as the tz database counts them.
 #pragma once
 
+#include "calendar.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,10 +31,8 @@ struct zone_lookup {
     std::string error;  // why not, when not found
 };
 
-// A civil date of the Gregorian calendar.
-struct civil_date {
-    std::int32_t year, month, day;
-};
+// A civil date of the Gregorian calendar, as the year files count them.
+using civil_date = year_file::civil_date;
 
 // What a clock in the zone reads at an instant.
 struct civil_instant {

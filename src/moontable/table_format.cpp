@@ -1,5 +1,8 @@
 #include "table_format.hpp"
 
+#include "calendar.hpp"
+#include "date_view.hpp"
+
 #include <cstdio>
 #include <vector>
 
@@ -16,9 +19,7 @@ struct row_cells {
 
 std::string fixed(double x, int decimals, const char* unit)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f%s", decimals, x, unit);
-    return buf;
+    return date_view::degrees_text(x, decimals, unit, false);
 }
 
 // The clock time of an event: to the second, or rounded to the minute,
@@ -53,13 +54,6 @@ std::size_t lines_of(const almanac::civil_day& d)
     return n;
 }
 
-std::string date_text(const civil_time::civil_date& d)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", int(d.year), int(d.month), int(d.day));
-    return buf;
-}
-
 const char* sky_text(all_day s)
 {
     switch (s) {
@@ -77,7 +71,7 @@ const char* sky_text(all_day s)
 // Line k of a day; unit follows each angle ("°" in the text, nothing in TSV).
 row_cells cells(const month_table& t, const almanac::civil_day& d, std::size_t k, bool seconds, const char* unit)
 {
-    row_cells c{date_text(d.date), {}, {}, {}, {}, {}, {}, {}, {}, fixed(d.fraction, 2, ""), sky_text(d.sky)};
+    row_cells c{year_file::iso_date_text(d.date), {}, {}, {}, {}, {}, {}, {}, {}, fixed(d.fraction, 2, ""), sky_text(d.sky)};
     auto put = [&](kind what, std::string& time, std::string* angle, int decimals) {
         if (const almanac::event* e = nth(d, what, k)) {
             time = clock(t.zone, *e, seconds);
@@ -92,23 +86,14 @@ row_cells cells(const month_table& t, const almanac::civil_day& d, std::size_t k
     return c;
 }
 
-// Columns on a terminal: UTF-8 continuation bytes take none.
-std::size_t width(const std::string& s)
-{
-    std::size_t n = 0;
-    for (const unsigned char c : s)
-        n += (c & 0xc0) != 0x80;
-    return n;
-}
-
 std::string left(const std::string& s, std::size_t w)
 {
-    return s + std::string(w > width(s) ? w - width(s) : 0, ' ');
+    return s + std::string(w > date_view::display_width(s) ? w - date_view::display_width(s) : 0, ' ');
 }
 
 std::string right(const std::string& s, std::size_t w)
 {
-    return std::string(w > width(s) ? w - width(s) : 0, ' ') + s;
+    return std::string(w > date_view::display_width(s) ? w - date_view::display_width(s) : 0, ' ') + s;
 }
 
 const char* const dash = "\u2014";
