@@ -1,13 +1,13 @@
 // countDays: anchor dates, the Gregorian century rule, and every day of
 // 1600-2400 against the C library's calendar.
-#include "query.hpp"
+#include "calendar.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ctime>
 
-using moonrise::countDays;
+using year_file::countDays;
 
 namespace {
 

@@ -3,10 +3,11 @@
 // uses: every block of each year in turn, continuous across the years.
 #pragma once
 
-#include "date_reader.hpp"
+#include "calendar.hpp"
 #include "lunar_events.hpp"
+#include "moon_days.hpp"
 #include "run_tool.hpp"
-#include "year_header.hpp"
+#include "year_points.hpp"
 
 #include <erfa.h>
 #include <gtest/gtest.h>
@@ -17,41 +18,21 @@
 
 namespace test_support {
 
-// Appends every sample of dir's year file of year to out: false (and a
+// Appends every sample of dir's year file of year to out (block 0, the
+// last date of the year before, included, and the next year's first date
+// when its file is there), through the reader moontable uses: false (and a
 // test failure) when it cannot be read.
 inline bool read_samples(const std::string& dir, int year, std::vector<sky::moon_sample>& out)
 {
-    moonrise::dated_file f;
-    const std::string path = moonrise::year_path(dir, year);
-    const std::string opened = moonrise::open_dated(path, f);
-    if (!opened.empty()) {
-        ADD_FAILURE() << path << ": " << opened;
+    almanac::year_source y;
+    const std::string failed = almanac::read_points(dir, year, 1, year_file::days_in_year(year), y,
+                                                    [&](const almanac::point& p) {
+                                                        out.push_back({sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
+                                                    });
+    if (!failed.empty()) {
+        ADD_FAILURE() << y.path << ": " << failed;
         return false;
     }
-    const moonrise::year_header h = moonrise::parse_header(f.table.header);
-    const int offset = h.utc_offset_min.value_or(0);
-    const int days = 365 + (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0));
-    moonrise::date_samples d;
-    for (int ordinal = 0; ordinal <= days; ++ordinal) {
-        const std::string failed = moonrise::read_date(f, ordinal, d);
-        if (!failed.empty()) {
-            ADD_FAILURE() << path << ": day " << ordinal << ": " << failed;
-            return false;
-        }
-        for (const moonrise::sample& s : d.samples)
-            out.push_back({sky::utc_of_stamp(s.YMD, s.HMS, offset), s.LG, s.R, s.FI});
-    }
-    return true;
-}
-
-// Feeds every sample of dir's year file of year to the finder.
-inline bool feed_year(const std::string& dir, int year, sky::lunar_finder& finder, std::vector<sky::lunar_event>& out)
-{
-    std::vector<sky::moon_sample> samples;
-    if (!read_samples(dir, year, samples))
-        return false;
-    for (const sky::moon_sample& s : samples)
-        sky::feed(finder, s, out);
     return true;
 }
 
@@ -66,9 +47,17 @@ inline std::vector<sky::lunar_event> file_events(const std::string& dir, const s
     EXPECT_EQ(r.status, 0) << r.err;
     sky::lunar_finder finder = sky::make_lunar_finder();
     std::vector<sky::lunar_event> out;
-    for (int y : years)
-        if (!feed_year(dir, y, finder, out))
+    double last = 0;  // a year's samples run into the next year's first date
+    for (int y : years) {
+        std::vector<sky::moon_sample> samples;
+        if (!read_samples(dir, y, samples))
             return out;
+        for (const sky::moon_sample& s : samples)
+            if (s.utc > last) {
+                sky::feed(finder, s, out);
+                last = s.utc;
+            }
+    }
     sky::finish(finder, out);
     return out;
 }

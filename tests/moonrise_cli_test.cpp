@@ -32,7 +32,7 @@ TEST(moonrise_cli, normal_query_golden)
     temp_dir dir;
     const std::vector<double> quiet{-10, -5, -1, -2, -3};
     write_file(dir.path / "Moon/moon2026.dat",
-               year_file("Greenwich test file", {quiet, quiet, {-10, 5, 20, 4, -2}, {-3, -1, 2, 1, -1}}, 50000));
+               year_text("Greenwich test file", {quiet, quiet, {-10, 5, 20, 4, -2}, {-3, -1, 2, 1, -1}}, 50000));
     const run_result r = query(dir, "2026 1 2\n");
     EXPECT_EQ(r.out,
               "2\n0\n2\n6\n"
@@ -59,7 +59,7 @@ TEST(moonrise_cli, normal_query_golden)
 // second sample and sets at its third.
 std::string three_sample_file(int blocks)
 {
-    return year_file("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
+    return year_text("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
 }
 
 std::string block0_echo()
@@ -96,7 +96,7 @@ TEST(moonrise_cli, three_digit_year_and_gregorian_century)
 TEST(moonrise_cli, day_without_rise_prints_none)
 {
     temp_dir dir;
-    write_file(dir.path / "Moon/moon2026.dat", year_file("h", {{1, 2, 3, 4}, {2, 3, 1, -1}, {-1, 1, 1, 1}}));
+    write_file(dir.path / "Moon/moon2026.dat", year_text("h", {{1, 2, 3, 4}, {2, 3, 1, -1}, {-1, 1, 1, 1}}));
     const run_result r = query(dir, "2026 1 1");
     EXPECT_EQ(r.out, trace_head("2026") + "h\n" + echo(1000, 20000, 3) + echo(1000, 30000, 4) + echo(1001, 0, 2) +
                          "240\n1\n" + echo(1001, 20000, 1) + echo(1001, 30000, -1) + echo(1002, 0, -1) +
@@ -163,7 +163,7 @@ TEST(moonrise_cli, year_file_problems)
         {"header_past_the_bound", std::string(65537, 'h') + "\n" + file3, "2026 1 1", head,
          "header line longer than 65536 bytes"},
         {"only_header", "h\n \n", "2026 1 1", head + "h\n", "fewer than two day blocks"},
-        {"one_block", year_file("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(1000, 20000, 1),
+        {"one_block", year_text("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(1000, 20000, 1),
          "fewer than two day blocks"},
         {"past_the_end", file3, "2026 1 3", head + "h\n" + block0_echo() + "3\n", "no block for day 3"},
         {"before_block_0", file3, "2026 1 -1", head + "h\n" + block0_echo() + "-1\n", "no block for day -1"},

@@ -581,7 +581,7 @@ TEST_P(MoonDays, January2026)
     const std::int64_t jan1 = 20454 * 86400LL;  // 2026-01-01T00:00:00Z
     std::vector<sky::day_span> days;
     for (int i = 0; i < 31; ++i)
-        days.push_back({jan1 + i * 86400LL, jan1 + (i + 1) * 86400LL});
+        days.push_back({jan1 + i * 86400LL, jan1 + (i + 1) * 86400LL, double(jan1 + i * 86400LL + 43200)});
     const std::vector<sky::moon_day> got = sky::moon_days(samples, days);
     ASSERT_EQ(got.size(), days.size());
 

@@ -1,6 +1,6 @@
 // The header clauses moongen writes, picked out for titles and the time
 // format; anything else shown as it is.
-#include "date_reader.hpp"
+#include "date_view.hpp"
 #include "year_header.hpp"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(year_header, titles)
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
-        EXPECT_EQ(moonrise::header_title(t.header, moonrise::parse_header(t.header)), t.title);
+        EXPECT_EQ(year_file::header_title(t.header, year_file::parse_header(t.header)), t.title);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(year_header, step_and_offset)
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.header);
-        const moonrise::year_header h = moonrise::parse_header(t.header);
+        const year_file::year_header h = year_file::parse_header(t.header);
         EXPECT_EQ(h.step_s, t.step_s);
         EXPECT_EQ(h.utc_offset_min, t.offset_min);
     }
@@ -68,19 +68,20 @@ TEST(year_header, step_and_offset)
 
 TEST(year_header, measured_step_and_time_format)
 {
-    auto at = [](std::vector<std::int32_t> hms) {
-        std::vector<moonrise::sample> s;
+    // The step a date's summary measures over samples at these times.
+    auto measured_step = [](std::vector<std::int32_t> hms) {
+        date_view::date_summary d;
         for (const std::int32_t t : hms)
-            s.push_back({1, t, 0, 0, 0, 0, 0, 0});
-        return s;
+            add(d, {1, t, 0, 0, 0, 0, 0, 0});
+        return d.step;
     };
-    EXPECT_EQ(moonrise::measured_step(at({0, 100, 200, 300})), 60);
-    EXPECT_EQ(moonrise::measured_step(at({0, 130, 300})), 90);
-    EXPECT_EQ(moonrise::measured_step(at({30, 130})), 30);   // off the minute though 60 s apart
-    EXPECT_EQ(moonrise::measured_step(at({0, 10000, 20000})), 3600);
-    EXPECT_TRUE(moonrise::whole_minutes(moonrise::measured_step(at({0}))));
-    EXPECT_EQ(moonrise::clock_text(235959, true), "23:59:59");
-    EXPECT_EQ(moonrise::clock_text(70500, false), "07:05");
+    EXPECT_EQ(measured_step({0, 100, 200, 300}), 60);
+    EXPECT_EQ(measured_step({0, 130, 300}), 90);
+    EXPECT_EQ(measured_step({30, 130}), 30);   // off the minute though 60 s apart
+    EXPECT_EQ(measured_step({0, 10000, 20000}), 3600);
+    EXPECT_TRUE(date_view::whole_minutes(measured_step({0})));
+    EXPECT_EQ(date_view::clock_text(235959, true), "23:59:59");
+    EXPECT_EQ(date_view::clock_text(70500, false), "07:05");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 
 namespace {
 
-// The message for a failure of the system call on `what` (a path, or
-// "standard output") with errno `error`.
+// The message for a failure of the system call on `what` (a path) with
+// errno `error`.
 std::string failure(const std::string& what, int error)
 {
     return what + ": " + std::strerror(error);
@@ -127,8 +127,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (opts.help || opts.version) {
         const std::string text = opts.help ? moongen::usage() : "moongen " + std::string(moonrise::version) + "\n";
-        if (int e = file_output::write_all(STDOUT_FILENO, text))
-            error = failure("standard output", e), status = 1;
+        error = file_output::write_standard_output(text);
+        status = error.empty() ? 0 : 1;
     } else {
         try {
             status = run(opts, error);

@@ -2,10 +2,11 @@
 // from the same year files, and by the same lookup and day scan, as
 // moonrise.
 #include "atomic_file.hpp"
-#include "date_reader.hpp"
+#include "calendar.hpp"
+#include "date_view.hpp"
 #include "full_write.hpp"
 #include "plot_args.hpp"
-#include "query.hpp"
+#include "plot_points.hpp"
 #include "svg_plot.hpp"
 #include "version.hpp"
 #include "year_header.hpp"
@@ -25,19 +26,27 @@ int fail(const std::string& what, int status)
 
 // The picture's words and samples for the date, from its year file.
 // Returns an empty string or the reason the file could not give them.
-std::string read_plot(const moonplot::plot_options& opts, moonrise::dated_file& file, moonplot::plot_input& in)
+std::string read_plot(const moonplot::plot_options& opts, date_view::dated_file& file, moonplot::plot_input& in)
 {
-    std::string why = moonrise::open_dated(moonrise::year_path(opts.dir, opts.year), file);
+    std::string why = date_view::open_dated(date_view::reader_year_path(opts.dir, opts.year), file);
+    date_view::date_summary day;
+    moonplot::plot_points points;
     if (why.empty())
-        why = moonrise::read_date(file, moonrise::countDays(opts.year, opts.month, opts.day), in.day);
+        why = date_view::read_block(file, year_file::countDays(opts.year, opts.month, opts.day),
+                                    [&](const year_file::sample& s) {
+                                        add(day, s);
+                                        moonplot::add_point(points, s);
+                                    });
     if (!why.empty())
         return why;
-    const moonrise::year_header h = moonrise::parse_header(file.table.header);
-    in.place = h.where ? "Moon at " + moonrise::place_text(*h.where) : moonrise::header_text(file.table.header);
-    in.date = moonplot::date_text(opts.year, opts.month, opts.day);
-    in.time_scale = h.utc_offset_min ? moonrise::offset_text(*h.utc_offset_min) : "";
-    in.seconds = !moonrise::whole_minutes(h.step_s ? *h.step_s : moonrise::measured_step(in.day.samples));
-    in.fraction = moonrise::shown_fraction(in.day);
+    const year_file::year_header h = year_file::parse_header(file.table.header);
+    in.place = h.where ? "Moon at " + year_file::place_text(*h.where) : year_file::header_text(file.table.header);
+    in.date = year_file::long_date_text({opts.year, opts.month, opts.day});
+    in.time_scale = h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
+    in.seconds = !date_view::whole_minutes(h.step_s ? *h.step_s : day.step);
+    in.fraction = date_view::shown_fraction(day);
+    in.events = day.events;
+    in.samples = moonplot::points_to_draw(points, day.events);
     return {};
 }
 
@@ -75,7 +84,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     if (opts.help || opts.version)
         return put_out(opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
-    moonrise::dated_file file;
+    date_view::dated_file file;
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, file, in);
     if (!why.empty())

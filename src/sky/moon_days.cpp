@@ -22,47 +22,50 @@ double unix_of_jd(double utc)
     return (utc - unix_epoch_jd) * 86400;
 }
 
-std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const std::vector<day_span>& days)
+moon_days_state start_moon_days(const std::vector<day_span>& days)
 {
-    // The elongation at each date's middle from the finder's own two
-    // samples around it, as they pass.
-    std::vector<double> middles, elongations(days.size(), -1);
-    for (const day_span& d : days)
-        middles.push_back(jd_of_unix(double(d.start + d.end) / 2));
-    lunar_finder finder = make_lunar_finder();
-    std::vector<lunar_event> events;
-    std::size_t j = 0;
-    for (const moon_sample& s : samples) {
-        feed(finder, s, events);
-        const long n = finder.every.count;
-        const finder_sample& b = finder.every.last[(n - 1) % 5];
-        for (; j < days.size() && middles[j] <= b.utc; ++j) {
-            if (n < 2 || middles[j] < finder.every.last[(n - 2) % 5].utc)
-                continue;
-            const finder_sample& a = finder.every.last[(n - 2) % 5];
-            const double x = b.utc > a.utc ? (middles[j] - a.utc) / (b.utc - a.utc) : 0;
-            elongations[j] = geometric_to_apparent(a.phase + x * (b.phase - a.phase), a.R_km + x * (b.R_km - a.R_km));
-        }
-    }
-    finish(finder, events);
+    return {days, make_lunar_finder(), {}, std::vector<double>(days.size(), -1), 0};
+}
 
+void feed(moon_days_state& state, const moon_sample& s)
+{
+    feed(state.finder, s, state.events);
+    const sample_window& w = state.finder.every;
+    const finder_sample& b = w.last[(w.count - 1) % 5];
+    for (; state.next_noon < state.days.size(); ++state.next_noon) {
+        const double noon = jd_of_unix(state.days[state.next_noon].noon);
+        if (noon > b.utc)
+            break;
+        if (w.count < 2 || noon < w.last[(w.count - 2) % 5].utc)
+            continue;  // before the samples: from ERFA
+        const finder_sample& a = w.last[(w.count - 2) % 5];
+        const double x = b.utc > a.utc ? (noon - a.utc) / (b.utc - a.utc) : 0;
+        state.elongations[state.next_noon] =
+            geometric_to_apparent(a.phase + x * (b.phase - a.phase), a.R_km + x * (b.R_km - a.R_km));
+    }
+}
+
+std::vector<moon_day> finish(moon_days_state& state)
+{
+    finish(state.finder, state.events);
+    const std::vector<lunar_event>& events = state.events;
     std::vector<moon_day> out;
     double earlier_new_moon = 0;  // from ERFA, once needed
     bool have_earlier = false;
     auto next = events.begin();
-    for (const day_span& d : days) {
+    for (std::size_t i = 0; i < state.days.size(); ++i) {
+        const day_span& d = state.days[i];
         moon_day m{};
         while (next != events.end() && std::llround(unix_of_jd(next->utc)) < d.start)
             ++next;
         for (auto e = next; e != events.end() && std::llround(unix_of_jd(e->utc)) < d.end; ++e)
             m.events.push_back({*e, std::llround(unix_of_jd(e->utc))});
-        const std::size_t i = out.size();
-        const double middle = middles[i];
-        if (elongations[i] >= 0) {
-            m.elongation_deg = elongations[i];
+        const double noon = jd_of_unix(d.noon);
+        if (state.elongations[i] >= 0) {
+            m.elongation_deg = state.elongations[i];
         } else {  // beyond the samples
-            const double tt = tt_of_utc(middle);
-            m.elongation_deg = elongation(middle, moon_longitude_tt(tt), moon_distance_tt(tt));
+            const double tt = tt_of_utc(noon);
+            m.elongation_deg = elongation(noon, moon_longitude_tt(tt), moon_distance_tt(tt));
         }
         m.phase = phase_between(m.elongation_deg);
         for (const dated_event& e : m.events)
@@ -71,23 +74,31 @@ std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const s
         double last_new = 0;
         bool found = false;
         for (const lunar_event& e : events)
-            if (e.kind == lunar_kind::new_moon && e.utc <= middle) {
+            if (e.kind == lunar_kind::new_moon && e.utc <= noon) {
                 last_new = e.utc;
                 found = true;
             }
         if (!found) {
             // Again when a synodic month (29.27 days at the shortest) may
             // have passed since the one found.
-            if (!have_earlier || earlier_new_moon > middle || middle - earlier_new_moon >= 29.2) {
-                earlier_new_moon = previous_new_moon(middle);
+            if (!have_earlier || earlier_new_moon > noon || noon - earlier_new_moon >= 29.2) {
+                earlier_new_moon = previous_new_moon(noon);
                 have_earlier = true;
             }
             last_new = earlier_new_moon;
         }
-        m.age_days = middle - last_new;
+        m.age_days = noon - last_new;
         out.push_back(m);
     }
     return out;
+}
+
+std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const std::vector<day_span>& days)
+{
+    moon_days_state state = start_moon_days(days);
+    for (const moon_sample& s : samples)
+        feed(state, s);
+    return finish(state);
 }
 
 }  // namespace sky
