@@ -112,7 +112,9 @@ void test_phase(lunar_finder& f, long k)
     const sample_window& w = f.every;
     const double a = sample_at(w, k - 1).phase, b = sample_at(w, k).phase;
     const double quarter = std::floor(b / 90);
-    if (std::floor(a / 90) == quarter)
+    // The elongation falling through a quarter is no phase: no Moon does
+    // that, though a made-up file may.
+    if (std::floor(a / 90) == quarter || b < a)
         return;
     const span s = around(w, k, 4);
     const double t =

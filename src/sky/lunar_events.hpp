@@ -99,7 +99,8 @@ struct lunar_finder {
 lunar_finder make_lunar_finder();
 
 // Feeds the next sample (later than the one before); appends to out, in
-// time order, the events that the samples so far settle. A phase between
+// time order, the events that the samples so far settle. A quarter that
+// the elongation crosses falling (a made-up file's Moon) is no phase. A phase between
 // two samples is found by the cubic through the four samples around it, to
 // 0.01 s; perigee and apogee at a sample nearer than both neighbours (or
 // farther), among samples at least an hour apart, by the quartic through
