@@ -5,6 +5,8 @@
 #include "calendar.hpp"
 #include "date_view.hpp"
 #include "full_write.hpp"
+#include "civil_time.hpp"
+#include "moon_days.hpp"
 #include "plot_args.hpp"
 #include "plot_points.hpp"
 #include "svg_plot.hpp"
@@ -22,6 +24,17 @@ int fail(const std::string& what, int status)
 {
     std::cerr << "moonplot: " << what << '\n';
     return status;
+}
+
+// The date's phase from its samples: the principal phase that falls on it,
+// or the crescent or gibbous Moon, waxing or waning, at noon.
+std::string phase_of(const std::vector<year_file::sample>& samples, std::int32_t offset_min, std::int64_t start)
+{
+    std::vector<sky::moon_sample> moon;
+    for (const year_file::sample& s : samples)
+        moon.push_back({sky::utc_of_stamp(s.YMD, s.HMS, offset_min), s.LG, s.R, s.FI});
+    const std::vector<sky::moon_day> days = sky::moon_days(moon, {{start, start + 86400, double(start) + 43200}});
+    return days.empty() ? "" : sky::phase_name(days.front().phase);
 }
 
 // The picture's words and samples for the date, from its year file.
@@ -47,6 +60,16 @@ std::string read_plot(const moonplot::plot_options& opts, date_view::dated_file&
     in.fraction = date_view::shown_fraction(day);
     in.events = day.events;
     in.samples = moonplot::points_to_draw(points, day.events);
+    // The date's first instant in UTC: its block runs in the file's time,
+    // a fixed offset from UTC.
+    const std::int32_t offset_min = h.utc_offset_min.value_or(0);
+    const std::int64_t start =
+        civil_time::days_from_civil({opts.year, opts.month, opts.day}) * 86400 - std::int64_t(offset_min) * 60;
+    if (h.where)
+        in.light = moonplot::light_of({h.where->lat_deg, h.where->lon_deg, h.where->height_m}, start, 86400);
+    else
+        in.light_note = "no day or twilight shown: the header names no place for the Sun";
+    in.phase = phase_of(in.samples, offset_min, start);
     return {};
 }
 

@@ -145,14 +145,42 @@ const char* const style =
     ".down { fill: none; stroke: #7d7d7d; stroke-width: 1.4; stroke-dasharray: 5 4; }\n"
     ".halo { paint-order: stroke; stroke: #fff; stroke-opacity: 0.85; stroke-width: 4px; stroke-linejoin: round; }\n"
     ".marker { fill: #e07b1f; stroke: #fff; stroke-width: 1.5; }\n"
+    ".light-day { fill: #f6f9fd; }\n"
+    ".light-civil { fill: #dbe5f2; }\n"
+    ".light-nautical { fill: #c0cee4; }\n"
+    ".light-astronomical { fill: #a7b7d4; }\n"
+    ".light-night { fill: #8e9fc2; }\n"
+    ".ground { fill: #d9cdb8; fill-opacity: 0.45; }\n"
     "</style>\n";
 
-// Sky and ground, the grid with its tick labels, and the horizon.
-std::string background(const frame& f)
+const char* band_class(sky::light band)
+{
+    switch (band) {
+    case sky::light::day: return "light-day";
+    case sky::light::civil: return "light-civil";
+    case sky::light::nautical: return "light-nautical";
+    case sky::light::astronomical: return "light-astronomical";
+    case sky::light::night: return "light-night";
+    }
+    return "";
+}
+
+// Sky and ground, or the Sun's light in bands across both with the ground
+// tinted over them; the grid with its tick labels, and the horizon.
+std::string background(const frame& f, const plot_input& in)
 {
     const double h = y_of(f, 0);
-    std::string out = rect(f.left, f.top, f.right - f.left, h - f.top, "fill=\"#eaf2fb\"");
-    out += rect(f.left, h, f.right - f.left, f.bottom - h, "fill=\"#f1ede6\"");
+    std::string out;
+    if (in.light.empty()) {
+        out += rect(f.left, f.top, f.right - f.left, h - f.top, "fill=\"#eaf2fb\"");
+        out += rect(f.left, h, f.right - f.left, f.bottom - h, "fill=\"#f1ede6\"");
+    } else {
+        for (const plot_input::light_span& l : in.light) {
+            const double x0 = f.left + (f.right - f.left) * l.from / 86400, x1 = f.left + (f.right - f.left) * l.to / 86400;
+            out += rect(x0, f.top, x1 - x0, f.bottom - f.top, (std::string("class=\"") + band_class(l.band) + "\"").c_str());
+        }
+        out += rect(f.left, h, f.right - f.left, f.bottom - h, "class=\"ground\"");
+    }
     for (int hour = 0; hour <= 24; ++hour) {
         const double x = x_of(f, hour * 3600);
         if (hour % 3 == 0) {
@@ -338,30 +366,64 @@ std::string event_summary(const plot_input& in)
            at(d.setting, "azimuth", d.setting ? d.setting->Az : 0, 0);
 }
 
-std::string legend(const frame& f)
+std::string legend(const frame& f, const plot_input& in)
 {
     const double y = f.bottom + 36, x = f.right - 290;
-    return line(x, y - 4, x + 26, y - 4, "up") + text(x + 32, y, "start", "tick", "above the horizon") +
-           line(x + 150, y - 4, x + 176, y - 4, "down") + text(x + 182, y, "start", "tick", "below the horizon");
+    std::string out = line(x, y - 4, x + 26, y - 4, "up") + text(x + 32, y, "start", "tick", "above the horizon") +
+                      line(x + 150, y - 4, x + 176, y - 4, "down") +
+                      text(x + 182, y, "start", "tick", "below the horizon");
+    // The Sun's bands, the ones the date has, under it.
+    const double y2 = f.bottom + 58;
+    if (in.light.empty())
+        return out + text(f.left, y2, "start", "tick", in.light_note, "light-note");
+    double at = f.left;
+    out += text(at, y2, "start", "tick", "Sun:");
+    at += 34;
+    for (const sky::light band :
+         {sky::light::day, sky::light::civil, sky::light::nautical, sky::light::astronomical, sky::light::night}) {
+        const bool shown = std::any_of(in.light.begin(), in.light.end(),
+                                       [&](const plot_input::light_span& l) { return l.band == band; });
+        if (!shown)
+            continue;
+        const std::string name = sky::light_name(band);
+        out += rect(at, y2 - 10, 14, 12, (std::string("class=\"") + band_class(band) + "\" stroke=\"#888\" stroke-width=\"0.6\"").c_str());
+        out += text(at + 19, y2, "start", "tick", name);
+        at += 19 + char_w * double(name.size()) + 14;
+    }
+    return out;
 }
 
 }  // namespace
+
+std::vector<plot_input::light_span> light_of(const sky::observer& where, std::int64_t start, double length_s)
+{
+    const double from = 2440587.5 + double(start) / 86400, to = from + length_s / 86400;
+    const sky::site site = sky::make_site(where);
+    std::vector<plot_input::light_span> out;
+    for (const sky::light_span& l : sky::light_spans(sky::sun_crossings(site, from, to), from, to))
+        out.push_back({(l.from - from) * 86400, (l.to - from) * 86400, l.band});
+    return out;
+}
 
 std::string plot_svg(const plot_input& in)
 {
     const frame f = frame_for(in.samples);
     char lit[32];
     std::snprintf(lit, sizeof lit, "%.0f%% illuminated", in.fraction * 100);
+    char short_lit[32];
+    std::snprintf(short_lit, sizeof short_lit, "%.0f%% lit", in.fraction * 100);
+    // With the phase, the fraction said short, to keep the title in the picture.
+    const std::string moon = in.phase.empty() ? lit : in.phase + ", " + short_lit;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                       "width=\"900\" height=\"500\" viewBox=\"0 0 900 500\">\n";
     out += style + rect(0, 0, width, height, "fill=\"#ffffff\"");
     // The place is a header line as it is for a file not written by
     // moongen: kept short enough to leave the date on the picture.
-    out += text(f.left, 28, "start", "title", shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " + lit);
+    out += text(f.left, 28, "start", "title", shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " + moon);
     out += text(f.left, 52, "start", "subtitle", event_summary(in));
-    out += background(f) + curve(f, in.samples) + events(f, in) + all_day_note(f, in);
-    out += axes_titles(f, in) + legend(f);
+    out += background(f, in) + curve(f, in.samples) + events(f, in) + all_day_note(f, in);
+    out += axes_titles(f, in) + legend(f, in);
     return out + "</svg>\n";
 }
 
