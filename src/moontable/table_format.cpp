@@ -22,20 +22,6 @@ std::string fixed(double x, int decimals, const char* unit)
     return date_view::degrees_text(x, decimals, unit, false);
 }
 
-// The clock time of an event: to the second, or rounded to the minute,
-// where 23:59:30 and later show as 24:00 so that the event stays under the
-// date it belongs to.
-std::string clock(const civil_time::zone& z, const almanac::event& e, bool seconds)
-{
-    const std::int32_t s = civil_time::to_civil(z, e.second).second_of_day;
-    char buf[32];
-    if (seconds)
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
-    else
-        std::snprintf(buf, sizeof buf, "%02d:%02d", int((s + 30) / 3600), int((s + 30) / 60 % 60));
-    return buf;
-}
-
 // The k-th event of a kind on a day, or null.
 const almanac::event* nth(const almanac::civil_day& d, kind what, std::size_t k)
 {
@@ -74,7 +60,7 @@ row_cells cells(const month_table& t, const almanac::civil_day& d, std::size_t k
     row_cells c{year_file::iso_date_text(d.date), {}, {}, {}, {}, {}, {}, {}, {}, fixed(d.fraction, 2, ""), sky_text(d.sky)};
     auto put = [&](kind what, std::string& time, std::string* angle, int decimals) {
         if (const almanac::event* e = nth(d, what, k)) {
-            time = clock(t.zone, *e, seconds);
+            time = almanac::clock_text(t.zone, *e, seconds);
             if (angle)
                 *angle = fixed(e->value, decimals, unit);
         }
