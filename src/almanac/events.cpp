@@ -70,7 +70,14 @@ void culmination(finder& f, std::int64_t i)
 // to 180 degrees, positive to the west of south (to the east of north).
 double from_meridian(double az, bool south)
 {
-    return std::remainder(az - (south ? 180.0 : 0.0), 360.0);
+    // Azimuths lie in [0, 360): one turn either way does, without the
+    // cost of std::remainder on every sample.
+    double d = az - (south ? 180.0 : 0.0);
+    if (d > 180)
+        d -= 360;
+    else if (d <= -180)
+        d += 360;
+    return d > 180 || d <= -180 ? std::remainder(d, 360.0) : d;
 }
 
 // Whether the step from a to b passes the meridian westward: through the
