@@ -158,7 +158,11 @@ void feed(finder& f, const point& p)
         else
             f.waiting.push_back({*found == year_file::event_kind::rise ? kind::rise : kind::set, before});
     }
-    if (f.held > 0 && (westward(f.window[f.held - 1].az, p.az, true) || westward(f.window[f.held - 1].az, p.az, false)))
+    // A step passes the meridian only where the azimuth passes 180 degrees
+    // or wraps through 0: the cheap test first, on every sample.
+    const double az0 = f.held > 0 ? f.window[f.held - 1].az : 0;
+    const bool near_meridian = f.held > 0 && ((az0 < 180) != (p.az < 180) || std::fabs(az0 - p.az) > 180);
+    if (near_meridian && (westward(az0, p.az, true) || westward(az0, p.az, false)))
         f.waiting.push_back({kind::transit, before});
     if (f.held == 5) {
         std::copy(f.window + 1, f.window + 5, f.window);
