@@ -4,6 +4,7 @@
 #include "atomic_file.hpp"
 #include "calendar.hpp"
 #include "date_view.hpp"
+#include "exit_status.hpp"
 #include "full_write.hpp"
 #include "plot_args.hpp"
 #include "plot_points.hpp"
@@ -68,7 +69,7 @@ int write_whole(const std::string& path, const std::string& text)
 int put_out(const std::string& text)
 {
     const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? 0 : fail(why, 1);
+    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     moonplot::plot_options opts;
     const std::string bad = moonplot::parse_args(argc, argv, opts);
     if (!bad.empty())
-        return fail(bad, 2);
+        return fail(bad, cli::exit_usage);
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, file, in);
     if (!why.empty())
-        return fail(file.path + ": " + why, 1);
+        return fail(file.path + ": " + why, cli::exit_failed);
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);

@@ -2,6 +2,7 @@
 // month or a year, from the same year files, and by the same lookup and
 // day scan, as moonrise.
 #include "date_view.hpp"
+#include "exit_status.hpp"
 #include "full_write.hpp"
 #include "table_args.hpp"
 #include "table_format.hpp"
@@ -23,7 +24,7 @@ int fail(const std::string& what, int status)
 int put_out(const std::string& text)
 {
     const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? 0 : fail(why, 1);
+    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     moontable::table_options opts;
     const std::string bad = moontable::parse_args(argc, argv, opts);
     if (!bad.empty())
-        return fail(bad, 2);
+        return fail(bad, cli::exit_usage);
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     if (why.empty())
         why = moontable::read_table(file, opts.year, opts.month, table);
     if (!why.empty())
-        return fail(file.path + ": " + why, 1);
+        return fail(file.path + ": " + why, cli::exit_failed);
 
     return put_out(opts.tsv ? moontable::tsv_table(table) : moontable::text_table(table));
 }
