@@ -2,6 +2,7 @@
 
 #include "year_file.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
