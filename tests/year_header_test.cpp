@@ -25,7 +25,7 @@ class header_title : public testing::TestWithParam<title_row> {};
 TEST_P(header_title, shows_the_clauses_or_the_line)
 {
     const title_row& t = GetParam();
-    EXPECT_EQ(year_file::header_title(t.header, year_file::parse_header(t.header)), t.title);
+    EXPECT_EQ(date_view::header_title(t.header, year_file::parse_header(t.header)), t.title);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,7 +41,7 @@ std::string read_plot(const moonplot::plot_options& opts, date_view::dated_file&
     if (!why.empty())
         return why;
     const year_file::year_header h = year_file::parse_header(file.table.header);
-    in.place = h.where ? "Moon at " + year_file::place_text(*h.where) : year_file::header_text(file.table.header);
+    in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(file.table.header);
     in.date = year_file::long_date_text({opts.year, opts.month, opts.day});
     in.time_scale = h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
     in.seconds = !date_view::whole_minutes(h.step_s ? *h.step_s : day.step);

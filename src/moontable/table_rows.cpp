@@ -10,7 +10,7 @@ namespace moontable {
 std::string read_table(date_view::dated_file& f, std::int32_t year, std::int32_t month, month_table& out)
 {
     const year_file::year_header header = year_file::parse_header(f.table.header);
-    out.title = date_view::shown_text(year_file::header_title(f.table.header, header));
+    out.title = date_view::shown_text(date_view::header_title(f.table.header, header));
     out.rows.clear();
     std::int64_t step = 0;  // measured over every date read, for a header that does not say
     for (std::int32_t m = month ? month : 1; m <= (month ? month : 12); ++m)
