@@ -72,7 +72,7 @@ public:
     // Reads the next record into s. The first record after construction or
     // a seek begins a block; a record with another date stamp than the
     // block's ends it and begins the next (end_of_block, s holding it). On
-    // end_of_data and error s is unspecified.
+    // end_of_data and error s holds nothing of use.
     read_status next(sample& s);
 
     // Moves to byte `offset` of the stream, dropping what was read ahead;
