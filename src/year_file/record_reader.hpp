@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 
 namespace year_file {
 
@@ -98,8 +97,12 @@ public:
     char* put_last(char* p, const sample& last) const;
 
 private:
+    // The reader's buffer and parse state, defined with the parse paths;
+    // held in place (the query makes a reader per block it scans, and a
+    // heap allocation there costs a measurable share of a query).
     struct state;
-    std::unique_ptr<state> s_;
+    state* s_;
+    alignas(16) unsigned char storage_[1024];
 };
 
 }  // namespace year_file
