@@ -1,6 +1,6 @@
 // moonplot: one date's lunar elevation through the day as an SVG picture,
-// from the same year files, and by the same lookup and day scan, as
-// moonrise.
+// from the same year files, and by the same lookup, record reader and
+// event rule, as moonrise.
 #include "atomic_file.hpp"
 #include "calendar.hpp"
 #include "date_view.hpp"

@@ -1,6 +1,6 @@
 // One date's elevation curve as an SVG picture: time of day across, degrees
 // of elevation up, the horizon, and the rise, culmination and setting
-// marked where moonrise's day scan finds them.
+// marked where moonrise's event rule finds them.
 #pragma once
 
 #include "event_finder.hpp"

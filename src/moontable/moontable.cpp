@@ -1,6 +1,6 @@
 // moontable: the Moon's rise, culmination and setting for every date of a
-// month or a year, from the same year files, and by the same lookup and
-// day scan, as moonrise.
+// month or a year, from the same year files, and by the same lookup,
+// record reader and event rule, as moonrise.
 #include "date_view.hpp"
 #include "exit_status.hpp"
 #include "full_write.hpp"
