@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const year_file::year_header h = year_file::parse_header(header);
     require(!h.step_s || (*h.step_s >= 1 && *h.step_s <= 86400));
     require(!h.utc_offset_min || std::abs(*h.utc_offset_min) <= 99 * 60 + 59);
-    const std::string title = year_file::header_title(header, h);
+    const std::string title = date_view::header_title(header, h);
 
     std::istringstream block(eol == std::string::npos ? std::string() : text.substr(eol + 1));
     moonplot::plot_input in{};

@@ -3,6 +3,7 @@
 #include "atomic_file.hpp"
 #include "calendar.hpp"
 #include "civil_days.hpp"
+#include "exit_status.hpp"
 #include "full_write.hpp"
 #include "plot_args.hpp"
 #include "plot_points.hpp"
@@ -115,7 +116,7 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     in.fraction = culm != in.events.end() ? culm->fi : noon_sample ? noon_sample->fi : 0;
     in.samples = moonplot::points_to_draw(points);
     const year_file::year_header& h = y.parsed;
-    in.place = h.where ? "Moon at " + year_file::place_text(*h.where) : year_file::header_text(y.header);
+    in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(y.header);
     in.date = date_words(opts);
     in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
     return {};
@@ -139,7 +140,7 @@ int write_whole(const std::string& path, const std::string& text)
 int put_out(const std::string& text)
 {
     const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? 0 : fail(why, 1);
+    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
     moonplot::plot_options opts;
     const std::string bad = moonplot::parse_args(argc, argv, opts);
     if (!bad.empty())
-        return fail(bad, 2);
+        return fail(bad, cli::exit_usage);
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, path, in);
     if (!why.empty())
-        return fail(path + ": " + why, 1);
+        return fail(path + ": " + why, cli::exit_failed);
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);
