@@ -235,40 +235,49 @@ INSTANTIATE_TEST_SUITE_P(day_scan, bad_records, testing::ValuesIn(bad_cases),
 // A field of more than 4096 characters is refused where it begins, without
 // being read to its end (so memory stays small on any file); one of 4096
 // characters is read.
-TEST(day_scan, field_length_is_bounded)
+constexpr std::size_t max_field = 4096;
+
+struct field_row {
+    const char* name;
+    bool in_hms;  // the field is the second record's HMS, else its El
+    std::string field;
+    bool ok;
+};
+
+void PrintTo(const field_row& r, std::ostream* os) { *os << r.name; }
+
+class field_length : public testing::TestWithParam<field_row> {};
+
+TEST_P(field_length, bounds_what_a_number_may_take)
 {
-    const std::size_t max = 4096;
-    struct row {
-        const char* name;
-        bool in_hms;  // the field is the second record's HMS, else its El
-        std::string field;
-        bool ok;
-    };
-    const row rows[] = {
-        {"int_at_the_bound", true, std::string(max - 1, '0') + "1", true},
-        {"int_past_the_bound", true, std::string(max, '0') + "1", false},
-        {"double_at_the_bound", false, "-" + std::string(max - 4, '0') + "1.5", true},
-        {"double_past_the_bound", false, "1." + std::string(max - 1, '0'), false},
-        {"exponent_past_the_bound", false, "1e" + std::string(max - 1, '0'), false},
-        {"megabyte_of_digits", false, std::string(1 << 20, '7'), false},
-    };
+    const field_row& c = GetParam();
     const std::string head = "1 0 0 0 1 0 0 0\n1 ";
     const std::string next = " 0 0 0\n2 0 0 0 1 0 0 0\n";
-    for (const row& c : rows) {
-        const std::string text = c.in_hms ? head + c.field + " 0 0 1" + next : head + "1 0 0 " + c.field + next;
-        const std::int64_t at = std::int64_t(head.size() + (c.in_hms ? 0 : 6));
-        std::istringstream in(text);
-        std::ostringstream out;
-        const day_info info = get_day_info(in, out);
-        if (c.ok) {
-            EXPECT_EQ(info.end, scan_end::next_block) << c.name;
-            continue;
-        }
-        EXPECT_EQ(info.end, scan_end::bad_record) << c.name;
-        EXPECT_EQ(info.error.offset, at) << c.name;
-        EXPECT_EQ(info.error.kind, year_file::read_failure::malformed) << c.name;
-        EXPECT_EQ(std::int64_t(in.tellg()), at) << c.name;
+    const std::string text = c.in_hms ? head + c.field + " 0 0 1" + next : head + "1 0 0 " + c.field + next;
+    const std::int64_t at = std::int64_t(head.size() + (c.in_hms ? 0 : 6));
+    std::istringstream in(text);
+    std::ostringstream out;
+    const day_info info = get_day_info(in, out);
+    if (c.ok) {
+        EXPECT_EQ(info.end, scan_end::next_block);
+        return;
     }
+    EXPECT_EQ(info.end, scan_end::bad_record);
+    EXPECT_EQ(info.error.offset, at);
+    EXPECT_EQ(info.error.kind, year_file::read_failure::malformed);
+    EXPECT_EQ(std::int64_t(in.tellg()), at);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    day_scan, field_length,
+    testing::ValuesIn(std::vector<field_row>{
+        {"int_at_the_bound", true, std::string(max_field - 1, '0') + "1", true},
+        {"int_past_the_bound", true, std::string(max_field, '0') + "1", false},
+        {"double_at_the_bound", false, "-" + std::string(max_field - 4, '0') + "1.5", true},
+        {"double_past_the_bound", false, "1." + std::string(max_field - 1, '0'), false},
+        {"exponent_past_the_bound", false, "1e" + std::string(max_field - 1, '0'), false},
+        {"megabyte_of_digits", false, std::string(1 << 20, '7'), false},
+    }),
+    [](const testing::TestParamInfo<field_row>& i) { return std::string(i.param.name); });
 
 }  // namespace

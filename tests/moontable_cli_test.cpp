@@ -2,9 +2,11 @@
 #include "lines.hpp"
 #include "run_tool.hpp"
 #include "tool_fixture.hpp"
+#include "year_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -258,6 +260,15 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"2025"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
         {{"--events", "2025"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
     });
+    // Without an offset in the header, the records' Julian Dates give it;
+    // these give none (the same T throughout), so --tz has nothing to go on.
+    write_file(dir.path / "Moon/moon2024.dat", year_text("h", std::vector<std::vector<double>>(367, {-1, 2, -1})));
+    expect_failures(MOONTABLE_BIN, dir, {
+        {{"--tz", "UTC", "2024", "1"},
+         "moontable: Moon/moon2024.dat: the header gives no UTC offset, nor do the records' times, so --tz cannot "
+         "place them\n", 1},
+    });
+    EXPECT_EQ(table(dir, {"2024", "1"}).status, 0) << "the file's own time needs no offset";
     // A month well before the file's end needs only its own blocks.
     const run_result r = table(dir, {"--tsv", "2025", "1"});
     EXPECT_EQ(r.status, 0);
@@ -467,6 +478,29 @@ TEST(moontable_cli, golden_months_in_civil_time)
         EXPECT_EQ(r.out, read_golden(t.golden));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
+    }
+}
+
+// A month stays readable in 80 columns, to the minute and to the second,
+// with a date's second events on lines of their own.
+TEST(moontable_cli, a_month_fits_in_80_columns)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "64.1466", "--lon", "-21.9426", "--step", "600", "2026"}));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"2026", "6"}, {"--seconds", "2026", "6"}}) {
+        SCOPED_TRACE(bracketed(args));
+        const run_result r = table(dir, args);
+        ASSERT_EQ(r.status, 0);
+        std::size_t widest = 0, second_lines = 0;
+        for (const std::string& l : lines_of(r.out)) {
+            std::size_t w = 0;
+            for (const unsigned char ch : l)
+                w += (ch & 0xc0) != 0x80;
+            widest = std::max(widest, w);
+            second_lines += l.rfind("    ", 0) == 0;
+        }
+        EXPECT_LE(widest, 80u);
+        EXPECT_GE(second_lines, 1u);
     }
 }
 

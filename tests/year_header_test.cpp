@@ -12,14 +12,24 @@ namespace {
 
 const std::string fields = "; fields: YMD yyyymmdd, HMS hhmmss";
 
-TEST(year_header, titles)
+struct title_row {
+    const char* name;
+    std::string header;
+    std::string title;
+};
+
+void PrintTo(const title_row& r, std::ostream* os) { *os << r.name; }
+
+class header_title : public testing::TestWithParam<title_row> {};
+
+TEST_P(header_title, shows_the_clauses_or_the_line)
 {
-    struct row {
-        const char* name;
-        std::string header;
-        std::string title;
-    };
-    const std::vector<row> rows = {
+    const title_row& t = GetParam();
+    EXPECT_EQ(date_view::header_title(t.header, year_file::parse_header(t.header)), t.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    year_header, header_title, testing::ValuesIn(std::vector<title_row>{
         {"greenwich",
          "Moon from eraMoon98 for observer lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84); step 60 s; time "
          "UTC+00:00" + fields,
@@ -36,35 +46,40 @@ TEST(year_header, titles)
         {"free_text", "my own samples", "my own samples"},
         {"free_text_of_a_crlf_file", "my own samples\r", "my own samples"},
         {"empty", "", ""},
-    };
-    for (const row& t : rows) {
-        SCOPED_TRACE(t.name);
-        EXPECT_EQ(year_file::header_title(t.header, year_file::parse_header(t.header)), t.title);
-    }
+    }),
+    [](const testing::TestParamInfo<title_row>& i) { return std::string(i.param.name); });
+
+struct clause_row {
+    const char* name;
+    std::string header;
+    std::optional<std::int32_t> step_s, offset_min;
+};
+
+void PrintTo(const clause_row& r, std::ostream* os) { *os << r.name; }
+
+class step_and_offset : public testing::TestWithParam<clause_row> {};
+
+TEST_P(step_and_offset, read_as_moongen_writes_them)
+{
+    const clause_row& t = GetParam();
+    const year_file::year_header h = year_file::parse_header(t.header);
+    EXPECT_EQ(h.step_s, t.step_s);
+    EXPECT_EQ(h.utc_offset_min, t.offset_min);
 }
 
-TEST(year_header, step_and_offset)
-{
-    struct row {
-        std::string header;
-        std::optional<std::int32_t> step_s, offset_min;
-    };
-    const std::vector<row> rows = {
-        {"step 60 s; time UTC+05:45", 60, 345},
-        {"step 86400 s; time UTC-00:30", 86400, -30},
-        {"step 0 s", std::nullopt, std::nullopt},
-        {"step 1.5 s", std::nullopt, std::nullopt},
-        {"step 60 min; time UTC+5:45", std::nullopt, std::nullopt},
-        {"step  60 s; time UTC+05:60", std::nullopt, std::nullopt},
-        {"time UTC+05:4", std::nullopt, std::nullopt},
-    };
-    for (const row& t : rows) {
-        SCOPED_TRACE(t.header);
-        const year_file::year_header h = year_file::parse_header(t.header);
-        EXPECT_EQ(h.step_s, t.step_s);
-        EXPECT_EQ(h.utc_offset_min, t.offset_min);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    year_header, step_and_offset,
+    testing::ValuesIn(std::vector<clause_row>{
+        {"minutes_and_quarter_hours", "step 60 s; time UTC+05:45", 60, 345},
+        {"a_day_and_minus_half_an_hour", "step 86400 s; time UTC-00:30", 86400, -30},
+        {"step_zero", "step 0 s", std::nullopt, std::nullopt},
+        {"step_not_whole", "step 1.5 s", std::nullopt, std::nullopt},
+        {"other_units_one_digit_hour", "step 60 min; time UTC+5:45", std::nullopt, std::nullopt},
+        {"two_spaces_sixty_minutes", "step  60 s; time UTC+05:60", std::nullopt, std::nullopt},
+        {"offset_cut_short", "time UTC+05:4", std::nullopt, std::nullopt},
+        {"step_past_a_day", "step 86401 s", std::nullopt, std::nullopt},
+    }),
+    [](const testing::TestParamInfo<clause_row>& i) { return std::string(i.param.name); });
 
 TEST(year_header, measured_step_and_time_format)
 {

@@ -2,17 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace almanac {
 namespace {
-
-// Local noon of a date as a UTC instant: 12 hours past local midnight at
-// the offset in force 12 hours after the date began.
-double local_noon(const civil_time::zone& z, const civil_time::civil_date& d, const civil_time::utc_span& span)
-{
-    const std::int32_t offset = civil_time::to_civil(z, span.start + 43200).offset_s;
-    return double(civil_time::days_from_civil(d) * 86400 + 43200 - offset);
-}
 
 void consider(civil_day& d, const point& p)
 {
@@ -34,6 +27,23 @@ all_day sky_of(const found& f, const civil_day& day)
 }
 
 }  // namespace
+
+double local_noon(const civil_time::zone& z, const civil_time::civil_date& d, const civil_time::utc_span& span)
+{
+    const std::int32_t offset = civil_time::to_civil(z, span.start + 43200).offset_s;
+    return double(civil_time::days_from_civil(d) * 86400 + 43200 - offset);
+}
+
+std::string clock_text(const civil_time::zone& z, const event& e, bool seconds)
+{
+    const std::int32_t s = civil_time::to_civil(z, e.second).second_of_day;
+    char buf[32];
+    if (seconds)
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d", int((s + 30) / 3600), int((s + 30) / 60 % 60));
+    return buf;
+}
 
 std::vector<civil_day> civil_days(const civil_time::zone& z, const civil_time::civil_date& first,
                                   const civil_time::civil_date& last)

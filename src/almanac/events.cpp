@@ -70,7 +70,14 @@ void culmination(finder& f, std::int64_t i)
 // to 180 degrees, positive to the west of south (to the east of north).
 double from_meridian(double az, bool south)
 {
-    return std::remainder(az - (south ? 180.0 : 0.0), 360.0);
+    // Azimuths lie in [0, 360): one turn either way does, without the
+    // cost of std::remainder on every sample.
+    double d = az - (south ? 180.0 : 0.0);
+    if (d > 180)
+        d -= 360;
+    else if (d <= -180)
+        d += 360;
+    return d > 180 || d <= -180 ? std::remainder(d, 360.0) : d;
 }
 
 // Whether the step from a to b passes the meridian westward: through the
@@ -151,7 +158,11 @@ void feed(finder& f, const point& p)
         else
             f.waiting.push_back({*found == year_file::event_kind::rise ? kind::rise : kind::set, before});
     }
-    if (f.held > 0 && (westward(f.window[f.held - 1].az, p.az, true) || westward(f.window[f.held - 1].az, p.az, false)))
+    // A step passes the meridian only where the azimuth passes 180 degrees
+    // or wraps through 0: the cheap test first, on every sample.
+    const double az0 = f.held > 0 ? f.window[f.held - 1].az : 0;
+    const bool near_meridian = f.held > 0 && ((az0 < 180) != (p.az < 180) || std::fabs(az0 - p.az) > 180);
+    if (near_meridian && (westward(az0, p.az, true) || westward(az0, p.az, false)))
         f.waiting.push_back({kind::transit, before});
     if (f.held == 5) {
         std::copy(f.window + 1, f.window + 5, f.window);

@@ -10,10 +10,15 @@
 namespace almanac {
 namespace {
 
-// UTC seconds of a sample of the block of ordinal day `ordinal` of `year`.
-double instant(std::int32_t year, std::int64_t ordinal, const year_file::sample& s, std::int32_t offset_s)
+// Days from 1970-01-01 of the date of block `ordinal` of `year`'s file.
+std::int64_t block_day(std::int32_t year, std::int64_t ordinal)
 {
-    const std::int64_t day = civil_time::days_from_civil({year, 1, 1}) - 1 + ordinal;
+    return civil_time::days_from_civil({year, 1, 1}) - 1 + ordinal;
+}
+
+// UTC seconds of a sample of the block that holds day `day` (from 1970).
+double instant(std::int64_t day, const year_file::sample& s, std::int32_t offset_s)
+{
     return double(day * 86400 + date_view::second_of_day(s.HMS) - offset_s);
 }
 
@@ -22,7 +27,7 @@ double instant(std::int32_t year, std::int64_t ordinal, const year_file::sample&
 // number of minutes within 14 hours, to T's 86 ms.
 void measure_offset(std::int32_t year, std::int64_t ordinal, const year_file::sample& s, year_source& out)
 {
-    const double off = instant(year, ordinal, s, 0) - (s.T - 2440587.5) * 86400;
+    const double off = instant(block_day(year, ordinal), s, 0) - (s.T - 2440587.5) * 86400;
     const double minutes = std::round(off / 60);
     if (std::fabs(off - minutes * 60) < 1 && std::fabs(minutes) <= 14 * 60) {
         out.offset_s = std::int32_t(minutes * 60);
@@ -52,7 +57,7 @@ void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
         why = "not made for the same observer, step and offset";
     if (why.empty())
         why = date_view::read_block(next, 1, [&](const year_file::sample& s) {
-            each({instant(year + 1, 1, s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
+            each({instant(block_day(year + 1, 1), s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
         });
     out.next_unused = why;
 }
@@ -78,12 +83,13 @@ std::string read_points(const std::string& dir, std::int32_t year, std::int64_t 
     bool measured = out.offset_known;
     for (std::int64_t ordinal = std::max<std::int64_t>(first - 1, 0); ordinal <= std::min(last + 1, year_end);
          ++ordinal) {
+        const std::int64_t day = block_day(year, ordinal);
         why = date_view::read_block(f, ordinal, [&](const year_file::sample& s) {
             if (!measured) {
                 measure_offset(year, ordinal, s, out);
                 measured = true;
             }
-            each({instant(year, ordinal, s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
+            each({instant(day, s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
         });
         // A block on either side that the file lacks only leaves its hours
         // undecided.

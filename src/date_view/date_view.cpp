@@ -2,12 +2,36 @@
 
 #include "year_file.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
 
 namespace date_view {
+namespace {
+
+// x with `decimals` decimals, trailing zeros (and a bare point) removed.
+std::string trimmed(double x, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string hemisphere_degrees(double v, const char* positive, const char* negative)
+{
+    return trimmed(std::fabs(v), 6) + "\u00b0 " + (v < 0 ? negative : positive);
+}
+
+}  // namespace
+
 
 std::string reader_year_path(const std::string& dir, std::int32_t year)
 {
@@ -134,6 +158,29 @@ std::string degrees_text(double v, int decimals, const char* unit, bool minus)
     if (!minus)
         return buf;
     return (v < 0 && std::round(v * std::pow(10, decimals)) != 0 ? "\u2212" : "") + std::string(buf);
+}
+
+std::string place_text(const year_file::place& where)
+{
+    return hemisphere_degrees(where.lat_deg, "N", "S") + ", " + hemisphere_degrees(where.lon_deg, "E", "W") + ", " +
+           trimmed(where.height_m, 1) + " m";
+}
+
+std::string header_text(const std::string& line)
+{
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+std::string header_title(const std::string& line, const year_file::year_header& h)
+{
+    if (!h.where)
+        return header_text(line);
+    std::string title = "Moon at " + place_text(*h.where);
+    if (h.utc_offset_min)
+        title += "; times " + year_file::offset_text(*h.utc_offset_min);
+    if (h.step_s)
+        title += "; step " + std::to_string(*h.step_s) + " s";
+    return title;
 }
 
 }  // namespace date_view

@@ -6,6 +6,7 @@
 
 #include "event_finder.hpp"
 #include "record_reader.hpp"
+#include "year_header.hpp"
 #include "year_table.hpp"
 
 #include <cstdint>
@@ -80,5 +81,16 @@ std::size_t display_width(const std::string& s);
 // Degrees with `decimals` decimals and unit after them; the sign a true
 // minus (U+2212) when minus is set, else "-".
 std::string degrees_text(double v, int decimals, const char* unit, bool minus);
+
+// "51.4769° N, 0.0005° W, 46 m": degrees with at most six decimals, no
+// trailing zeros; the height in metres to 0.1 m, no trailing ".0".
+std::string place_text(const year_file::place& where);
+
+// A header line as a title shows it: without the CR of a CRLF file.
+std::string header_text(const std::string& line);
+
+// One line naming the file's place, time scale and step, as far as the
+// header says them; the header's text when it names no place.
+std::string header_title(const std::string& line, const year_file::year_header& h);
 
 }  // namespace date_view

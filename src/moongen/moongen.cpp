@@ -1,6 +1,7 @@
 // moongen: writes the year files that moonrise reads, from ERFA's lunar
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
+#include "exit_status.hpp"
 #include "full_write.hpp"
 #include "moongen_args.hpp"
 #include "version.hpp"
@@ -121,19 +122,19 @@ int main(int argc, char** argv)
     const std::string bad = moongen::parse_args(argc, argv, opts);
     if (!bad.empty()) {
         std::cerr << "moongen: " << bad << '\n';
-        return 2;
+        return cli::exit_usage;
     }
     std::string error;
-    int status = 0;
+    int status = cli::exit_ok;
     if (opts.help || opts.version) {
         const std::string text = opts.help ? moongen::usage() : "moongen " + std::string(moonrise::version) + "\n";
         error = file_output::write_standard_output(text);
-        status = error.empty() ? 0 : 1;
+        status = error.empty() ? cli::exit_ok : cli::exit_failed;
     } else {
         try {
             status = run(opts, error);
         } catch (const std::bad_alloc&) {
-            error = failure(opts.dir + "/Moon", ENOMEM), status = 1;
+            error = failure(opts.dir + "/Moon", ENOMEM), status = cli::exit_failed;
         }
     }
     if (status)

@@ -1,7 +1,11 @@
-// moonplot's command line: [--dir DIR] [-o FILE.svg] YEAR MONTH DAY.
+// moonplot's command line: [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg]
+// YEAR MONTH DAY.
 #pragma once
 
+#include "civil_time.hpp"
 #include "cli_text.hpp"
+
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -10,6 +14,9 @@ namespace moonplot {
 
 struct plot_options : cli::reader_options {
     std::string output;  // the SVG file; empty for standard output
+    bool night = false;  // noon of the date to noon of the next, not the date
+    std::string tz_name; // --tz, as given
+    std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset
     std::int32_t year = 0, month = 0, day = 0;  // a date of the Gregorian calendar, year 0 to 9999
 };
 

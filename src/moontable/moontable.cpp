@@ -1,6 +1,7 @@
 // moontable: the Moon's rises, culminations, meridian transits and sets for
 // every date of a month or a year, interpolated between the samples of the
 // year file, in the file's time or a time zone's civil time.
+#include "exit_status.hpp"
 #include "full_write.hpp"
 #include "table_args.hpp"
 #include "table_format.hpp"
@@ -22,7 +23,7 @@ int fail(const std::string& what, int status)
 int put_out(const std::string& text)
 {
     const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? 0 : fail(why, 1);
+    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     moontable::table_options opts;
     const std::string bad = moontable::parse_args(argc, argv, opts);
     if (!bad.empty())
-        return fail(bad, 2);
+        return fail(bad, cli::exit_usage);
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     std::string path;
     const std::string why = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table, path);
     if (!why.empty())
-        return fail(path + ": " + why, 1);
+        return fail(path + ": " + why, cli::exit_failed);
     if (opts.events || opts.tsv) {
         // The table itself says what it cannot decide; these forms say it here.
         if (!table.undecided.empty())

@@ -1,6 +1,7 @@
 #include "table_args.hpp"
 
 #include "cli_text.hpp"
+#include "zone_option.hpp"
 
 #include <vector>
 
@@ -59,12 +60,8 @@ std::string parse_args(int argc, const char* const* argv, table_options& opts)
     std::string bad = cli::parse_in_range(numbers[0], "year", 0, 9999, opts.year);
     if (bad.empty() && numbers.size() == 2)
         bad = cli::parse_in_range(numbers[1], "month", 1, 12, opts.month);
-    if (bad.empty() && !opts.tz_name.empty()) {
-        civil_time::zone_lookup z = civil_time::named_zone(opts.tz_name);
-        if (!z.found)
-            return "--tz " + cli::shown(opts.tz_name.c_str()) + ": " + z.error;
-        opts.tz = z.found;
-    }
+    if (bad.empty() && !opts.tz_name.empty())
+        bad = almanac::zone_option(opts.tz_name, opts.tz);
     return bad;
 }
 

@@ -38,18 +38,13 @@ std::string fixed(double x, int decimals, const char* unit)
     return date_view::degrees_text(x, decimals, unit, false);
 }
 
-// The clock time of an event: to the second, or rounded to the minute,
-// where 23:59:30 and later show as 24:00 so that the event stays under the
-// date it belongs to.
+// The clock time of a phase, perigee or apogee at its second, as the
+// almanac shows its events' (23:59:30 and later as 24:00).
 std::string clock(const civil_time::zone& z, std::int64_t second, bool seconds)
 {
-    const std::int32_t s = civil_time::to_civil(z, second).second_of_day;
-    char buf[32];
-    if (seconds)
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
-    else
-        std::snprintf(buf, sizeof buf, "%02d:%02d", int((s + 30) / 3600), int((s + 30) / 60 % 60));
-    return buf;
+    almanac::event at{};
+    at.second = second;
+    return almanac::clock_text(z, at, seconds);
 }
 
 // The k-th event of a kind on a day, or null.
@@ -96,7 +91,7 @@ row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds
     }
     auto put = [&](kind what, std::string& time, std::string* angle, int decimals) {
         if (const almanac::event* e = nth(d, what, k)) {
-            time = clock(t.zone, e->second, seconds);
+            time = almanac::clock_text(t.zone, *e, seconds);
             if (angle)
                 *angle = fixed(e->value, decimals, unit);
         }
@@ -190,15 +185,18 @@ std::string text_table(const month_table& t, bool seconds)
     const std::size_t tw = seconds ? 8 : 5;
     std::string out = t.title + "\n";
     out += "\u2014 none on the date; up, down: above, below the horizon all day; ? undecided\n";
-    out += "age, phase: days since the new moon, waxing or waning, at noon\n";
+    // To the second the times leave no room for the phase in 80 columns:
+    // the age alone (--tsv has both).
+    out += seconds ? "age: days since the new moon, at noon\n"
+                   : "age, phase: days since the new moon, waxing or waning, at noon\n";
     out += left("date", 10) + "  " + left("rise", tw) + " " + right("az", 4) + "  " + left("culm.", tw) + " " +
            right("el", 5) + "  " + left("transit", tw) + "  " + left("set", tw) + " " + right("az", 4) + "  " +
-           right("illum", 5) + "  " + right("age", 4) + "  phase\n";
+           right("illum", 5) + "  " + right("age", 4) + (seconds ? "\n" : "  phase\n");
     for (std::size_t i = 0; i < t.days.size(); ++i) {
         const almanac::civil_day& d = t.days[i];
         if (i > 0 && d.date.month != t.days[i - 1].date.month)
             out += '\n';
-        const char* waxing = i < t.moon.size() ? sense(t.moon[i]) : "";
+        const char* waxing = i < t.moon.size() && !seconds ? sense(t.moon[i]) : "";
         for (std::size_t k = 0; k < lines_of(d); ++k)
             out += text_line(d, k, cells(t, i, k, seconds, "\u00b0"), tw, waxing);
         if (i < t.moon.size())

@@ -12,8 +12,8 @@ std::string title_of(const almanac::year_source& y, const std::optional<civil_ti
                      const std::string& tz_name)
 {
     if (!y.parsed.where)
-        return date_view::shown_text(year_file::header_text(y.header)) + (tz ? "; times " + tz_name : "");
-    std::string title = "Moon at " + year_file::place_text(*y.parsed.where);
+        return date_view::shown_text(date_view::header_text(y.header)) + (tz ? "; times " + tz_name : "");
+    std::string title = "Moon at " + date_view::place_text(*y.parsed.where);
     if (tz)
         title += "; times " + tz_name;
     else if (y.parsed.utc_offset_min)

@@ -46,11 +46,12 @@ enum class event_kind { rise, culmination, setting };
 
 enum class block_rule { within_block, across_blocks };
 
-// The finder's state: the last three samples fed, latest last.
+// The finder's state: the last two samples fed, latest last (a finder
+// that refines events from more samples around them keeps its own).
 struct event_finder {
     block_rule rule;
-    int held = 0;  // how many of the three are samples fed (0 to 3)
-    sample before_prev{}, prev{}, latest{};
+    int held = 0;  // how many of the two are samples fed (0 to 2)
+    sample prev{}, latest{};
 };
 
 // What the step from the finder's latest sample to next shows: at most one
@@ -72,18 +73,16 @@ inline std::optional<event_kind> step_event(const event_finder& f, const sample&
 
 // Feeds the next sample; new_block: it is the first of a block. Returns
 // the event of the step to it, if any. After the call next is f.latest;
-// for a culmination the highest sample is f.prev (between f.before_prev
-// and f.latest), for a rise or a setting the crossing lies between f.prev
-// and f.latest.
+// for a culmination the highest sample is f.prev (before f.latest), for a
+// rise or a setting the crossing lies between f.prev and f.latest.
 inline std::optional<event_kind> feed(event_finder& f, const sample& next, bool new_block)
 {
     if (new_block && f.rule == block_rule::within_block)
         f.held = 0;
     const std::optional<event_kind> found = step_event(f, next);
-    f.before_prev = f.prev;
     f.prev = f.latest;
     f.latest = next;
-    f.held += f.held < 3;
+    f.held += f.held < 2;
     return found;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ios>
 #include <limits>
+#include <new>
 #include <streambuf>
 #include <vector>
 
@@ -257,11 +258,15 @@ read_status failed(const reader& r, read_failure kind, int system_error)
 }  // namespace
 
 record_reader::record_reader(std::streambuf& sb)
-    : s_(new state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, {}, {}}, false, 0})
+    : s_(new (storage_) state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, {}, {}}, false, 0})
 {
+    static_assert(sizeof(state) <= sizeof storage_ && alignof(state) <= 16, "record_reader::storage_ holds its state");
 }
 
-record_reader::~record_reader() = default;
+record_reader::~record_reader()
+{
+    s_->~state();
+}
 
 read_status record_reader::next(sample& s)
 {

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 
 namespace year_file {
 
@@ -72,7 +71,7 @@ public:
     // Reads the next record into s. The first record after construction or
     // a seek begins a block; a record with another date stamp than the
     // block's ends it and begins the next (end_of_block, s holding it). On
-    // end_of_data and error s is unspecified.
+    // end_of_data and error s holds nothing of use.
     read_status next(sample& s);
 
     // Moves to byte `offset` of the stream, dropping what was read ahead;
@@ -98,8 +97,12 @@ public:
     char* put_last(char* p, const sample& last) const;
 
 private:
+    // The reader's buffer and parse state, defined with the parse paths;
+    // held in place (the query makes a reader per block it scans, and a
+    // heap allocation there costs a measurable share of a query).
     struct state;
-    std::unique_ptr<state> s_;
+    state* s_;
+    alignas(16) unsigned char storage_[1024];
 };
 
 }  // namespace year_file

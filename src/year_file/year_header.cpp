@@ -49,25 +49,6 @@ std::optional<std::int32_t> offset_after(const std::string& line)
     return t[0] == '-' ? -minutes : minutes;
 }
 
-// x with `decimals` decimals, trailing zeros (and a bare point) removed.
-std::string trimmed(double x, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
-}
-
-std::string hemisphere_degrees(double v, const char* positive, const char* negative)
-{
-    return trimmed(std::fabs(v), 6) + "\u00b0 " + (v < 0 ? negative : positive);
-}
-
 }  // namespace
 
 year_header parse_header(const std::string& line)
@@ -114,35 +95,12 @@ std::string header_clause(const std::string& header, const std::string& key)
     return "";
 }
 
-std::string place_text(const place& where)
-{
-    return hemisphere_degrees(where.lat_deg, "N", "S") + ", " + hemisphere_degrees(where.lon_deg, "E", "W") + ", " +
-           trimmed(where.height_m, 1) + " m";
-}
-
 std::string offset_text(std::int32_t minutes)
 {
     char buf[32];
     const std::int32_t a = std::abs(minutes);
     std::snprintf(buf, sizeof buf, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', int(a / 60), int(a % 60));
     return buf;
-}
-
-std::string header_text(const std::string& line)
-{
-    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
-}
-
-std::string header_title(const std::string& line, const year_header& h)
-{
-    if (!h.where)
-        return header_text(line);
-    std::string title = "Moon at " + place_text(*h.where);
-    if (h.utc_offset_min)
-        title += "; times " + offset_text(*h.utc_offset_min);
-    if (h.step_s)
-        title += "; step " + std::to_string(*h.step_s) + " s";
-    return title;
 }
 
 }  // namespace year_file

@@ -53,18 +53,7 @@ constexpr double max_lat_deg = 90, max_lon_deg = 180, min_height_m = -1000, max_
 // 86400 s, an offset of +HH:MM or -HH:MM).
 year_header parse_header(const std::string& line);
 
-// "51.4769° N, 0.0005° W, 46 m": degrees with at most six decimals, no
-// trailing zeros; the height in metres to 0.1 m, no trailing ".0".
-std::string place_text(const place& where);
-
 // "UTC+00:00", "UTC-09:30" for an offset in minutes.
 std::string offset_text(std::int32_t minutes);
-
-// A header line as a title shows it: without the CR of a CRLF file.
-std::string header_text(const std::string& line);
-
-// One line naming the file's place, time scale and step, as far as the
-// header says them; the header's text when it names no place.
-std::string header_title(const std::string& line, const year_header& h);
 
 }  // namespace year_file
