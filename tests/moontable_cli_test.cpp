@@ -469,6 +469,12 @@ TEST(moontable_cli, golden_months_in_civil_time)
          {"--tz", "Australia/Sydney", "2026", "4"}, "sydney_2026_04_australia_sydney.txt"},
         {"tromso_december", {"--lat", "69.6496", "--lon", "18.9560", "--height", "10", "--utc-offset", "+01:00", "2026"},
          {"--tz", "Europe/Oslo", "2026", "12"}, "tromso_2026_12_europe_oslo.txt"},
+        // A month of events with the Moon's phases, perigee and apogee among
+        // them: the full moon of the 2nd, apogee on the 7th, last quarter
+        // on the 10th, new moon on the 17th, perigee on the 19th, first
+        // quarter on the 24th.
+        {"sydney_april_events", {"--lat", "-33.8688", "--lon", "151.2093", "--height", "58", "--utc-offset", "+10:00", "2026"},
+         {"--tz", "Australia/Sydney", "--events", "2026", "4"}, "sydney_2026_04_events.txt"},
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
