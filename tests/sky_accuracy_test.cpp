@@ -4,8 +4,10 @@
 // reference is), and against the same phases computed straight from ERFA.
 //
 // The files are written at a 3600 s step, which keeps the test fast; the
-// phases from them agree with those of 60 s files (a test below), so the
-// interpolation holds at that step.
+// finder takes samples an hour apart from any file, and the phases from
+// them agree with those straight from ERFA within 0.14 s and with those
+// of 7200 s files within 0.007 s (tests below), so the interpolation holds
+// at that step.
 #include "lunar_file.hpp"
 #include "sun.hpp"
 
@@ -47,9 +49,11 @@ constexpr double direct_s = 0.25;
 //   distance being rounded to 1 m.
 constexpr double direct_extremum_s = 10;
 constexpr double direct_extremum_km = 0.001;
-// - a phase from a 3600 s file within 0.05 s of the same from a 60 s file;
-//   measured 0.029 s (2100). Perigee and apogee come from samples an hour
-//   apart at both steps: the same, within direct_extremum_s.
+// - a phase from a 3600 s file within 0.05 s of the same from a 7200 s
+//   file; measured 0.007 s, the finder's own 0.01 s resolution (before the
+//   finder took hourly samples only, a 60 s file gave the 3600 s file's
+//   phases within 0.029 s). Perigee and apogee within direct_extremum_s;
+//   measured 2.3 s.
 constexpr double step_s = 0.05;
 
 struct reference_event {
@@ -221,14 +225,22 @@ TEST_P(PhaseAccuracy, ExtremaAgainstErfaDirectly)
               << worst_km * 1000 << " m\n";
 }
 
-// The step of the file hardly matters: a 3600 s file gives the events of a
-// 60 s one.
-TEST_P(PhaseAccuracy, HourlyFileAsMinuteFile)
+// The step of the file hardly matters. A 60 s file gives exactly the events
+// of a 3600 s one (the finder takes samples an hour apart), and a 7200 s
+// file, whose cubic spans twice the time, gives them within the
+// tolerance below: the interpolation holds at 3600 s with room to spare.
+TEST_P(PhaseAccuracy, HourlyFileAsOtherSteps)
 {
     const int year = GetParam().year;
-    temp_dir hourly, minutes;
+    temp_dir hourly, minutes, two_hours;
     const std::vector<sky::lunar_event> a = in_year(file_events(hourly.path.string(), {year}, 3600), year);
-    const std::vector<sky::lunar_event> b = in_year(file_events(minutes.path.string(), {year}, 60), year);
+    const std::vector<sky::lunar_event> m = in_year(file_events(minutes.path.string(), {year}, 60), year);
+    ASSERT_EQ(a.size(), m.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].kind, m[i].kind);
+        EXPECT_EQ(a[i].utc, m[i].utc);
+    }
+    const std::vector<sky::lunar_event> b = in_year(file_events(two_hours.path.string(), {year}, 7200), year);
     ASSERT_EQ(a.size(), b.size());
     double worst_phase = 0, worst_extremum = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -243,7 +255,7 @@ TEST_P(PhaseAccuracy, HourlyFileAsMinuteFile)
             worst_phase = std::max(worst_phase, dt);
         }
     }
-    std::cout << year << ": 3600 s file against 60 s file: phases within " << worst_phase
+    std::cout << year << ": 3600 s file against 7200 s file: phases within " << worst_phase
               << " s, perigee and apogee within " << worst_extremum << " s\n";
 }
 

@@ -369,7 +369,10 @@ lunar_finder make_lunar_finder()
     return f;
 }
 
-void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
+namespace {
+
+// Takes sample m into the windows and tests what it settles.
+void take(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 {
     // TT - UTC is taken once a day, where it changes only by a leap second
     // at the day's end; every time before 1972, when it drifted.
@@ -409,8 +412,29 @@ void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
         release(f, std::min(sample_at(f.every, n - 2).utc, sample_at(f.hourly, f.hourly.count - 3).utc), out);
 }
 
+}  // namespace
+
+void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
+{
+    // Samples closer than an hour to the last one taken are held back: the
+    // cubic through hourly samples gives the phases of minute samples
+    // within 0.03 s, at a sixtieth of the work. The last one fed is taken
+    // at the end.
+    if (f.every.count > 0 && m.utc - sample_at(f.every, f.every.count - 1).utc < hourly_days) {
+        f.held = m;
+        f.holding = true;
+        return;
+    }
+    f.holding = false;
+    take(f, m, out);
+}
+
 void finish(lunar_finder& f, std::vector<lunar_event>& out)
 {
+    if (f.holding) {
+        f.holding = false;
+        take(f, f.held, out);
+    }
     const long n = f.every.count;
     if (n >= 4)
         test_phase(f, n - 1);

@@ -85,11 +85,14 @@ struct sample_window {
     long count;
 };
 
-// The finder's state: every sample for the phases, samples at least an
-// hour apart for perigee and apogee, and the events found but not yet
-// certain to be the next in time order.
+// The finder's state: the samples taken (each at least an hour after the
+// one before, and the last one fed) for the phases, samples at least an
+// hour apart for perigee and apogee, the latest sample fed and not taken,
+// and the events found but not yet certain to be the next in time order.
 struct lunar_finder {
     sample_window every, hourly;
+    moon_sample held;
+    bool holding;
     sun_nodes sun;
     double tt_day;              // the UTC day (JD - 0.5, floored) of tt_minus_utc_days
     double tt_minus_utc_days;
@@ -100,7 +103,10 @@ lunar_finder make_lunar_finder();
 
 // Feeds the next sample (later than the one before); appends to out, in
 // time order, the events that the samples so far settle. A quarter that
-// the elongation crosses falling (a made-up file's Moon) is no phase. A phase between
+// the elongation crosses falling (a made-up file's Moon) is no phase.
+// Samples less than an hour after the last one taken are passed over (but
+// the last one fed): a 3600 s file gives the phases of a 60 s file within
+// 0.03 s, and the distance needs hourly samples anyway. A phase between
 // two samples is found by the cubic through the four samples around it, to
 // 0.01 s; perigee and apogee at a sample nearer than both neighbours (or
 // farther), among samples at least an hour apart, by the quartic through

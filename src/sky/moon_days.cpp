@@ -27,10 +27,15 @@ moon_days_state start_moon_days(const std::vector<day_span>& days)
     return {days, make_lunar_finder(), {}, std::vector<double>(days.size(), -1), 0};
 }
 
-void feed(moon_days_state& state, const moon_sample& s)
+namespace {
+
+// The elongation at each noon that the finder's last two samples taken
+// straddle.
+void resolve_noons(moon_days_state& state)
 {
-    feed(state.finder, s, state.events);
     const sample_window& w = state.finder.every;
+    if (w.count == 0)
+        return;
     const finder_sample& b = w.last[(w.count - 1) % 5];
     for (; state.next_noon < state.days.size(); ++state.next_noon) {
         const double noon = jd_of_unix(state.days[state.next_noon].noon);
@@ -45,9 +50,18 @@ void feed(moon_days_state& state, const moon_sample& s)
     }
 }
 
+}  // namespace
+
+void feed(moon_days_state& state, const moon_sample& s)
+{
+    feed(state.finder, s, state.events);
+    resolve_noons(state);
+}
+
 std::vector<moon_day> finish(moon_days_state& state)
 {
     finish(state.finder, state.events);
+    resolve_noons(state);
     const std::vector<lunar_event>& events = state.events;
     std::vector<moon_day> out;
     double earlier_new_moon = 0;  // from ERFA, once needed
