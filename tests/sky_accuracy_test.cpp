@@ -6,7 +6,7 @@
 // The files are written at a 3600 s step, which keeps the test fast; the
 // finder takes samples an hour apart from any file, and the phases from
 // them agree with those straight from ERFA within 0.14 s and with those
-// of 7200 s files within 0.007 s (tests below), so the interpolation holds
+// of 7200 s files within 0.005 s (tests below), so the interpolation holds
 // at that step.
 #include "lunar_file.hpp"
 #include "sun.hpp"
@@ -50,7 +50,7 @@ constexpr double direct_s = 0.25;
 constexpr double direct_extremum_s = 10;
 constexpr double direct_extremum_km = 0.001;
 // - a phase from a 3600 s file within 0.05 s of the same from a 7200 s
-//   file; measured 0.007 s, the finder's own 0.01 s resolution (before the
+//   file; measured 0.005 s (before the
 //   finder took hourly samples only, a 60 s file gave the 3600 s file's
 //   phases within 0.029 s). Perigee and apogee within direct_extremum_s;
 //   measured 2.3 s.

@@ -1,6 +1,6 @@
 #include "lunar_events.hpp"
 
-#include "interpolation.hpp"
+#include "interpolate.hpp"
 #include "sun.hpp"
 
 #include <erfa.h>
@@ -66,9 +66,10 @@ double sun_from_nodes(sun_nodes& nodes, double tt)
 namespace {
 
 // The samples lo to lo + n - 1 of a window (counted from the first one
-// put in it), as points in days from the earliest of them.
+// put in it), as the almanac's interpolation nodes in days from the
+// earliest of them.
 struct span {
-    points time_phase, time_R, time_FI;
+    almanac::nodes time_phase, time_R, time_FI;
     double tt0;
 };
 
@@ -79,11 +80,11 @@ const finder_sample& sample_at(const sample_window& w, long i)
 
 span span_of(const sample_window& w, long lo, int n)
 {
-    span s{{n, {}, {}}, {n, {}, {}}, {n, {}, {}}, sample_at(w, lo).tt};
+    span s{{{}, {}, n}, {{}, {}, n}, {{}, {}, n}, sample_at(w, lo).tt};
     for (int k = 0; k < n; ++k) {
         const finder_sample& x = sample_at(w, lo + k);
         const double t = x.tt - s.tt0;
-        s.time_phase.x[k] = s.time_R.x[k] = s.time_FI.x[k] = t;
+        s.time_phase.u[k] = s.time_R.u[k] = s.time_FI.u[k] = t;
         s.time_phase.y[k] = x.phase;
         s.time_R.y[k] = x.R_km;
         s.time_FI.y[k] = x.FI;
@@ -116,13 +117,14 @@ void test_phase(lunar_finder& f, long k)
     // that, though a made-up file may.
     if (std::floor(a / 90) == quarter || b < a)
         return;
-    const span s = around(w, k, 4);
-    const double t =
-        crossing(s.time_phase, quarter * 90, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k).tt - s.tt0, tolerance_days);
-    const double R = interpolate(s.time_R, t);
+    span s = around(w, k, 4);
+    for (int i = 0; i < s.time_phase.n; ++i)  // the quarter as the zero to find
+        s.time_phase.y[i] -= quarter * 90;
+    const double t = almanac::poly_crossing(s.time_phase, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k).tt - s.tt0);
+    const double R = almanac::poly_value(s.time_R, t);
     const double tt = s.tt0 + t + R * light_days_per_km;
     const int q = int(wrap_360(quarter * 90) / 90 + 0.5) % 4;
-    add_pending(f, {phase_kind(q), utc_of_tt(tt), std::clamp(interpolate(s.time_FI, t), 0.0, 1.0)});
+    add_pending(f, {phase_kind(q), utc_of_tt(tt), std::clamp(almanac::poly_value(s.time_FI, t), 0.0, 1.0)});
 }
 
 // Perigee or apogee at sample k of the hourly window: nearer than both
@@ -134,10 +136,14 @@ void test_extremum(lunar_finder& f, long k)
     const bool minimum = before > at && at <= after, maximum = before < at && at >= after;
     if (!minimum && !maximum)
         return;
-    const span s = around(w, k, 5);
-    const double t = extremum(s.time_R, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k + 1).tt - s.tt0, tolerance_days);
-    add_pending(f, {minimum ? lunar_kind::perigee : lunar_kind::apogee, utc_of_tt(s.tt0 + t),
-                    interpolate(s.time_R, t)});
+    span s = around(w, k, 5);
+    almanac::nodes greatest = s.time_R;  // the nearest point as the greatest of -R
+    for (int i = 0; minimum && i < greatest.n; ++i)
+        greatest.y[i] = -greatest.y[i];
+    const almanac::peak p =
+        almanac::poly_maximum(greatest, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k + 1).tt - s.tt0);
+    add_pending(f, {minimum ? lunar_kind::perigee : lunar_kind::apogee, utc_of_tt(s.tt0 + p.u),
+                    minimum ? -p.value : p.value});
 }
 
 void put(sample_window& w, const finder_sample& x)
