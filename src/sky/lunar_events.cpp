@@ -114,8 +114,9 @@ void test_phase(lunar_finder& f, long k)
     const double a = sample_at(w, k - 1).phase, b = sample_at(w, k).phase;
     const double quarter = std::floor(b / 90);
     // The elongation falling through a quarter is no phase: no Moon does
-    // that, though a made-up file may.
-    if (std::floor(a / 90) == quarter || b < a)
+    // that, though a made-up file may, and its numbers may be too large to
+    // unwrap.
+    if (!std::isfinite(a) || !std::isfinite(b) || std::floor(a / 90) == quarter || b < a)
         return;
     span s = around(w, k, 4);
     for (int i = 0; i < s.time_phase.n; ++i)  // the quarter as the zero to find
@@ -422,6 +423,8 @@ void take(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 
 void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 {
+    if (!std::isfinite(m.utc) || !std::isfinite(m.LG_deg) || !std::isfinite(m.R_km) || !std::isfinite(m.FI))
+        return;  // no year file has such a sample; the reader refuses them
     // Samples closer than an hour to the last one taken are held back: the
     // cubic through hourly samples gives the phases of minute samples
     // within 0.03 s, at a sixtieth of the work. The last one fed is taken
