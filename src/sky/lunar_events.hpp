@@ -107,11 +107,11 @@ lunar_finder make_lunar_finder();
 // Samples less than an hour after the last one taken are passed over (but
 // the last one fed): a 3600 s file gives the phases of a 60 s file within
 // 0.03 s, and the distance needs hourly samples anyway. A phase between
-// two samples is found by the cubic through the four samples around it, to
-// 0.01 s; perigee and apogee at a sample nearer than both neighbours (or
-// farther), among samples at least an hour apart, by the quartic through
-// the five such samples around it, the time to 0.01 s of that polynomial
-// and the distance from it.
+// two samples is found by the cubic through the four samples around it
+// (the almanac's interpolation: bisection to 1e-9 of the interval), and
+// perigee and apogee at a sample nearer than both neighbours (or farther)
+// by the quartic through the five samples around it (golden section to
+// 1e-9 of the two intervals), the distance from the same quartic.
 void feed(lunar_finder& finder, const moon_sample& s, std::vector<lunar_event>& out);
 
 // The samples have ended: appends the events still pending and those of
@@ -126,10 +126,10 @@ double moon_longitude_tt(double tt);
 double moon_distance_tt(double tt);
 
 // The principal phases between JD(UTC) from and to, straight from ERFA
-// without a year file: the elongation of moon_longitude_tt, sampled every
-// 6 hours and each crossing refined by bisection to 0.01 s. The value is
-// the illuminated fraction from the elongation alone, (1 - cos E) / 2
-// (within 0.002 of the file's FI, which takes the Moon's latitude too).
+// without a year file: the elongation of the apparent Moon (eraMoon98 R/c
+// earlier) from the apparent Sun, sampled every 6 hours and each crossing
+// refined by bisection to 0.01 s. The value is the illuminated fraction
+// from the phase angle at the Moon, as moongen's FI.
 std::vector<lunar_event> phases_between(double from, double to);
 
 // The last new moon at or before JD(UTC) utc, straight from ERFA as
