@@ -58,26 +58,49 @@ void feed(moon_days_state& state, const moon_sample& s)
     resolve_noons(state);
 }
 
+namespace {
+
+// The events whose rounded second lies in d.
+std::vector<dated_event> events_on(const std::vector<lunar_event>& events, const day_span& d)
+{
+    std::vector<dated_event> on;
+    for (const lunar_event& e : events) {
+        const std::int64_t second = std::llround(unix_of_jd(e.utc));
+        if (second >= d.start && second < d.end)
+            on.push_back({e, second});
+    }
+    return on;
+}
+
+// The last new moon at or before JD(UTC) noon: among the events found, or
+// else straight from ERFA, kept in *earlier (0: none yet) for the dates
+// after it until a synodic month (29.27 days at the shortest) may have
+// passed.
+double last_new_moon(const std::vector<lunar_event>& events, double noon, double* earlier)
+{
+    double last = 0;
+    for (const lunar_event& e : events)
+        if (e.kind == lunar_kind::new_moon && e.utc <= noon)
+            last = e.utc;
+    if (last > 0)
+        return last;
+    if (*earlier == 0 || *earlier > noon || noon - *earlier >= 29.2)
+        *earlier = previous_new_moon(noon);
+    return *earlier;
+}
+
+}  // namespace
+
 std::vector<moon_day> finish(moon_days_state& state)
 {
     finish(state.finder, state.events);
     resolve_noons(state);
-    const std::vector<lunar_event>& events = state.events;
     std::vector<moon_day> out;
-    double earlier_new_moon = 0;  // from ERFA, once needed
-    bool have_earlier = false;
-    auto next = events.begin();
+    double earlier = 0;
     for (std::size_t i = 0; i < state.days.size(); ++i) {
-        const day_span& d = state.days[i];
-        moon_day m{};
-        while (next != events.end() && std::llround(unix_of_jd(next->utc)) < d.start)
-            ++next;
-        for (auto e = next; e != events.end() && std::llround(unix_of_jd(e->utc)) < d.end; ++e)
-            m.events.push_back({*e, std::llround(unix_of_jd(e->utc))});
-        const double noon = jd_of_unix(d.noon);
-        if (state.elongations[i] >= 0) {
-            m.elongation_deg = state.elongations[i];
-        } else {  // beyond the samples
+        moon_day m{events_on(state.events, state.days[i]), state.elongations[i], 0, {}};
+        const double noon = jd_of_unix(state.days[i].noon);
+        if (m.elongation_deg < 0) {  // beyond the samples
             const double tt = tt_of_utc(noon);
             m.elongation_deg = elongation(noon, moon_longitude_tt(tt), moon_distance_tt(tt));
         }
@@ -85,23 +108,7 @@ std::vector<moon_day> finish(moon_days_state& state)
         for (const dated_event& e : m.events)
             if (e.event.kind != lunar_kind::perigee && e.event.kind != lunar_kind::apogee)
                 m.phase = principal_phase(e.event.kind);
-        double last_new = 0;
-        bool found = false;
-        for (const lunar_event& e : events)
-            if (e.kind == lunar_kind::new_moon && e.utc <= noon) {
-                last_new = e.utc;
-                found = true;
-            }
-        if (!found) {
-            // Again when a synodic month (29.27 days at the shortest) may
-            // have passed since the one found.
-            if (!have_earlier || earlier_new_moon > noon || noon - earlier_new_moon >= 29.2) {
-                earlier_new_moon = previous_new_moon(noon);
-                have_earlier = true;
-            }
-            last_new = earlier_new_moon;
-        }
-        m.age_days = noon - last_new;
+        m.age_days = noon - last_new_moon(state.events, noon, &earlier);
         out.push_back(m);
     }
     return out;
