@@ -26,8 +26,9 @@ std::string read_plot_date(const std::vector<const char*>& numbers, plot_options
 std::string usage()
 {
     return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg] YEAR MONTH DAY\n"
-           "Draws the Moon's elevation through one date, with the horizon, every rise and setting,\n"
-           "the culmination and the meridian transit, as SVG, from DIR/Moon/moonYYYY.dat.\n"
+           "Draws the Moon's elevation through one date, with the horizon, every rise and\n"
+           "setting, the culmination and the meridian transit, as SVG, from\n"
+           "DIR/Moon/moonYYYY.dat.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   the date and times in this IANA time zone, summer time included\n"
            "              (default: the file's own fixed offset)\n"
