@@ -4,11 +4,14 @@
 #include "ordered_pipeline.hpp"
 
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <functional>
 #include <new>
@@ -94,6 +97,48 @@ TEST(ordered_pipeline, holds_at_most_in_flight_units)
         EXPECT_EQ(r.error, 0);
         EXPECT_EQ(most, in_flight + 1) << in_flight;
     }
+}
+
+// Runs fn in a child process that SIGALRM ends after `seconds`, so that a
+// pipeline that deadlocks fails the test at once instead of hanging it.
+// Returns "" when fn returned true, else what went wrong.
+std::string in_child_within(unsigned seconds, const std::function<bool()>& fn)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(seconds);
+        _exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return "cannot run the child";
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? "did not finish within " + std::to_string(seconds) + " s (a deadlock)"
+                                           : "died by signal " + std::to_string(WTERMSIG(status));
+    return WEXITSTATUS(status) == 0 ? "" : "wrote the units out of order";
+}
+
+// Every slot count at several thread counts, each run watched: a worker
+// that claims one unit more than the slots hold overwrites a slot still
+// waiting for the writer, which then waits for ever or writes out of order.
+TEST(ordered_pipeline, never_claims_more_units_than_slots)
+{
+    const std::string failure = in_child_within(20, [] {
+        for (long in_flight = 1; in_flight <= 6; ++in_flight)
+            for (const unsigned threads : {2u, 8u, 32u}) {
+                std::string text, expected;
+                run_ordered(300, threads, in_flight, uneven_unit, [&](const std::string& t, long) {
+                    text += t;
+                    return 0;
+                });
+                for (long u = 0; u < 300; ++u)
+                    expected += std::to_string(u) + ";";
+                if (text != expected)
+                    return false;
+            }
+        return true;
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST(ordered_pipeline, a_failing_writer_stops_it)

@@ -57,7 +57,7 @@ struct hour_frame {
 // One sample: geocentric distance of the Moon (km); topocentric elevation
 // of its upper limb with the standard 34' of horizon refraction added, so
 // that 0 is the almanac rise or set (deg); topocentric azimuth, east of
-// north, 0 to 360 (deg); illuminated fraction of the disk, 0 to 1; apparent
+// north, 0 to 360 (deg); illuminated fraction of the disk, 0 to 1; geometric
 // geocentric ecliptic longitude, 0 to 360 (deg).
 struct moon_sample {
     double R_km;

@@ -3,10 +3,6 @@
 #include "cli_text.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,38 +49,22 @@ constexpr option_spec options[] = {
     {option_id::version, "--version", value_kind::none, "", nullptr, 0, 0, nullptr, "show the version", nullptr},
 };
 
-enum class number { ok, not_number, out_of_range };
+using number = cli::number_read;
 
-// Whether text is not empty and does not start with white space, which
-// strtod and strtol would skip.
-bool starts_well(const char* text)
-{
-    return *text && !std::isspace(static_cast<unsigned char>(*text));
-}
-
-// A decimal number. Too large for a double is out of range; too small is
-// the nearest double (0 or a subnormal), which every range here holds.
+// A number in decimal notation (cli::read_decimal).
 number to_double(const char* text, double& v)
 {
-    char* end;
-    errno = 0;
-    v = std::strtod(text, &end);
-    if (!starts_well(text) || *end != '\0' || std::isnan(v))
-        return number::not_number;
-    if ((errno == ERANGE && std::fabs(v) > DBL_MIN) || std::isinf(v))
-        return number::out_of_range;
-    return number::ok;
+    return cli::read_decimal(text, v);
 }
 
-// A decimal whole number in v; too large for a long is out of range.
+// A whole number in decimal notation in v; too large for a long is out of
+// range.
 number to_long(const char* text, long& v)
 {
-    char* end;
-    errno = 0;
-    v = std::strtol(text, &end, 10);
-    if (!starts_well(text) || *end != '\0')
-        return number::not_number;
-    return errno == ERANGE ? number::out_of_range : number::ok;
+    long long n = 0;
+    const number r = cli::read_whole(text, n);
+    v = long(n);
+    return r;
 }
 
 // "+HH:MM" or "-HH:MM", at most 14 hours either way, in seconds.

@@ -27,11 +27,27 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The install itself, as a packager runs it.
+# The install itself, as `cmake --install` runs it, but with a manifest of
+# its own: cmake --install writes BUILD_DIR/install_manifest.txt, which the
+# README's uninstall recipe reads, so the build tree's install script is
+# run from a copy that writes the manifest under $tmp instead. The user's
+# manifest, or its absence, must be as the user's last install left it.
 prefix=/opt/moonrise
-DESTDIR="$tmp/root" cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" ||
+manifest=$build/install_manifest.txt
+if [ -e "$manifest" ]; then cp -p "$manifest" "$tmp/user_manifest"; fi
+sed "s|file(WRITE \"[^\"]*/\${CMAKE_INSTALL_MANIFEST}\"|file(WRITE \"$tmp/\${CMAKE_INSTALL_MANIFEST}\"|" \
+  "$build/cmake_install.cmake" >"$tmp/cmake_install.cmake"
+grep -qF "file(WRITE \"$tmp/" "$tmp/cmake_install.cmake" ||
+  { echo "check_install: $build/cmake_install.cmake writes its manifest elsewhere than expected" >&2; exit 1; }
+DESTDIR="$tmp/root" cmake -DCMAKE_INSTALL_PREFIX="$prefix" -P "$tmp/cmake_install.cmake" >"$tmp/install.log" ||
   { cat "$tmp/install.log" >&2; exit 1; }
 root=$tmp/root$prefix
+[ -s "$tmp/install_manifest.txt" ] || fail "the install wrote no manifest of its own"
+if [ -e "$tmp/user_manifest" ]; then
+  cmp -s "$tmp/user_manifest" "$manifest" || fail "the install test changed $manifest"
+else
+  [ ! -e "$manifest" ] || fail "the install test wrote $manifest"
+fi
 
 expected=(share/bash-completion/completions/moongen
   share/doc/moonrise/README.md share/doc/moonrise/copyright share/doc/moonrise/changelog.gz)
