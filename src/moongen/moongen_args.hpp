@@ -1,6 +1,7 @@
 // moongen's command line.
 #pragma once
 
+#include "year_file_hint.hpp"
 #include "year_writer.hpp"
 
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace moongen {
 
-constexpr int first_year = 1960;  // UTC and eraDat's leap-second table begin in 1960
-constexpr int last_year = 2100;   // eraMoon98 is checked against ELP/MPP02 up to 2100
+constexpr int first_year = cli::first_generated_year;
+constexpr int last_year = cli::last_generated_year;
 
 // Which of the file's settings the command line gave (--tz gives the
 // offset); the others may come from the year files already in DIR/Moon.
