@@ -286,7 +286,9 @@ std::string usage()
                        "):\n"
                        "the Moon's position for one observer, sampled every step through the last day\n"
                        "of the previous year and every day of YEAR. An existing year file is replaced\n"
-                       "only if it was made for the same observer, step and offset, or with --force.\n";
+                       "only if it was made for the same observer, step and offset, or with --force.\n"
+                       "The observer, step and offset not given are those of the year files in\n"
+                       "DIR/Moon when they agree; a year that differs from them needs --force.\n";
     for (const option_spec& o : options) {
         std::string left = std::string("  ") + o.name + (*o.placeholder ? " " : "") + o.placeholder;
         left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
