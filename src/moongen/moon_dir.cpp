@@ -4,6 +4,7 @@
 #include "year_header.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -71,7 +72,8 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
     }
     if (ec)
         return where = moon_dir, ec.value();
-    std::sort(files.begin(), files.end(), [](const dir_year_file& a, const dir_year_file& b) { return a.year < b.year; });
+    std::sort(files.begin(), files.end(),
+              [](const dir_year_file& a, const dir_year_file& b) { return a.year < b.year; });
     for (dir_year_file& f : files) {
         std::string header;
         if (const int e = file_output::read_first_line(f.path, header))

@@ -133,10 +133,11 @@ std::string store(const option_spec& o, const char* value, gen_options& opts)
             return what + (o.rule ? " is not " + expected(o) : " is outside " + range_of(o));
         break;
     case value_kind::offset:
-        if (const offset_reading r = read_utc_offset(value); r.ok)
-            opts.req.utc_offset_s = r.seconds;
+        if (const offset_reading r = read_utc_offset(value); !r.ok)
+            return what + " is not " + expected(o) +
+                   (r.suggestion.empty() ? "" : "; did you mean " + r.suggestion + "?");
         else
-            return what + " is not " + expected(o) + (r.suggestion.empty() ? "" : "; did you mean " + r.suggestion + "?");
+            opts.req.utc_offset_s = r.seconds;
         break;
     case value_kind::text:
     case value_kind::none:
@@ -225,16 +226,16 @@ std::string apply_zone(gen_options& opts)
     const civil_time::zone_lookup z = civil_time::find_zone(opts.tz);
     if (!z.zone)
         return what + z.error;
-    int first = 0;
+    // One offset for every year: a directory holds one time scale.
+    const int first = opts.years.front();
     for (const int year : opts.years) {
         const civil_time::standard_offset s = civil_time::standard_offset_in(*z.zone, year);
         if (const std::string why = unusable(s, year); !why.empty())
             return what + why + "; give --utc-offset instead";
-        if (year != opts.years.front() && s.offset_s != opts.req.utc_offset_s)
+        if (year != first && s.offset_s != opts.req.utc_offset_s)
             return what + "standard time " + civil_time::utc_offset_text(opts.req.utc_offset_s) + " in " +
                    std::to_string(first) + " but " + civil_time::utc_offset_text(s.offset_s) + " in " +
                    std::to_string(year) + "; write those years in separate directories";
-        first = first ? first : year;
         opts.req.utc_offset_s = s.offset_s;
     }
     opts.given.utc_offset = true;
