@@ -2,6 +2,7 @@
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
 #include "full_write.hpp"
+#include "moon_dir.hpp"
 #include "moongen_args.hpp"
 #include "version.hpp"
 #include "year_writer.hpp"
@@ -131,7 +132,11 @@ int main(int argc, char** argv)
             error = failure("standard output", e), status = 1;
     } else {
         try {
-            status = run(opts, error);
+            status = moongen::settle_with_moon_dir(opts, error);
+            for (const std::string& note : opts.notes)
+                std::cerr << "moongen: " << note << '\n';
+            if (status == 0)
+                status = run(opts, error);
         } catch (const std::bad_alloc&) {
             error = failure(opts.dir + "/Moon", ENOMEM), status = 1;
         }

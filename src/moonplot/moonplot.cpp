@@ -8,6 +8,7 @@
 #include "query.hpp"
 #include "svg_plot.hpp"
 #include "version.hpp"
+#include "year_file_hint.hpp"
 #include "year_header.hpp"
 
 #include <csignal>
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, file, in);
     if (!why.empty())
-        return fail(file.path + ": " + why, 1);
+        return fail(file.path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), 1);
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);

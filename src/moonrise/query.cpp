@@ -1,5 +1,6 @@
 #include "query.hpp"
 
+#include "year_file_hint.hpp"
 #include "year_table.hpp"
 
 #include <cctype>
@@ -108,7 +109,7 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year
     std::istream& file = *opened;
     year_table table{};
     if (!(why = read_header(file, table)).empty())
-        return fail(err, exit_year_file, filepath, why);
+        return fail(err, exit_year_file, filepath, cli::with_missing_file_hint(why, year, ""));
     if (!(why = line(out, table.header)).empty())
         return fail(err, exit_year_file, output, why);
     const std::string blocks = measure_blocks(file, table, &out);

@@ -7,6 +7,7 @@
 #include "table_format.hpp"
 #include "table_rows.hpp"
 #include "version.hpp"
+#include "year_file_hint.hpp"
 
 #include <csignal>
 #include <iostream>
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     if (why.empty())
         why = moontable::read_table(file, opts.year, opts.month, table);
     if (!why.empty())
-        return fail(file.path + ": " + why, 1);
+        return fail(file.path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), 1);
 
     return put_out(opts.tsv ? moontable::tsv_table(table) : moontable::text_table(table));
 }
