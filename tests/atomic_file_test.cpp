@@ -39,7 +39,7 @@ TEST(atomic_file, mode_is_0666_less_the_umask_and_without_proc_a_named_file_is_u
         const mode_t old = ::umask(c.umask);
         {
             pending_file f;
-            ASSERT_EQ(open_pending(dir.path.string(), f, c.fd_dir), 0) << c.name;
+            ASSERT_EQ(open_pending(dir.path.string(), "moongen", f, c.fd_dir), 0) << c.name;
             EXPECT_EQ(!f.temp.empty(), c.named) << c.name;
             ASSERT_EQ(::write(f.fd, "data\n", 5), 5);
             ASSERT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), c.fd_dir), 0) << c.name;
@@ -58,7 +58,7 @@ TEST(atomic_file, a_link_that_fails_leaves_nothing)
     temp_dir dir;
     {
         pending_file f;
-        ASSERT_EQ(open_pending(dir.path.string(), f), 0);
+        ASSERT_EQ(open_pending(dir.path.string(), "moongen", f), 0);
         ASSERT_TRUE(f.temp.empty());  // unnamed: this machine has /proc
         EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), "/nonexistent/fd"), ENOENT);
     }
