@@ -99,13 +99,14 @@ int run(const moongen::gen_options& opts, std::string& error)
     // of the files there to the last rename, so that none replaces a file
     // that another wrote after this one checked it.
     file_output::held_lock lock;
+    bool waited = false;
     if (int e = file_output::lock_directory(moon_dir, lock, [&] {
-            if (tty)
+            if ((waited = tty))
                 std::cerr << "moongen: waiting for another moongen writing in " << moon_dir << std::flush;
         }))
         return error = failure(moon_dir, e), 1;
-    if (tty)
-        std::cerr << "\r\033[K";
+    if (waited)
+        std::cerr << "\r\033[K";  // clear the waiting line
     file_output::remove_stale_temporaries(moon_dir, "moongen");
     // Every year is checked before any is written.
     std::vector<file_output::output_target> targets;
