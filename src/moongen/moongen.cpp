@@ -77,6 +77,25 @@ int check_existing(const std::string& path, const moongen::year_request& req, bo
     return 0;
 }
 
+// Runs writing in the same Moon directory take turns, from the check of
+// the files there to the last rename, so that none replaces a file that
+// another wrote after this one checked it: waits for the directory's lock
+// (saying so on a terminal), then removes what dead runs left. Returns 0
+// or the errno.
+int take_turn(const std::string& moon_dir, bool tty, file_output::held_lock& lock)
+{
+    bool waited = false;
+    const int e = file_output::lock_directory(moon_dir, lock, [&] {
+        if ((waited = tty))
+            std::cerr << "moongen: waiting for another moongen writing in " << moon_dir << std::flush;
+    });
+    if (waited)
+        std::cerr << "\r\033[K";  // clear the waiting line
+    if (!e)
+        file_output::remove_stale_temporaries(moon_dir, "moongen");
+    return e;
+}
+
 // Writes every year that opts asks for, saying on standard error what it
 // wrote. Returns 0, or 1 with the reason in `error` (one line, without the
 // program's name) when it stopped.
@@ -95,19 +114,9 @@ int run(const moongen::gen_options& opts, std::string& error)
     std::string where;
     if (int e = make_moon_dir(opts.dir, moon_dir, where))
         return error = failure(where, e), 1;
-    // Runs writing in the same Moon directory take turns, from the check
-    // of the files there to the last rename, so that none replaces a file
-    // that another wrote after this one checked it.
     file_output::held_lock lock;
-    bool waited = false;
-    if (int e = file_output::lock_directory(moon_dir, lock, [&] {
-            if ((waited = tty))
-                std::cerr << "moongen: waiting for another moongen writing in " << moon_dir << std::flush;
-        }))
+    if (int e = take_turn(moon_dir, tty, lock))
         return error = failure(moon_dir, e), 1;
-    if (waited)
-        std::cerr << "\r\033[K";  // clear the waiting line
-    file_output::remove_stale_temporaries(moon_dir, "moongen");
     // Every year is checked before any is written.
     std::vector<file_output::output_target> targets;
     for (const int year : opts.years) {
