@@ -27,7 +27,7 @@ int follow_link(std::string& path)
         return ENAMETOOLONG;
     const std::string to(buf.data(), std::size_t(n));
     const std::string::size_type slash = path.rfind('/');
-    path = to.front() == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    path = (!to.empty() && to.front() == '/') || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
     return 0;
 }
 

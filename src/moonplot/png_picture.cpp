@@ -37,6 +37,28 @@ std::string error_text(GError* raw)
 
 }  // namespace
 
+// Fontconfig, which librsvg reaches through Pango for the labels' fonts,
+// keeps its configuration for the life of the process and never frees it:
+// not a leak of this program's, so LeakSanitizer is told to pass it over.
+#if defined(__SANITIZE_ADDRESS__)
+#define MOONPLOT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOONPLOT_UNDER_ASAN 1
+#endif
+#endif
+#ifdef MOONPLOT_UNDER_ASAN
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+// Quietly: standard error is moonplot's own.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+#endif
+
 std::string render_png(const std::string& svg, std::string& png)
 {
     png.clear();
