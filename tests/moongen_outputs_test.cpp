@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <sstream>
 
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -278,6 +279,47 @@ TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_othe
     EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
                      "not lat +20.000000 lon -0.000500 deg height 46.0 m (WGS84); --force replaces it\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), header_for_lat("+10.000000") + "\n");
+}
+
+// Whether pid or a process it started waits in flock(2).
+bool some_descendant_waits_in_flock(pid_t pid)
+{
+    if (waits_in_flock(pid))
+        return true;
+    const std::string p = std::to_string(pid);
+    std::istringstream children(slurp("/proc/" + p + "/task/" + p + "/children"));
+    for (pid_t child; children >> child;)
+        if (some_descendant_waits_in_flock(child))
+            return true;
+    return false;
+}
+
+// On a terminal (script(1) gives it one) a run that waits says so, and
+// clears the line once its turn comes.
+TEST(moongen_concurrency, a_run_that_waits_says_so_on_a_terminal)
+{
+    temp_dir dir;
+    fs::create_directory(dir.path / "Moon");
+    const int lock = ::open((dir.path / "Moon").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    bool waited = false, released = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const run_result r = run("/usr/bin/script",
+                             {"-qec", std::string(MOONGEN_BIN) + " --step 86400 2026", "/dev/null"}, dir.path, "", {},
+                             [&](pid_t pid) {
+                                 if (!released && ((waited = some_descendant_waits_in_flock(pid)) ||
+                                                   std::chrono::steady_clock::now() > deadline)) {
+                                     ::close(lock);
+                                     released = true;
+                                 }
+                                 return false;
+                             });
+    if (!released)
+        ::close(lock);
+    EXPECT_TRUE(waited);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("moongen: waiting for another moongen writing in ./Moon\r\033[K", 0), 0u) << r.out;
+    EXPECT_TRUE(fs::exists(dir.path / "Moon/moon2026.dat"));
 }
 
 // Two real runs: a slow one (a 10 s step), and a fast one for another
