@@ -83,6 +83,22 @@ struct signals_held {
     signals_held& operator=(const signals_held&) = delete;
 };
 
+// Whether a failed flock says that the file system has no such locks
+// (NFS emulates flock by byte-range locks, which a read-only descriptor
+// cannot take), rather than that another process holds one.
+bool lock_unsupported(int e)
+{
+    return e == ENOLCK || e == EBADF || e == EOPNOTSUPP || e == EINVAL;
+}
+
+// Locks a temporary for as long as this process holds it, so that a later
+// run can tell it is alive; where the file system has no locks, the PID in
+// its name alone says so. Returns 0 or the errno.
+int lock_temporary(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || lock_unsupported(errno) ? 0 : errno;
+}
+
 std::string fd_path(const std::string& fd_dir, int fd)
 {
     return fd_dir + "/" + std::to_string(fd);
@@ -105,8 +121,8 @@ int open_named(pending_file& f)
         return errno;
     f.temp = name;
     f.signal_slot = publish_temp(name);
-    if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0)
-        return errno;
+    if (int e = lock_temporary(f.fd))
+        return e;
     // mkostemp makes the file 0600; give it the mode open(2) would.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -205,7 +221,7 @@ int open_pending(const std::string& dir, const std::string& program, pending_fil
         // Only a descriptor reachable by name can be linked in at the end.
         struct stat st;
         if (::stat(fd_path(fd_dir, f.fd).c_str(), &st) == 0)
-            return ::flock(f.fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+            return lock_temporary(f.fd);
         ::close(f.fd);
         f.fd = -1;
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -277,6 +293,8 @@ int lock_directory(const std::string& dir, held_lock& lock, const std::function<
         return errno;
     if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0)
         return 0;
+    if (lock_unsupported(errno))
+        return 0;  // as before there were locks: runs do not wait
     if (errno != EWOULDBLOCK)
         return errno;
     if (waiting)

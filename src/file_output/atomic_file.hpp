@@ -73,7 +73,8 @@ struct held_lock {
 
 // Takes an exclusive flock on the directory dir, a name that a rename in
 // it never replaces, waiting while another process holds it; `waiting`
-// (if set) is called once before the wait. Returns 0 or the errno.
+// (if set) is called once before the wait. Returns 0 or the errno; 0
+// without a lock where the file system has no flock locks (some NFS).
 int lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting = {});
 
 // Reads the first line of the file at path, without its line feed, and at
