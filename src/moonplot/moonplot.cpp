@@ -4,7 +4,9 @@
 #include "atomic_file.hpp"
 #include "date_reader.hpp"
 #include "full_write.hpp"
+#include "output_path.hpp"
 #include "plot_args.hpp"
+#include "png_picture.hpp"
 #include "query.hpp"
 #include "svg_plot.hpp"
 #include "version.hpp"
@@ -12,8 +14,6 @@
 #include "year_header.hpp"
 
 #include <csignal>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -40,20 +40,6 @@ std::string read_plot(const moonplot::plot_options& opts, moonrise::dated_file& 
     in.seconds = !moonrise::whole_minutes(h.step_s ? *h.step_s : moonrise::measured_step(in.day.samples));
     in.fraction = moonrise::shown_fraction(in.day);
     return {};
-}
-
-// Writes text to path whole: under a temporary name in the same
-// directory, renamed into place only once it is all on disk. Returns 0
-// or the errno.
-int write_whole(const std::string& path, const std::string& text)
-{
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    file_output::pending_file file;
-    if (int e = file_output::open_pending(parent.empty() ? "." : parent.string(), file))
-        return e;
-    if (int e = file_output::write_all(file.fd, text))
-        return e;
-    return file_output::commit_pending(file, path);
 }
 
 // Writes text to standard output whole: 0, or 1 after saying why not.
@@ -84,6 +70,14 @@ int main(int argc, char** argv)
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);
-    const int e = write_whole(opts.output, svg);
-    return e ? fail(opts.output + ": " + std::strerror(e), 1) : 0;
+    std::string picture;
+    if (opts.format == moonplot::picture_format::png) {
+        const std::string bad_png = moonplot::render_png(svg, picture);
+        if (!bad_png.empty())
+            return fail(opts.output + ": " + bad_png, 1);
+    }
+    // A killed run leaves no hidden temporary behind (SIGKILL aside).
+    file_output::remove_temporaries_on_signals();
+    const int e = file_output::write_output(opts.output, "moonplot", picture.empty() ? svg : picture);
+    return e ? fail(opts.output + ": " + file_output::reason(e), 1) : 0;
 }

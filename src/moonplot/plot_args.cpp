@@ -20,15 +20,44 @@ std::string read_date(const std::vector<const char*>& numbers, plot_options& opt
     return bad;
 }
 
+// The extension of the last part of a path, lower-cased, without its dot:
+// "" when it has none (a leading dot starts a hidden name, not one).
+std::string extension_of(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return ext;
+}
+
+// The format that the output's name asks for; a refusal for any other.
+std::string read_format(plot_options& opts)
+{
+    const std::string ext = extension_of(opts.output);
+    if (ext == "png")
+        opts.format = picture_format::png;
+    else if (ext == "svg" || ext.empty())
+        opts.format = picture_format::svg;
+    else
+        return "-o " + cli::shown(opts.output.c_str()) + ": the picture is written as .svg or .png, not ." + ext;
+    return {};
+}
+
 }  // namespace
 
 std::string usage()
 {
-    return "usage: moonplot [--dir DIR] [-o FILE.svg] YEAR MONTH DAY\n"
+    return "usage: moonplot [--dir DIR] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n"
            "Draws the Moon's elevation through one date, with the horizon, the rise, the culmination\n"
-           "and the setting, as SVG, from DIR/Moon/moonYYYY.dat.\n"
+           "and the setting, as SVG (or PNG), from DIR/Moon/moonYYYY.dat.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
-           "  -o FILE     write the picture to FILE, complete or not at all (default: standard output)\n"
+           "  -o FILE     write the picture to FILE, complete or not at all (default: standard output);\n"
+           "              PNG when FILE ends in .png, SVG for .svg or no extension (/dev/stdout)\n"
            "  --help, --version\n";
 }
 
@@ -43,7 +72,7 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
             if (!value || !*value)
                 return "-o needs a file";
             opts.output = value;
-            return "";
+            return read_format(opts);
         });
     return !bad.empty() || opts.help || opts.version ? bad : read_date(numbers, opts);
 }
