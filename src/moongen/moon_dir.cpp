@@ -140,7 +140,7 @@ int settle_with_moon_dir(gen_options& opts, std::string& error)
     std::vector<dir_year_file> files;
     std::string where;
     if (const int e = read_year_files(opts.dir + "/Moon", files, where))
-        return error = where + ": " + std::strerror(e), 1;
+        return error = where + ": " + file_output::reason(e), 1;
     if (std::string note = take_remembered(files, opts); !note.empty())
         opts.notes.push_back(note);
     if (opts.force)
