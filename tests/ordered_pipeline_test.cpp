@@ -54,8 +54,9 @@ TEST(ordered_pipeline, writes_every_unit_once_in_order)
                                                   return 0;
                                               });
         EXPECT_EQ(r.error, 0) << c.name;
-        // No thread beyond the slots is started: it would only wait.
-        EXPECT_EQ(r.threads, std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
+        // No thread beyond the slots is started: it would only wait; and
+        // one thread asked for is the calling thread.
+        EXPECT_EQ(r.threads, c.threads <= 1 ? 0u : std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
         std::string expected;
         for (long u = 0; u < c.count; ++u)
             expected += std::to_string(u) + ";";
@@ -162,7 +163,7 @@ TEST(ordered_pipeline, for_each_index_visits_each_index_once)
         for (const long count : {0L, 1L, 500L}) {
             std::vector<std::atomic<int>> visits(std::size_t(count) + 1);
             const unsigned ran = for_each_index(count, threads, [&](long i) { ++visits[std::size_t(i)]; });
-            EXPECT_LE(ran, threads);
+            EXPECT_LE(ran, threads <= 1 ? 0u : threads);
             for (long i = 0; i < count; ++i)
                 ASSERT_EQ(visits[std::size_t(i)], 1) << threads << " " << count << " " << i;
             EXPECT_EQ(visits[std::size_t(count)], 0);

@@ -138,6 +138,10 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
                             const std::function<int(long, std::string&)>& compute,
                             const std::function<int(const std::string&, long)>& write)
 {
+    // One thread asked for is this one: computing on a worker while this
+    // thread waits for it would only add the hand-off between the two.
+    if (threads <= 1)
+        return {run_alone(count, compute, write), 0};
     in_flight = std::max(1L, in_flight);
     shared_state s;
     s.ring.resize(std::size_t(in_flight));
@@ -179,7 +183,8 @@ unsigned for_each_index(long count, unsigned threads, const std::function<void(l
             fn(i);
     };
     thread_group group;
-    const unsigned started = start(group, std::min<unsigned>(threads, unsigned(std::max(0L, count))), loop);
+    const unsigned started =
+        threads <= 1 ? 0 : start(group, std::min<unsigned>(threads, unsigned(std::max(0L, count))), loop);
     if (!started)
         loop();
     return started;

@@ -14,7 +14,9 @@ struct pipeline_result {
 
 // Computes units 0 to count - 1 with compute(unit, text), which fills text
 // and returns 0 or an errno, on up to `threads` worker threads, and calls
-// write(text, unit) on the calling thread in unit order. At most in_flight (at least 1) units are being computed or
+// write(text, unit) on the calling thread in unit order. With `threads` 1
+// or 0 the calling thread computes each unit and writes it, and no thread
+// is started. At most in_flight (at least 1) units are being computed or
 // waiting to be written at any time, besides the one being written, so
 // memory holds at most in_flight + 1 units' text whatever the thread count; threads beyond in_flight would only wait, so
 // no more than that are started. Threads that the system refuses to start
@@ -32,7 +34,8 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
 unsigned usable_cpus();
 
 // Calls fn(i) for every i in [0, count), spread over up to `threads`
-// threads (the calling thread alone when none can be started). fn must
+// threads (the calling thread alone when `threads` is 1 or 0 or none can
+// be started). fn must
 // not throw. Returns the number of worker threads that ran.
 unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn);
 
