@@ -180,16 +180,19 @@ TEST(ordered_pipeline, usable_cpus_follow_the_affinity_mask)
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &all))
             cpus.push_back(c);
-    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), 3); ++n) {
+    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), max_default_threads + 2); ++n) {
         cpu_set_t some;
         CPU_ZERO(&some);
         for (std::size_t i = 0; i < n; ++i)
             CPU_SET(cpus[i], &some);
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
         EXPECT_EQ(usable_cpus(), n);
+        // One thread per CPU up to the cap, the cap beyond it.
+        EXPECT_EQ(default_threads(), std::min<std::size_t>(n, max_default_threads)) << n;
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(usable_cpus(), cpus.size());
+    EXPECT_EQ(default_threads(), std::min<std::size_t>(cpus.size(), max_default_threads));
 }
 
 }  // namespace

@@ -39,10 +39,27 @@ void hermite(const double a[2][3], const double b[2][3], double h, double x, dou
         v[i] = da0 * a[0][i] + db0 * a[1][i] + da1 * b[0][i] + db1 * b[1][i];
 }
 
+// An angle of at most half a turn either way (as atan2 gives it) in
+// degrees, 0 to 360: fmod by 360 would leave such an angle as it is.
 double degrees_0_360(double rad)
 {
-    const double d = std::fmod(rad * ERFA_DR2D, 360.0);
-    return d < 0 ? d + 360.0 : d;
+    const double d = rad * ERFA_DR2D;
+    const double w = std::fabs(d) < 360.0 ? d : std::fmod(d, 360.0);
+    return w < 0 ? w + 360.0 : w;
+}
+
+// eraEra00(utc1, utc2), the same double: the Earth rotation angle (rad),
+// UT1 taken as UTC. For utc1 = 2400000.5 and 0 <= utc2 < utc1, as moongen
+// gives it, the fractional part of utc2 is utc2 - floor(utc2), exactly
+// what ERFA's fmod(utc2, 1) returns, without fmod's bit-by-bit loop.
+double rotation_angle(double utc1, double utc2)
+{
+    if (!(utc1 == 2400000.5 && utc2 >= 0 && utc2 < utc1))
+        return eraEra00(utc1, utc2);
+    const double t = utc2 + (utc1 - ERFA_DJ00);
+    const double f = (utc2 - std::floor(utc2)) + 0.5;
+    const double w = std::fmod(ERFA_D2PI * (f + 0.7790572732640 + 0.00273781191135448 * t), ERFA_D2PI);
+    return w < 0 ? w + ERFA_D2PI : w;
 }
 
 // eraMoon98 at TT (tt1, tt2). The end of one hour's span is the start of
@@ -187,7 +204,7 @@ moon_sample observe(const hour_frame& frame, const site& where, const instant& w
     // then the topocentric vector.
     double cirs[3], topo[3];
     multiply(frame.slow.rc2i, moon, cirs);
-    const double era = eraEra00(when.utc1, when.utc2), c = std::cos(era), s = std::sin(era);
+    const double era = rotation_angle(when.utc1, when.utc2), c = std::cos(era), s = std::sin(era);
     const double itrs[3] = {c * cirs[0] + s * cirs[1], -s * cirs[0] + c * cirs[1], cirs[2]};
     for (int i = 0; i < 3; ++i)
         topo[i] = itrs[i] * ERFA_DAU - where.itrs[i];

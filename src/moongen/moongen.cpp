@@ -74,7 +74,7 @@ int run(const moongen::gen_options& opts, std::string& error)
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    const unsigned threads = opts.threads ? opts.threads : moongen::usable_cpus();
+    const unsigned threads = opts.threads ? opts.threads : moongen::default_threads();
     const bool tty = ::isatty(STDERR_FILENO);
 
     const std::string moon_dir = opts.dir + "/Moon";

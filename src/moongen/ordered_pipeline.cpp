@@ -42,7 +42,10 @@ unsigned start(thread_group& group, unsigned n, const std::function<void()>& fn)
     return unsigned(group.threads.size());
 }
 
-// The state shared by the workers and the writer, under one mutex.
+// The state shared by the workers and the writer, under one mutex. The
+// writer waits on `ready` and the workers on `space`, so that each wakes
+// only a thread that can go on: a unit put in its slot wakes the writer,
+// a slot emptied wakes one worker.
 struct shared_state {
     struct slot {
         std::string text;
@@ -51,7 +54,7 @@ struct shared_state {
     };
     std::vector<slot> ring;
     std::mutex mu;
-    std::condition_variable cv;
+    std::condition_variable ready, space;
     long claimed = 0, written = 0;
     bool stop = false;
 };
@@ -76,7 +79,7 @@ void work(shared_state& s, long count, long in_flight, const std::function<int(l
         long unit;
         {
             std::unique_lock<std::mutex> lock(s.mu);
-            s.cv.wait(lock, [&] { return s.stop || s.claimed >= count || s.claimed < s.written + in_flight; });
+            s.space.wait(lock, [&] { return s.stop || s.claimed >= count || s.claimed < s.written + in_flight; });
             if (s.stop || s.claimed >= count)
                 return;
             unit = s.claimed++;
@@ -88,7 +91,7 @@ void work(shared_state& s, long count, long in_flight, const std::function<int(l
         slot.text = std::move(text);
         slot.error = error;
         slot.ready = true;
-        s.cv.notify_all();
+        s.ready.notify_one();
     }
 }
 
@@ -104,13 +107,13 @@ int write_in_order(shared_state& s, long count, long in_flight,
         {
             std::unique_lock<std::mutex> lock(s.mu);
             shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
-            s.cv.wait(lock, [&] { return slot.ready; });
+            s.ready.wait(lock, [&] { return slot.ready; });
             text.swap(slot.text);
             error = slot.error;
             slot.ready = false;
             s.written = unit + 1;
-            s.cv.notify_all();
         }
+        s.space.notify_one();
         if (!error)
             error = write(text, unit);
     }
@@ -155,7 +158,7 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
             error = write_in_order(s, count, in_flight, write);
         std::lock_guard<std::mutex> lock(s.mu);
         s.stop = true;
-        s.cv.notify_all();
+        s.space.notify_all();
     }
     if (!started)
         error = run_alone(count, compute, write);
@@ -168,6 +171,11 @@ unsigned usable_cpus()
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         return unsigned(std::max(1, CPU_COUNT(&set)));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned default_threads()
+{
+    return std::min(usable_cpus(), max_default_threads);
 }
 
 unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn)

@@ -30,8 +30,16 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
                             const std::function<int(const std::string&, long)>& write);
 
 // The CPUs this process may run on (its affinity mask, as taskset sets
-// it), at least 1: the default number of worker threads.
+// it), at least 1.
 unsigned usable_cpus();
+
+// The default number of threads for a year: usable_cpus(), at most
+// max_default_threads. Past four, the writer (a write(2) per run of
+// records and the flush at the end) is most of the wall time left, and
+// each further thread adds hand-offs and CPU time, not speed
+// (docs/performance.md).
+constexpr unsigned max_default_threads = 4;
+unsigned default_threads();
 
 // Calls fn(i) for every i in [0, count), spread over up to `threads`
 // threads (the calling thread alone when `threads` is 1 or 0 or none can

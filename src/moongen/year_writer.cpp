@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -83,8 +84,9 @@ constexpr unsigned long long ten_to_int(int n)
 // x as exactly `count` decimal digits at p, zero-padded; x < 10^count.
 // Two digits at a time, by a division by the constant 100.
 template <int count>
-void put_digits(char* p, unsigned long long x)
+void put_digits(char* p, std::uint32_t x)
 {
+    static_assert(count <= 9, "x holds at most 9 digits");
     static constexpr char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -110,10 +112,11 @@ bool scaled_integer(double v, unsigned long long& n)
     const double product = v * ten_to(decimals);
     if (!(product < 0x1p52))
         return false;
-    const double whole = std::floor(product), rest = product - whole;  // both exact
+    const auto truncated = static_cast<unsigned long long>(product);
+    const double rest = product - double(truncated);  // exact
     if (std::fabs(rest - 0.5) <= product * 0x1p-52)
         return false;
-    n = static_cast<unsigned long long>(whole) + (rest > 0.5);
+    n = truncated + (rest > 0.5);
     return true;
 }
 
@@ -153,11 +156,11 @@ char* put_fixed(char* p, double v)
     const unsigned long long whole = n / ten_to_int(decimals);
     if (whole >= ten_to_int(digits))
         return nullptr;
-    put_digits<digits>(p, whole);
+    put_digits<digits>(p, std::uint32_t(whole));
     p += digits;
     if (decimals > 0) {
         *p++ = '.';
-        put_digits<decimals>(p, n % ten_to_int(decimals));
+        put_digits<decimals>(p, std::uint32_t(n % ten_to_int(decimals)));
         p += decimals;
     }
     return p;
@@ -197,7 +200,7 @@ char* put_int(char* p, long v)
 {
     if (!p || v < 0 || static_cast<unsigned long long>(v) >= ten_to_int(digits))
         return nullptr;
-    put_digits<digits>(p, static_cast<unsigned long long>(v));
+    put_digits<digits>(p, std::uint32_t(v));
     return p + digits;
 }
 
@@ -380,22 +383,31 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     for_each_index(long(halves.size()), threads,
                    [&](long i) { halves[std::size_t(i)] = half_day_terms(req, first_mjd + i / 2, int(i % 2)); });
 
-    const long hour_bytes = long((3600 + req.step_s - 1) / req.step_s) * record_bytes;
+    // A unit of work is a run of hours of at least about 240 records (one
+    // hour at steps up to 15 s, a date at 360 s and longer), so that the
+    // hand-off to the writer is a small share of what a unit costs.
+    const long hour_records = (3600 + req.step_s - 1) / req.step_s;
+    const long hours_per_unit = std::clamp(240 / hour_records, 1L, 24L);
+    const long unit_bytes = hours_per_unit * hour_records * record_bytes;
+    const long units = (total + hours_per_unit - 1) / hours_per_unit;
     auto compute = [&](long unit, std::string& text) {
-        const long date = unit / 24;
-        text.reserve(std::size_t(hour_bytes));
-        const bool fits =
-            append_hour(text, req, where, first_mjd + date, int(unit % 24), &halves[2 * std::size_t(date)]);
-        return fits ? 0 : ERANGE;  // a value did not fit its field
+        text.reserve(std::size_t(unit_bytes));
+        const long end = std::min(total, (unit + 1) * hours_per_unit);
+        for (long hour = unit * hours_per_unit; hour < end; ++hour) {
+            const long date = hour / 24;
+            if (!append_hour(text, req, where, first_mjd + date, int(hour % 24), &halves[2 * std::size_t(date)]))
+                return ERANGE;  // a value did not fit its field
+        }
+        return 0;
     };
     auto write = [&](const std::string& text, long unit) {
         const int e = file_output::write_all(fd, text);
         if (progress && !e)
-            progress(unit + 1, total);
+            progress(std::min(total, (unit + 1) * hours_per_unit), total);
         return e;
     };
-    const long in_flight = std::min(2L * threads, std::max(1L, bytes_in_flight / hour_bytes));
-    return run_ordered(total, threads, in_flight, compute, write);
+    const long in_flight = std::min(2L * threads, std::max(1L, bytes_in_flight / unit_bytes));
+    return run_ordered(units, threads, in_flight, compute, write);
 }
 
 }  // namespace moongen
