@@ -23,7 +23,7 @@ import time
 YEAR = 2026
 SAMPLES_60 = 365 * 1440 + 1440   # the year's dates and the block of 31 December before it
 ROUNDS = 15
-THREAD_ROUNDS = 10
+THREAD_ROUNDS = 20
 PEER_SAMPLES = {60: 6000, 600: 6000}
 
 
@@ -173,7 +173,11 @@ def write_report(report, base_rev, cpu, n, samples, single, peers, counts, threa
         best_t = min(counts, key=lambda t: threads[(t, step)][0])
         ratio = threads[("default", step)][0] / threads[(best_t, step)][0]
         checks.append(f"| default / best fixed count (--threads {best_t}), wall, step {step} s | {ratio:.2f} | "
-                      f"≤ 1 within the noise ({verdict(ratio <= 1.05)}) |")
+                      f"≤ 1, within 5 % ({verdict(ratio <= 1.05)}) |")
+    same = min(n, DEFAULT_CAP)
+    if same in counts:
+        ratio = threads[("default", 60)][0] / threads[(same, 60)][0]
+        checks.append(f"| default / the same fixed count (--threads {same}), wall, step 60 s | {ratio:.2f} | |")
     cpu_ratio = threads[("default", 60)][1] / threads[(1, 60)][1]
     checks.append(f"| default / --threads 1, CPU, step 60 s | {cpu_ratio:.2f} | ≤ 1.3 ({verdict(cpu_ratio <= 1.3)}) |")
     mrows = ["| peak resident size of moongen itself (`/usr/bin/time -f %M`) | | goal |", "|---|---|---|"]
@@ -206,10 +210,13 @@ moongen's whole run makes against their computation alone.
 
 {chr(10).join(rows)}
 
-The default thread count is one per CPU this process may use, at most 4
-(`--threads` and README.md). Beyond four threads the writer, one write(2)
-a run of records and the flush at the end, is most of the wall time left,
-and every further thread adds hand-offs and CPU time.
+The default thread count is one per CPU this process may use, at most
+{DEFAULT_CAP} (`--threads` in README.md): here {min(n, DEFAULT_CAP)}. Past that the writer, one
+write(2) a run of records and the flush at the end, is most of the wall
+time left, and each further thread adds hand-offs and CPU time. The
+default is one of the fixed counts, so its ratio to the best of them is
+that count's against the others' and the noise of two medians of the same
+command, which the row "default / the same fixed count" shows.
 
 {chr(10).join(trows)}
 
@@ -233,6 +240,7 @@ and every further thread adds hand-offs and CPU time.
         f.write(text)
 
 
+DEFAULT_CAP = 8  # max_default_threads in src/moongen/ordered_pipeline.hpp
 BEGIN = "<!-- moongen section: written by bench/moongen.sh -->"
 END = "<!-- end of the moongen section -->"
 

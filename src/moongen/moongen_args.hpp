@@ -16,7 +16,7 @@ constexpr int last_year = 2100;   // eraMoon98 is checked against ELP/MPP02 up t
 struct gen_options {
     year_request req{};
     std::string dir;
-    unsigned threads = 0;  // 0: one per CPU that the process may run on, at most 4
+    unsigned threads = 0;  // 0: one per CPU that the process may run on, at most 8
     std::vector<int> years;
     bool force = false;  // replace a year file whatever it holds
     bool help = false;

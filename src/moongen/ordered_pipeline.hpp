@@ -34,17 +34,17 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
 unsigned usable_cpus();
 
 // The default number of threads for a year: usable_cpus(), at most
-// max_default_threads. Past four, the writer (a write(2) per run of
+// max_default_threads. Past eight, the writer (a write(2) per run of
 // records and the flush at the end) is most of the wall time left, and
 // each further thread adds hand-offs and CPU time, not speed
 // (docs/performance.md).
-constexpr unsigned max_default_threads = 4;
+constexpr unsigned max_default_threads = 8;
 unsigned default_threads();
 
 // Calls fn(i) for every i in [0, count), spread over up to `threads`
 // threads (the calling thread alone when `threads` is 1 or 0 or none can
-// be started). fn must
-// not throw. Returns the number of worker threads that ran.
+// be started). fn must not throw. Returns the number of worker threads
+// that ran.
 unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn);
 
 }  // namespace moongen
