@@ -75,6 +75,11 @@ int compute_unit(const std::function<int(long, std::string&)>& compute, long uni
 // stops.
 void work(shared_state& s, long count, long in_flight, const std::function<int(long, std::string&)>& compute)
 {
+    // The buffer computed into: it goes to the slot, and the slot's
+    // buffer, one the writer has written, comes back, so buffers are
+    // reused rather than allocated for each unit (and their pages faulted
+    // in again).
+    std::string text;
     for (;;) {
         long unit;
         {
@@ -84,11 +89,11 @@ void work(shared_state& s, long count, long in_flight, const std::function<int(l
                 return;
             unit = s.claimed++;
         }
-        std::string text;
+        text.clear();
         const int error = compute_unit(compute, unit, text);
         std::lock_guard<std::mutex> lock(s.mu);
         shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
-        slot.text = std::move(text);
+        slot.text.swap(text);
         slot.error = error;
         slot.ready = true;
         s.ready.notify_one();
@@ -102,8 +107,8 @@ int write_in_order(shared_state& s, long count, long in_flight,
                    const std::function<int(const std::string&, long)>& write)
 {
     int error = 0;
+    std::string text;  // written, then handed back through its slot
     for (long unit = 0; unit < count && !error; ++unit) {
-        std::string text;
         {
             std::unique_lock<std::mutex> lock(s.mu);
             shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
@@ -125,8 +130,9 @@ int write_in_order(shared_state& s, long count, long in_flight,
 int run_alone(long count, const std::function<int(long, std::string&)>& compute,
               const std::function<int(const std::string&, long)>& write)
 {
+    std::string text;
     for (long unit = 0; unit < count; ++unit) {
-        std::string text;
+        text.clear();
         if (int e = compute_unit(compute, unit, text))
             return e;
         if (int e = write(text, unit))

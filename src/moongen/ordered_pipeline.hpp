@@ -16,9 +16,12 @@ struct pipeline_result {
 // and returns 0 or an errno, on up to `threads` worker threads, and calls
 // write(text, unit) on the calling thread in unit order. With `threads` 1
 // or 0 the calling thread computes each unit and writes it, and no thread
-// is started. At most in_flight (at least 1) units are being computed or
-// waiting to be written at any time, besides the one being written, so
-// memory holds at most in_flight + 1 units' text whatever the thread count; threads beyond in_flight would only wait, so
+// is started. compute is given an empty string whose capacity may come
+// from an earlier unit. At most in_flight (at least 1) units are being
+// computed or waiting to be written at any time, besides the one being
+// written; their buffers are reused, held by the slots, the workers and
+// the writer, so memory holds at most 2 * in_flight + 1 units' text
+// whatever the thread count. Threads beyond in_flight would only wait, so
 // no more than that are started. Threads that the system refuses to start
 // are done without; with none, the calling thread computes each unit
 // before writing it. The first write that returns non-zero stops the

@@ -19,8 +19,9 @@ namespace {
 
 constexpr long record_bytes = 85;  // one record and its line feed
 // Records computed and not yet written, at most (with the text being
-// written): an hour's records are 306 000 bytes at a 1 s step.
-constexpr long bytes_in_flight = 16L << 20;
+// written): an hour's records are 306 000 bytes at a 1 s step. The
+// pipeline's reused buffers hold up to twice that.
+constexpr long bytes_in_flight = 8L << 20;
 
 constexpr std::string_view header_start = "Moon from eraMoon98 for observer ";
 
@@ -383,11 +384,12 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     for_each_index(long(halves.size()), threads,
                    [&](long i) { halves[std::size_t(i)] = half_day_terms(req, first_mjd + i / 2, int(i % 2)); });
 
-    // A unit of work is a run of hours of at least about 240 records (one
-    // hour at steps up to 15 s, a date at 360 s and longer), so that the
-    // hand-off to the writer is a small share of what a unit costs.
+    // A unit of work is a run of hours of about 1440 records (one hour at
+    // steps up to 2 s, a date at 60 s and longer), so that the hand-off to
+    // the writer, two futex wake-ups, is a small share of what a unit
+    // costs (about 0.6 ms at 60 s).
     const long hour_records = (3600 + req.step_s - 1) / req.step_s;
-    const long hours_per_unit = std::clamp(240 / hour_records, 1L, 24L);
+    const long hours_per_unit = std::clamp(1440 / hour_records, 1L, 24L);
     const long unit_bytes = hours_per_unit * hour_records * record_bytes;
     const long units = (total + hours_per_unit - 1) / hours_per_unit;
     auto compute = [&](long unit, std::string& text) {
