@@ -64,6 +64,26 @@ def spawn(argv, cwd):
     return wall, usage.ru_utime + usage.ru_stime
 
 
+def spawn_together(argv, k, cwd):
+    """Wall-clock seconds until the last of k copies of argv, started at
+    once, each in a directory of its own, exits, and the median of their
+    CPU seconds."""
+    t0 = time.perf_counter()
+    procs = []
+    with open(os.devnull, "w") as null:
+        for i in range(k):
+            d = os.path.join(cwd, f"copy{i}")
+            os.makedirs(d, exist_ok=True)
+            procs.append(subprocess.Popen(argv, cwd=d, stdout=null, stderr=null))
+        cpus = []
+        for p in procs:
+            _, status, usage = os.wait4(p.pid, 0)
+            if status != 0:
+                raise RuntimeError(f"{argv}: status {status}")
+            cpus.append(usage.ru_utime + usage.ru_stime)
+    return time.perf_counter() - t0, statistics.median(cpus)
+
+
 def interleaved(commands, rounds, work):
     """Median wall and CPU seconds of each named argv over `rounds`
     rounds, taking turns; each runs in a directory of its own."""
@@ -75,7 +95,8 @@ def interleaved(commands, rounds, work):
     names = list(commands)
     for r in range(rounds):
         for n in (names if r % 2 == 0 else names[::-1]):
-            w, c = spawn(commands[n], dirs[n])
+            cmd = commands[n]
+            w, c = spawn_together(cmd[1], cmd[0], dirs[n]) if isinstance(cmd, tuple) else spawn(cmd, dirs[n])
             walls[n].append(w)
             cpus[n].append(c)
     return {n: (statistics.median(walls[n]), statistics.median(cpus[n])) for n in names}
@@ -128,6 +149,10 @@ def main():
             thread_runs[("default", step)] = [new, "--force", "--step", str(step), str(YEAR)]
             for t in counts:
                 thread_runs[(t, step)] = [new, "--force", "--threads", str(t), "--step", str(step), str(YEAR)]
+        # The machine's own share: as many one-thread runs at once as the
+        # default starts threads, each on its own, with no hand-off at all.
+        together = min(n, DEFAULT_CAP)
+        thread_runs[("together", 60)] = (together, [new, "--force", "--threads", "1", str(YEAR)])
         threads = interleaved(thread_runs, THREAD_ROUNDS, work)
         mem = {
             "60 s, default threads": peak_mb([new, "--force", str(YEAR)], work),
@@ -180,6 +205,9 @@ def write_report(report, base_rev, cpu, n, samples, single, peers, counts, threa
         checks.append(f"| default / the same fixed count (--threads {same}), wall, step 60 s | {ratio:.2f} | |")
     cpu_ratio = threads[("default", 60)][1] / threads[(1, 60)][1]
     checks.append(f"| default / --threads 1, CPU, step 60 s | {cpu_ratio:.2f} | ≤ 1.3 ({verdict(cpu_ratio <= 1.3)}) |")
+    alone = threads[("together", 60)][1] / threads[(1, 60)][1]
+    checks.append(f"| {same} runs of --threads 1 at once / one alone, CPU of each, step 60 s: the machine's "
+                  f"slowdown when {same} cores compute, without threads | {alone:.2f} | |")
     mrows = ["| peak resident size of moongen itself (`/usr/bin/time -f %M`) | | goal |", "|---|---|---|"]
     for k, v in mem.items():
         mrows.append(f"| {k} | {v:.1f} MB | < 64 MB ({verdict(v < 64)}) |")
@@ -216,7 +244,11 @@ write(2) a run of records and the flush at the end, is most of the wall
 time left, and each further thread adds hand-offs and CPU time. The
 default is one of the fixed counts, so its ratio to the best of them is
 that count's against the others' and the noise of two medians of the same
-command, which the row "default / the same fixed count" shows.
+command, which the row "default / the same fixed count" shows. CPU time
+grows with the cores that compute at once even without threads: the last
+row runs that many independent one-thread moongens together, which share
+nothing, so its ratio is what this machine takes from each core when
+several are busy, not a cost of the hand-off.
 
 {chr(10).join(trows)}
 
