@@ -4,7 +4,7 @@
 # named as arguments, that this machine lacks: one `apt-get update`, then
 # one `apt-get install`.
 set -euo pipefail
-packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev python3-ephem strace
+packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev libssl-dev python3-ephem strace
   libhowardhinnant-date-dev tzdata librsvg2-bin librsvg2-dev groff-base man-db mandoc dpkg-dev file lintian "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -278,4 +278,48 @@ TEST(year_writer, every_record_has_the_same_length_and_signed_elevation)
     }
 }
 
+// A date's instants from its constants are make_instant's own doubles, at
+// every second of the date: on dates of whole-second TAI-UTC by the short
+// path, and before 1972 or on a leap-second date by make_instant itself.
+struct utc_date_case {
+    const char* name;
+    int year, month, day;
+    bool full;  // by make_instant itself
+};
+
+void PrintTo(const utc_date_case& c, std::ostream* os) { *os << c.name; }
+
+class utc_dates : public testing::TestWithParam<utc_date_case> {};
+
+TEST_P(utc_dates, give_make_instants_doubles_at_every_second)
+{
+    const utc_date_case& c = GetParam();
+    double djm0, djm;
+    ASSERT_EQ(eraCal2jd(c.year, c.month, c.day, &djm0, &djm), 0);
+    const utc_date d = make_utc_date(long(djm));
+    EXPECT_EQ(d.full, c.full);
+    EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, c.year * 10000 + c.month * 100 + c.day);
+    long differ = 0;
+    for (int s = 0; s < 86400; ++s) {
+        const instant fast = instant_on(d, s), full = make_instant(c.year, c.month, c.day, s);
+        differ += !(fast.utc1 == full.utc1 && fast.utc2 == full.utc2 && fast.tt1 == full.tt1 && fast.tt2 == full.tt2);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+const utc_date_case utc_date_cases[] = {
+    {"before_utc_1959_12_31", 1959, 12, 31, true},
+    {"drifting_rate_1960_06_15", 1960, 6, 15, true},
+    {"last_drifting_date_1971_12_31", 1971, 12, 31, true},
+    {"first_whole_seconds_1972_01_01", 1972, 1, 1, false},
+    {"leap_second_2016_12_31", 2016, 12, 31, true},
+    {"after_the_leap_2017_01_01", 2017, 1, 1, false},
+    {"leap_day_2016_02_29", 2016, 2, 29, false},
+    {"midsummer_2026_06_21", 2026, 6, 21, false},
+    {"past_the_table_2100_12_31", 2100, 12, 31, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(moongen, utc_dates, testing::ValuesIn(utc_date_cases),
+                         [](const testing::TestParamInfo<utc_date_case>& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -57,8 +57,9 @@ TEST(ordered_pipeline, writes_every_unit_once_in_order)
                                                   return 0;
                                               });
         EXPECT_EQ(r.error, 0) << c.name;
-        // No thread beyond the slots is started: it would only wait.
-        EXPECT_EQ(r.threads, std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
+        // No thread beyond the slots is started: it would only wait; and
+        // one thread asked for is the calling thread.
+        EXPECT_EQ(r.threads, c.threads <= 1 ? 0u : std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
         std::string expected;
         for (long u = 0; u < c.count; ++u)
             expected += std::to_string(u) + ";";
@@ -207,7 +208,7 @@ TEST(ordered_pipeline, for_each_index_visits_each_index_once)
         for (const long count : {0L, 1L, 500L}) {
             std::vector<std::atomic<int>> visits(std::size_t(count) + 1);
             const unsigned ran = for_each_index(count, threads, [&](long i) { ++visits[std::size_t(i)]; });
-            EXPECT_LE(ran, threads);
+            EXPECT_LE(ran, threads <= 1 ? 0u : threads);
             for (long i = 0; i < count; ++i)
                 ASSERT_EQ(visits[std::size_t(i)], 1) << threads << " " << count << " " << i;
             EXPECT_EQ(visits[std::size_t(count)], 0);
@@ -224,16 +225,19 @@ TEST(ordered_pipeline, usable_cpus_follow_the_affinity_mask)
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &all))
             cpus.push_back(c);
-    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), 3); ++n) {
+    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), max_default_threads + 2); ++n) {
         cpu_set_t some;
         CPU_ZERO(&some);
         for (std::size_t i = 0; i < n; ++i)
             CPU_SET(cpus[i], &some);
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
         EXPECT_EQ(usable_cpus(), n);
+        // One thread per CPU up to the cap, the cap beyond it.
+        EXPECT_EQ(default_threads(), std::min<std::size_t>(n, max_default_threads)) << n;
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(usable_cpus(), cpus.size());
+    EXPECT_EQ(default_threads(), std::min<std::size_t>(cpus.size(), max_default_threads));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ int run(const moongen::gen_options& opts, std::string& error)
     // A killed run leaves no hidden temporary behind (SIGKILL aside: the
     // next run in the directory removes those).
     file_output::remove_temporaries_on_signals();
-    const unsigned threads = opts.threads ? opts.threads : moongen::usable_cpus();
+    const unsigned threads = opts.threads ? opts.threads : moongen::default_threads();
     const bool tty = ::isatty(STDERR_FILENO);
 
     const std::string moon_dir = opts.dir + "/Moon";
