@@ -76,7 +76,7 @@ void day_scan(benchmark::State& state)
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(text);
-        benchmark::DoNotOptimize(moonrise::get_day_info(in, out));
+        benchmark::DoNotOptimize(year_file::get_day_info(in, out));
     }
     state.SetItemsProcessed(state.iterations() * 1441);
 }

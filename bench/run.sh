@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh hyperfine gawk
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMOONRISE_BENCH=ON -DMOONRISE_TESTS=OFF >/dev/null
-cmake --build build-bench -j 8 >/dev/null
+cmake --build build-bench -j 4 >/dev/null
 # moonrise as a distribution package may build it, for comparison.
 cmake -S . -B build-bench-shared -DCMAKE_BUILD_TYPE=Release -DMOONRISE_STATIC_RUNTIME=OFF -DMOONRISE_TESTS=OFF >/dev/null
-cmake --build build-bench-shared -j 8 --target moonrise >/dev/null
+cmake --build build-bench-shared -j 4 --target moonrise >/dev/null
 /usr/bin/python3 bench/run.py build-bench build-bench-shared docs/performance.md

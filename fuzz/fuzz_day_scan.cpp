@@ -19,20 +19,20 @@ void require(bool ok)
         std::abort();
 }
 
-bool same(const moonrise::time& a, const moonrise::time& b)
+bool same(const year_file::time& a, const year_file::time& b)
 {
     return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds;
 }
 
 // The HMS stamps of the records at the start of text, read the same way.
-std::vector<moonrise::time> stamps(const std::string& text)
+std::vector<year_file::time> stamps(const std::string& text)
 {
     std::istringstream in(text);
-    std::vector<moonrise::time> out;
+    std::vector<year_file::time> out;
     std::int32_t ymd, hms;
     double x;
     while (in >> ymd >> hms >> x >> x >> x >> x >> x >> x)
-        out.push_back(moonrise::split_hms(hms));
+        out.push_back(year_file::split_hms(hms));
     return out;
 }
 
@@ -43,25 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     fuzz_support::piecewise_stream in(text, fuzz_support::seed_of(text));
     std::ostringstream echo;
-    const moonrise::day_info info = moonrise::get_day_info(in, echo);
+    const year_file::day_info info = year_file::get_day_info(in, echo);
 
-    const std::vector<moonrise::time> read = stamps(text);
+    const std::vector<year_file::time> read = stamps(text);
     for (const auto* t : {&info.rise, &info.culmination, &info.setting}) {
         if (!*t)
             continue;
         bool found = false;
-        for (const moonrise::time& s : read)
+        for (const year_file::time& s : read)
             found = found || same(s, **t);
         require(found);
     }
     switch (info.end) {
-    case moonrise::scan_end::next_block:
+    case year_file::scan_end::next_block:
         require(info.day_size > 0 && std::size_t(info.day_size) <= size);
         break;
-    case moonrise::scan_end::bad_record:
-        require(info.bad_offset >= 0 && std::size_t(info.bad_offset) <= size);
+    case year_file::scan_end::bad_record:
+        require(info.error.offset >= 0 && std::size_t(info.error.offset) <= size);
         break;
-    case moonrise::scan_end::no_record:
+    case year_file::scan_end::no_record:
         require(echo.str().empty() && !info.rise && !info.culmination && !info.setting);
         break;
     default:

@@ -3,6 +3,10 @@
 // clauses lie in their ranges, and that the SVG is valid UTF-8 without
 // control characters, with its text elements closed, and one curve point
 // per sample of the block.
+#include "block_records.hpp"
+#include "calendar.hpp"
+#include "date_view.hpp"
+#include "plot_points.hpp"
 #include "svg_plot.hpp"
 #include "year_header.hpp"
 
@@ -58,27 +62,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::size_t eol = text.find('\n');
     const std::string header = text.substr(0, eol);
-    const moonrise::year_header h = moonrise::parse_header(header);
+    const year_file::year_header h = year_file::parse_header(header);
     require(!h.step_s || (*h.step_s >= 1 && *h.step_s <= 86400));
     require(!h.utc_offset_min || std::abs(*h.utc_offset_min) <= 99 * 60 + 59);
-    const std::string title = moonrise::header_title(header, h);
+    const std::string title = date_view::header_title(header, h);
 
     std::istringstream block(eol == std::string::npos ? std::string() : text.substr(eol + 1));
     moonplot::plot_input in{};
-    in.day.info = moonrise::scan_day(block, [&](const moonrise::sample& s) { in.day.samples.push_back(s); });
-    if (in.day.samples.empty())
+    const test_support::block_records read = test_support::read_block_records(block);
+    if (read.samples.empty())
         return 0;
+    moonplot::plot_points kept;
+    for (const year_file::sample& s : read.samples)
+        moonplot::add_point(kept, s);
+    in.events = read.events;
+    in.samples = moonplot::points_to_draw(kept, read.events);
     in.place = title;
-    in.date = moonplot::date_text(2026, 1 + int(size % 12), 1 + int(size % 31));
-    in.time_scale = h.utc_offset_min ? moonrise::offset_text(*h.utc_offset_min) : "";
+    in.date = year_file::long_date_text({2026, 1 + int(size % 12), 1 + int(size % 31)});
+    in.time_scale = h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
     in.seconds = size % 2 == 0;
-    in.fraction = in.day.samples.front().FI;
+    in.fraction = read.samples.front().FI;
     const std::string svg = moonplot::plot_svg(in);
     require(clean_utf8(svg));
     require(count(svg, "<text") == count(svg, "</text>"));
     const std::size_t points = svg.find("points=\"");
     require(points != std::string::npos);
     const std::string curve = svg.substr(points + 8, svg.find('"', points + 8) - points - 8);
-    require(std::size_t(std::count(curve.begin(), curve.end(), ',')) == in.day.samples.size());
+    require(std::size_t(std::count(curve.begin(), curve.end(), ',')) == in.samples.size());
     return 0;
 }

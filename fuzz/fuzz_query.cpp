@@ -43,27 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string all(reinterpret_cast<const char*>(data), size);
     const std::size_t nl = all.find('\n');
     std::istringstream in(all.substr(0, nl));
-    auto open = [&](const std::string& path) -> std::unique_ptr<std::istream> {
+    auto open = [&](const std::string& path) -> moonrise::opened_file {
         if (nl != std::string::npos && path == "Moon/moon2026.dat")
-            return std::make_unique<fuzz_support::piecewise_stream>(all.substr(nl + 1), fuzz_support::seed_of(all));
-        auto missing = std::make_unique<std::istringstream>();
-        missing->setstate(std::ios::failbit);
-        errno = ENOENT;
-        return missing;
+            return {std::make_unique<fuzz_support::piecewise_stream>(all.substr(nl + 1), fuzz_support::seed_of(all)), 0};
+        return {nullptr, ENOENT};
     };
     std::ostringstream out, err;
     const int status = moonrise::run_query(in, out, err, open);
 
     const std::vector<std::string> o = test_support::lines_of(out.str()), e = test_support::lines_of(err.str());
     require(out.str().empty() || out.str().back() == '\n');
-    if (status == moonrise::exit_ok) {
+    if (status == cli::exit_ok) {
         require(err.str().empty() && o.size() >= 10);
         for (std::size_t i = o.size() - 3; i < o.size(); ++i)
             require(is_result(o[i]));
     } else {
-        require(status == moonrise::exit_year_file || status == moonrise::exit_input);
+        require(status == cli::exit_failed || status == cli::exit_usage);
         require(e.size() == 1 && e[0].rfind("moonrise: ", 0) == 0 && err.str().back() == '\n');
-        if (status == moonrise::exit_input)
+        if (status == cli::exit_usage)
             require(o.empty());
         else
             require(o.size() >= 5);  // the year digits and the path at least

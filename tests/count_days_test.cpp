@@ -1,13 +1,13 @@
 // countDays: anchor dates, the Gregorian century rule, and every day of
 // 1600-2400 against the C library's calendar.
-#include "query.hpp"
+#include "calendar.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ctime>
 
-using moonrise::countDays;
+using year_file::countDays;
 
 namespace {
 
@@ -75,6 +75,27 @@ TEST(count_days, every_day_1600_to_2400_matches_gmtime)
         ++checked;
     }
     EXPECT_EQ(checked, 801 * 365 + 195);  // 195 leap years in 1600-2400
+}
+
+// The month lengths and year lengths that the other programs count by agree
+// with countDays: each month ends where the next begins, each year where
+// the next year's day 0 is.
+TEST(calendar, month_and_year_lengths_agree_with_countDays)
+{
+    for (std::int32_t year : {1900, 2000, 2024, 2026, 2100, 0, 9999}) {
+        for (std::int32_t m = 1; m < 12; ++m)
+            EXPECT_EQ(countDays(year, m, year_file::days_in_month(year, m)), countDays(year, m + 1, 0)) << year << '-' << m;
+        EXPECT_EQ(countDays(year, 12, 31), year_file::days_in_year(year)) << year;
+        EXPECT_EQ(year_file::days_in_year(year) == 366, year_file::is_leap_year(year)) << year;
+    }
+}
+
+TEST(calendar, dates_as_text)
+{
+    EXPECT_EQ(year_file::iso_date_text({2026, 12, 22}), "2026-12-22");
+    EXPECT_EQ(year_file::iso_date_text({800, 1, 5}), "0800-01-05");
+    EXPECT_EQ(year_file::long_date_text({2026, 12, 22}), "22 December 2026");
+    EXPECT_EQ(year_file::long_date_text({2026, 1, 1}), "1 January 2026");
 }
 
 }  // namespace

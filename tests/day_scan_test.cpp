@@ -1,7 +1,9 @@
 // The day scan on in-memory blocks.
+#include "block_records.hpp"
 #include "year_file.hpp"
 
 #include "lines.hpp"
+#include "year_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +11,9 @@
 #include <string>
 #include <vector>
 
-using moonrise::day_info;
-using moonrise::get_day_info;
-using moonrise::scan_end;
+using year_file::day_info;
+using year_file::get_day_info;
+using year_file::scan_end;
 
 namespace {
 
@@ -19,10 +21,7 @@ namespace {
 // record has the same byte length.
 std::string record(int ymd, int minute, double el)
 {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%d %06d 2461041.5 384400 %+8.3f 180.000 0.5000 90.000\n", ymd,
-                  minute / 60 * 10000 + minute % 60 * 100, el);
-    return buf;
+    return test_support::record(ymd, test_support::packed(minute * 60), el);
 }
 
 // One block of the given elevations, followed by the first record of the
@@ -46,7 +45,7 @@ day_info scan(const std::string& text, std::string* echo = nullptr)
 }
 
 // "none" or the minute of the day a found time stands for.
-std::string minute(const std::optional<moonrise::time>& t)
+std::string minute(const std::optional<year_file::time>& t)
 {
     if (!t)
         return "none";
@@ -101,13 +100,13 @@ TEST(day_scan, step_from_last_sample_to_next_block_finds_nothing)
 
 TEST(day_scan, split_hms)
 {
-    const auto t = moonrise::split_hms(123456);
+    const auto t = year_file::split_hms(123456);
     EXPECT_EQ(t.hours, 12);
     EXPECT_EQ(t.minutes, 34);
     EXPECT_EQ(t.seconds, 56);
-    EXPECT_EQ(moonrise::split_hms(5).seconds, 5);
-    EXPECT_EQ(moonrise::split_hms(100).minutes, 1);
-    EXPECT_EQ(moonrise::split_hms(100).seconds, 0);
+    EXPECT_EQ(year_file::split_hms(5).seconds, 5);
+    EXPECT_EQ(year_file::split_hms(100).minutes, 1);
+    EXPECT_EQ(year_file::split_hms(100).seconds, 0);
 }
 
 TEST(day_scan, echoes_every_record_after_the_first_two)
@@ -121,25 +120,30 @@ TEST(day_scan, echoes_every_record_after_the_first_two)
     EXPECT_EQ(got.back(), "20260102 0 2.46104e+06 384400 7.25 180 0.5 90");
 }
 
-TEST(day_scan, scan_day_hands_over_the_block_and_the_event_samples)
+TEST(day_scan, reader_and_finder_hand_over_the_block_and_the_event_samples)
 {
     std::istringstream in(block({-2, -1, 1, 3, 2, -1, -3}, 7));
+    const test_support::block_records got = test_support::read_block_records(in);
     std::vector<double> seen;
-    const day_info info = moonrise::scan_day(in, [&](const moonrise::sample& s) { seen.push_back(s.El); });
+    for (const year_file::sample& s : got.samples)
+        seen.push_back(s.El);
     EXPECT_EQ(seen, (std::vector<double>{-2, -1, 1, 3, 2, -1, -3}));  // not the next block's 7
-    EXPECT_EQ(info.end, scan_end::next_block);
-    EXPECT_EQ(info.rise_at.El, 1);
-    EXPECT_EQ(info.rise_at.HMS, 200);
-    EXPECT_EQ(info.culmination_at.El, 3);
-    EXPECT_EQ(info.culmination_at.HMS, 300);
-    EXPECT_EQ(info.setting_at.El, -1);
-    EXPECT_EQ(info.setting_at.HMS, 500);
+    EXPECT_EQ(got.end, scan_end::next_block);
+    ASSERT_TRUE(got.events.rise && got.events.culmination && got.events.setting);
+    EXPECT_EQ(got.events.rise->El, 1);
+    EXPECT_EQ(got.events.rise->HMS, 200);
+    EXPECT_EQ(got.events.culmination->El, 3);
+    EXPECT_EQ(got.events.culmination->HMS, 300);
+    EXPECT_EQ(got.events.setting->El, -1);
+    EXPECT_EQ(got.events.setting->HMS, 500);
 
-    // The same scan as get_day_info, the same stream position after it.
+    // The same events as get_day_info's, the same stream position after it.
     std::istringstream again(block({-2, -1, 1, 3, 2, -1, -3}, 7));
     std::ostringstream echo;
     const day_info echoed = get_day_info(again, echo);
-    EXPECT_EQ(echoed.day_size, info.day_size);
+    EXPECT_EQ(echoed.rise_at.HMS, got.events.rise->HMS);
+    EXPECT_EQ(echoed.culmination_at.HMS, got.events.culmination->HMS);
+    EXPECT_EQ(echoed.setting_at.HMS, got.events.setting->HMS);
     EXPECT_EQ(again.tellg(), in.tellg());
 }
 
@@ -208,8 +212,8 @@ TEST_P(bad_records, reported_at_their_byte)
     std::string echo;
     const day_info info = scan(c.text, &echo);
     EXPECT_EQ(info.end, scan_end::bad_record);
-    EXPECT_EQ(info.bad_offset, c.offset);
-    EXPECT_EQ(info.cut_short, c.cut_short);
+    EXPECT_EQ(info.error.offset, c.offset);
+    EXPECT_EQ(info.error.kind == year_file::read_failure::cut_short, c.cut_short);
     EXPECT_EQ(echo, c.echo);
 }
 
@@ -231,40 +235,49 @@ INSTANTIATE_TEST_SUITE_P(day_scan, bad_records, testing::ValuesIn(bad_cases),
 // A field of more than 4096 characters is refused where it begins, without
 // being read to its end (so memory stays small on any file); one of 4096
 // characters is read.
-TEST(day_scan, field_length_is_bounded)
+constexpr std::size_t max_field = 4096;
+
+struct field_row {
+    const char* name;
+    bool in_hms;  // the field is the second record's HMS, else its El
+    std::string field;
+    bool ok;
+};
+
+void PrintTo(const field_row& r, std::ostream* os) { *os << r.name; }
+
+class field_length : public testing::TestWithParam<field_row> {};
+
+TEST_P(field_length, bounds_what_a_number_may_take)
 {
-    const std::size_t max = 4096;
-    struct row {
-        const char* name;
-        bool in_hms;  // the field is the second record's HMS, else its El
-        std::string field;
-        bool ok;
-    };
-    const row rows[] = {
-        {"int_at_the_bound", true, std::string(max - 1, '0') + "1", true},
-        {"int_past_the_bound", true, std::string(max, '0') + "1", false},
-        {"double_at_the_bound", false, "-" + std::string(max - 4, '0') + "1.5", true},
-        {"double_past_the_bound", false, "1." + std::string(max - 1, '0'), false},
-        {"exponent_past_the_bound", false, "1e" + std::string(max - 1, '0'), false},
-        {"megabyte_of_digits", false, std::string(1 << 20, '7'), false},
-    };
+    const field_row& c = GetParam();
     const std::string head = "1 0 0 0 1 0 0 0\n1 ";
     const std::string next = " 0 0 0\n2 0 0 0 1 0 0 0\n";
-    for (const row& c : rows) {
-        const std::string text = c.in_hms ? head + c.field + " 0 0 1" + next : head + "1 0 0 " + c.field + next;
-        const std::int64_t at = std::int64_t(head.size() + (c.in_hms ? 0 : 6));
-        std::istringstream in(text);
-        std::ostringstream out;
-        const day_info info = get_day_info(in, out);
-        if (c.ok) {
-            EXPECT_EQ(info.end, scan_end::next_block) << c.name;
-            continue;
-        }
-        EXPECT_EQ(info.end, scan_end::bad_record) << c.name;
-        EXPECT_EQ(info.bad_offset, at) << c.name;
-        EXPECT_FALSE(info.cut_short) << c.name;
-        EXPECT_EQ(std::int64_t(in.tellg()), at) << c.name;
+    const std::string text = c.in_hms ? head + c.field + " 0 0 1" + next : head + "1 0 0 " + c.field + next;
+    const std::int64_t at = std::int64_t(head.size() + (c.in_hms ? 0 : 6));
+    std::istringstream in(text);
+    std::ostringstream out;
+    const day_info info = get_day_info(in, out);
+    if (c.ok) {
+        EXPECT_EQ(info.end, scan_end::next_block);
+        return;
     }
+    EXPECT_EQ(info.end, scan_end::bad_record);
+    EXPECT_EQ(info.error.offset, at);
+    EXPECT_EQ(info.error.kind, year_file::read_failure::malformed);
+    EXPECT_EQ(std::int64_t(in.tellg()), at);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    day_scan, field_length,
+    testing::ValuesIn(std::vector<field_row>{
+        {"int_at_the_bound", true, std::string(max_field - 1, '0') + "1", true},
+        {"int_past_the_bound", true, std::string(max_field, '0') + "1", false},
+        {"double_at_the_bound", false, "-" + std::string(max_field - 4, '0') + "1.5", true},
+        {"double_past_the_bound", false, "1." + std::string(max_field - 1, '0'), false},
+        {"exponent_past_the_bound", false, "1e" + std::string(max_field - 1, '0'), false},
+        {"megabyte_of_digits", false, std::string(1 << 20, '7'), false},
+    }),
+    [](const testing::TestParamInfo<field_row>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST(moongen_cli, help_and_version_that_cannot_be_written_fail)
     for (const char* arg : {"--help", "--version"}) {
         const run_result r = moongen(dir, {arg}, run_limits{-1, -1, false, true});
         EXPECT_EQ(r.status, 1) << arg;
-        EXPECT_EQ(r.err, "moongen: standard output: No space left on device\n") << arg;
+        EXPECT_EQ(r.err, "moongen: standard output: cannot write: No space left on device\n") << arg;
     }
 }
 

@@ -1,8 +1,8 @@
 // moonplot end to end: the built program in a temporary working directory,
 // its picture checked against the day scan of the same file.
-#include "date_reader.hpp"
+#include "calendar.hpp"
+#include "date_view.hpp"
 #include "lines.hpp"
-#include "query.hpp"
 #include "run_tool.hpp"
 #include "tool_fixture.hpp"
 
@@ -76,7 +76,7 @@ std::string text_of(const std::string& svg, const std::string& id)
     return svg.substr(first, svg.find("</text>", first) - first);
 }
 
-std::size_t index_of(const std::vector<moonrise::sample>& samples, std::int32_t hms)
+std::size_t index_of(const std::vector<year_file::sample>& samples, std::int32_t hms)
 {
     for (std::size_t i = 0; i < samples.size(); ++i)
         if (samples[i].HMS == hms)
@@ -86,22 +86,23 @@ std::size_t index_of(const std::vector<moonrise::sample>& samples, std::int32_t 
 
 // The event's marker sits on the curve's point of the sample the scan
 // reports, labelled with its time; a missing event has no marker.
-void expect_marker(const std::string& svg, const std::vector<point>& curve, const moonrise::date_samples& day,
-                   const std::string& id, bool found, const moonrise::sample& at, const std::string& word)
+void expect_marker(const std::string& svg, const std::vector<point>& curve, const std::vector<year_file::sample>& samples,
+                   const std::string& id, const std::optional<year_file::sample>& event, const std::string& word)
 {
     SCOPED_TRACE(id);
     const std::optional<point> m = marker(svg, id);
-    ASSERT_EQ(m.has_value(), found);
-    if (!found)
+    ASSERT_EQ(m.has_value(), event.has_value());
+    if (!event)
         return;
-    const std::size_t i = index_of(day.samples, at.HMS);
+    const year_file::sample& at = *event;
+    const std::size_t i = index_of(samples, at.HMS);
     ASSERT_LT(i, curve.size());
     EXPECT_EQ(*m, curve[i]);
-    EXPECT_EQ(text_of(svg, id + "-label"), word + " " + moonrise::clock_text(at.HMS, false));
+    EXPECT_EQ(text_of(svg, id + "-label"), word + " " + date_view::clock_text(at.HMS, false));
 }
 
 // Larger elevations are drawn higher and later samples further right.
-void expect_curve_follows_samples(const std::vector<point>& curve, const std::vector<moonrise::sample>& samples)
+void expect_curve_follows_samples(const std::vector<point>& curve, const std::vector<year_file::sample>& samples)
 {
     ASSERT_EQ(curve.size(), samples.size());
     for (std::size_t i = 1; i < curve.size(); ++i) {
@@ -122,14 +123,20 @@ TEST(moonplot_cli, markers_and_curve_match_the_scan_for_a_month_at_tromso)
 {
     temp_dir dir;
     ASSERT_TRUE(generate(dir.path, {"--lat", "69.65", "--lon", "18.96", "--step", "600", "2026"}));
-    moonrise::dated_file file;
-    ASSERT_EQ(moonrise::open_dated((dir.path / "Moon/moon2026.dat").string(), file), "");
+    date_view::dated_file file;
+    ASSERT_EQ(date_view::open_dated((dir.path / "Moon/moon2026.dat").string(), file), "");
     std::vector<std::string> files;
     int all_day = 0, partial = 0;
     for (int d = 1; d <= 31; ++d) {
         SCOPED_TRACE("2026-12-" + std::to_string(d));
-        moonrise::date_samples day;
-        ASSERT_EQ(moonrise::read_date(file, moonrise::countDays(2026, 12, d), day), "");
+        std::vector<year_file::sample> samples;
+        date_view::date_summary day;
+        ASSERT_EQ(date_view::read_block(file, year_file::countDays(2026, 12, d),
+                                        [&](const year_file::sample& s) {
+                                            samples.push_back(s);
+                                            add(day, s);
+                                        }),
+                  "");
         const std::string name = "dec" + std::to_string(d) + ".svg";
         const run_result r = plot(dir, {"2026", "12", std::to_string(d), "-o", name});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -137,11 +144,11 @@ TEST(moonplot_cli, markers_and_curve_match_the_scan_for_a_month_at_tromso)
         files.push_back(name);
         const std::string svg = slurp(dir.path / name);
         const std::vector<point> curve = curve_points(svg);
-        expect_curve_follows_samples(curve, day.samples);
-        const moonrise::day_info& i = day.info;
-        expect_marker(svg, curve, day, "rise", bool(i.rise), i.rise_at, "rise");
-        expect_marker(svg, curve, day, "culmination", bool(i.culmination), i.culmination_at, "culmination");
-        expect_marker(svg, curve, day, "setting", bool(i.setting), i.setting_at, "set");
+        expect_curve_follows_samples(curve, samples);
+        const year_file::last_events& i = day.events;
+        expect_marker(svg, curve, samples, "rise", i.rise, "rise");
+        expect_marker(svg, curve, samples, "culmination", i.culmination, "culmination");
+        expect_marker(svg, curve, samples, "setting", i.setting, "set");
         const bool none = !i.rise && !i.setting;
         EXPECT_EQ(none, !text_of(svg, "all-day").empty());
         all_day += none;

@@ -15,34 +15,40 @@ namespace {
 const std::string refused =
     "moonrise: command line: no arguments; the date comes on standard input\n";
 
-TEST(moonrise_args, only_a_lone_help_or_version_is_taken)
+struct args_row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+};
+
+void PrintTo(const args_row& r, std::ostream* os) { *os << r.name; }
+
+class only_a_lone_help_or_version : public testing::TestWithParam<args_row> {};
+
+TEST_P(only_a_lone_help_or_version, is_taken)
 {
-    struct row {
-        const char* name;
-        std::vector<std::string> args;
-        std::string out, err;
-        int status;
-    };
-    const std::vector<row> rows = {
-        {"version", {"--version"}, std::string("moonrise ") + PROJECT_VERSION + "\n", "", 0},
-        {"date_as_arguments", {"2026", "12", "22"}, "", refused, 2},
-        {"unknown_option", {"--verbose"}, "", refused, 2},
-        {"help_and_more", {"--help", "2026"}, "", refused, 2},
-        {"version_twice", {"--version", "--version"}, "", refused, 2},
-        {"empty_argument", {""}, "", refused, 2},
-        {"end_of_options", {"--"}, "", refused, 2},
-        {"option_prefix", {"--vers"}, "", refused, 2},
-    };
+    const args_row& r = GetParam();
     temp_dir dir;
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        // A valid date on standard input: an argument is refused all the same.
-        const run_result got = run(MOONRISE_BIN, r.args, dir.path, "2026 12 22\n");
-        EXPECT_EQ(got.out, r.out);
-        EXPECT_EQ(got.err, r.err);
-        EXPECT_EQ(got.status, r.status);
-    }
+    // A valid date on standard input: an argument is refused all the same.
+    const run_result got = run(MOONRISE_BIN, r.args, dir.path, "2026 12 22\n");
+    EXPECT_EQ(got.out, r.out);
+    EXPECT_EQ(got.err, r.err);
+    EXPECT_EQ(got.status, r.status);
 }
+
+INSTANTIATE_TEST_SUITE_P(moonrise_args, only_a_lone_help_or_version,
+                         testing::ValuesIn(std::vector<args_row>{
+                             {"version", {"--version"}, std::string("moonrise ") + PROJECT_VERSION + "\n", "", 0},
+                             {"date_as_arguments", {"2026", "12", "22"}, "", refused, 2},
+                             {"unknown_option", {"--verbose"}, "", refused, 2},
+                             {"help_and_more", {"--help", "2026"}, "", refused, 2},
+                             {"version_twice", {"--version", "--version"}, "", refused, 2},
+                             {"empty_argument", {""}, "", refused, 2},
+                             {"end_of_options", {"--"}, "", refused, 2},
+                             {"option_prefix", {"--vers"}, "", refused, 2},
+                         }),
+                         [](const testing::TestParamInfo<args_row>& i) { return std::string(i.param.name); });
 
 TEST(moonrise_args, help_names_the_input_and_both_options)
 {

@@ -32,7 +32,7 @@ TEST(moonrise_cli, normal_query_golden)
     temp_dir dir;
     const std::vector<double> quiet{-10, -5, -1, -2, -3};
     write_file(dir.path / "Moon/moon2026.dat",
-               year_file("Greenwich test file", {quiet, quiet, {-10, 5, 20, 4, -2}, {-3, -1, 2, 1, -1}}, 50000));
+               year_text("Greenwich test file", {quiet, quiet, {-10, 5, 20, 4, -2}, {-3, -1, 2, 1, -1}}, 50000));
     const run_result r = query(dir, "2026 1 2\n");
     EXPECT_EQ(r.out,
               "2\n0\n2\n6\n"
@@ -59,7 +59,7 @@ TEST(moonrise_cli, normal_query_golden)
 // second sample and sets at its third.
 std::string three_sample_file(int blocks)
 {
-    return year_file("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
+    return year_text("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
 }
 
 std::string block0_echo()
@@ -96,7 +96,7 @@ TEST(moonrise_cli, three_digit_year_and_gregorian_century)
 TEST(moonrise_cli, day_without_rise_prints_none)
 {
     temp_dir dir;
-    write_file(dir.path / "Moon/moon2026.dat", year_file("h", {{1, 2, 3, 4}, {2, 3, 1, -1}, {-1, 1, 1, 1}}));
+    write_file(dir.path / "Moon/moon2026.dat", year_text("h", {{1, 2, 3, 4}, {2, 3, 1, -1}, {-1, 1, 1, 1}}));
     const run_result r = query(dir, "2026 1 1");
     EXPECT_EQ(r.out, trace_head("2026") + "h\n" + echo(1000, 20000, 3) + echo(1000, 30000, 4) + echo(1001, 0, 2) +
                          "240\n1\n" + echo(1001, 20000, 1) + echo(1001, 30000, -1) + echo(1002, 0, -1) +
@@ -104,36 +104,42 @@ TEST(moonrise_cli, day_without_rise_prints_none)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(moonrise_cli, bad_standard_input)
+struct input_row {
+    const char* name;
+    const char* input;
+    const char* why;
+};
+
+void PrintTo(const input_row& r, std::ostream* os) { *os << r.name; }
+
+class bad_standard_input : public testing::TestWithParam<input_row> {};
+
+TEST_P(bad_standard_input, is_refused_with_the_expected_form)
 {
-    struct row {
-        const char* input;
-        const char* why;
-    };
-    const row rows[] = {
-        {"", "not three integers"},
-        {"2026 3", "not three integers"},
-        {"twenty 3 1", "not three integers"},
-        {"2026 3 15.5", "not three integers"},
-        {"2026 3 15x", "not three integers"},
-        {"99999999999 1 1", "not three integers"},
-        {"2026-12-22", "month -12 is not 1 to 12"},
-        {"2026 13 1", "month 13 is not 1 to 12"},
-        {"2026 0 1", "month 0 is not 1 to 12"},
-        {"-1 1 1", "year -1 is not 0 to 9999"},
-        {"10000 1 1", "year 10000 is not 0 to 9999"},
-    };
+    const input_row& c = GetParam();
     temp_dir dir;
     write_file(dir.path / "Moon/moon2026.dat", three_sample_file(3));
-    for (const row& c : rows) {
-        const run_result r = query(dir, c.input);
-        EXPECT_EQ(r.out, "") << c.input;
-        EXPECT_EQ(r.err, std::string("moonrise: standard input: ") + c.why +
-                             " (expected: year month day, as in 2026 12 22)\n")
-            << c.input;
-        EXPECT_EQ(r.status, 2) << c.input;
-    }
+    const run_result r = query(dir, c.input);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("moonrise: standard input: ") + c.why + " (expected: year month day, as in 2026 12 22)\n");
+    EXPECT_EQ(r.status, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(moonrise_cli, bad_standard_input,
+                         testing::ValuesIn(std::vector<input_row>{
+                             {"empty", "", "not three integers"},
+                             {"two_numbers", "2026 3", "not three integers"},
+                             {"a_word", "twenty 3 1", "not three integers"},
+                             {"a_fraction", "2026 3 15.5", "not three integers"},
+                             {"a_letter_after", "2026 3 15x", "not three integers"},
+                             {"too_large", "99999999999 1 1", "not three integers"},
+                             {"iso_date", "2026-12-22", "month -12 is not 1 to 12"},
+                             {"month_13", "2026 13 1", "month 13 is not 1 to 12"},
+                             {"month_0", "2026 0 1", "month 0 is not 1 to 12"},
+                             {"negative_year", "-1 1 1", "year -1 is not 0 to 9999"},
+                             {"five_digit_year", "10000 1 1", "year 10000 is not 0 to 9999"},
+                         }),
+                         [](const testing::TestParamInfo<input_row>& i) { return std::string(i.param.name); });
 
 // text with the characters at `at` replaced by `field`.
 std::string with_field(std::string text, std::size_t at, const std::string& field)
@@ -143,18 +149,21 @@ std::string with_field(std::string text, std::size_t at, const std::string& fiel
 
 // Year-file problems: the trace up to the failure, one line on standard
 // error, exit 1.
-TEST(moonrise_cli, year_file_problems)
+struct problem_row {
+    const char* name;
+    std::string content;  // the year file
+    const char* input;
+    std::string out;
+    std::string why;
+};
+
+void PrintTo(const problem_row& r, std::ostream* os) { *os << r.name; }
+
+std::vector<problem_row> problem_rows()
 {
     const std::string file3 = three_sample_file(3);
     const std::string head = trace_head("2026");
-    struct row {
-        const char* name;
-        std::string content;  // the year file
-        const char* input;
-        std::string out;
-        std::string why;
-    };
-    const row rows[] = {
+    return {
         {"missing", "", "2026 1 1", head,
          "cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))"},
         {"empty", "", "2026 1 1", head, "empty file"},
@@ -164,7 +173,7 @@ TEST(moonrise_cli, year_file_problems)
         {"header_past_the_bound", std::string(65537, 'h') + "\n" + file3, "2026 1 1", head,
          "header line longer than 65536 bytes"},
         {"only_header", "h\n \n", "2026 1 1", head + "h\n", "fewer than two day blocks"},
-        {"one_block", year_file("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(1000, 20000, 1),
+        {"one_block", year_text("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(1000, 20000, 1),
          "fewer than two day blocks"},
         {"past_the_end", file3, "2026 1 3", head + "h\n" + block0_echo() + "3\n", "no block for day 3"},
         {"before_block_0", file3, "2026 1 -1", head + "h\n" + block0_echo() + "-1\n", "no block for day -1"},
@@ -184,16 +193,24 @@ TEST(moonrise_cli, year_file_problems)
          head + "h\n" + block0_echo() + "1\n", "malformed record at byte 257"},
         {"garbage_after_header", "h\n\x7f" "ELF\x01\x02\n", "2026 1 1", head + "h\n", "malformed record at byte 2"},
     };
-    for (const row& c : rows) {
-        temp_dir dir;
-        if (std::string(c.name) != "missing")
-            write_file(dir.path / "Moon/moon2026.dat", c.content);
-        const run_result r = query(dir, c.input);
-        EXPECT_EQ(r.out, c.out) << c.name;
-        EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: " + c.why + "\n") << c.name;
-        EXPECT_EQ(r.status, 1) << c.name;
-    }
 }
+
+class year_file_problems : public testing::TestWithParam<problem_row> {};
+
+TEST_P(year_file_problems, trace_one_line_and_status_1)
+{
+    const problem_row& c = GetParam();
+    temp_dir dir;
+    if (std::string(c.name) != "missing")
+        write_file(dir.path / "Moon/moon2026.dat", c.content);
+    const run_result r = query(dir, c.input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "moonrise: Moon/moon2026.dat: " + c.why + "\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(moonrise_cli, year_file_problems, testing::ValuesIn(problem_rows()),
+                         [](const testing::TestParamInfo<problem_row>& i) { return std::string(i.param.name); });
 
 // A missing year file: the hint names the year asked for, or the years
 // that moongen writes when it is not among them; the trace is as before.

@@ -75,66 +75,84 @@ TEST(moontable_cli, tsv_golden)
 
 // hh:mm when the step is whole minutes, hh:mm:ss otherwise: the header's
 // step, or the samples' spacing when the header gives none.
-TEST(moontable_cli, seconds_shown_when_the_step_needs_them)
+struct seconds_row {
+    const char* name;
+    std::string header;
+    int spacing_s;
+    const char* title;
+    const char* rise;
+};
+
+void PrintTo(const seconds_row& r, std::ostream* os) { *os << r.name; }
+
+class seconds_shown : public testing::TestWithParam<seconds_row> {};
+
+TEST_P(seconds_shown, when_the_step_needs_them)
 {
-    struct row {
-        const char* name;
-        std::string header;
-        int spacing_s;
-        const char* title;
-        const char* rise;
-    };
-    const std::string place = "lat -33.868800 lon +151.209300 deg height 0.0 m";
-    const std::vector<row> rows = {
-        {"header_minutes", moongen_header(place, 60, "+10:00"), 60, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times UTC+10:00; step 60 s", "00:01"},
-        {"header_seconds", moongen_header(place, 90, "+10:00"), 90, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times UTC+10:00; step 90 s", "00:01:30"},
+    const seconds_row& t = GetParam();
+    temp_dir dir;
+    const std::vector<fixture_sample> up_down{{-1, 10, 0.5}, {1, 20, 0.5}, {-1, 30, 0.5}};
+    write_file(dir.path / "Moon/moon2026.dat", full_year_file(t.header, std::vector<std::vector<fixture_sample>>(32, up_down), t.spacing_s));
+    const run_result text = table(dir, {"2026", "1"});
+    EXPECT_EQ(lines_of(text.out).at(0), t.title);
+    const run_result tsv = table(dir, {"--tsv", "2026", "1"});
+    const std::vector<std::string> f = fields_of(lines_of(tsv.out).at(1));
+    EXPECT_EQ(f.at(1), t.rise);
+    EXPECT_EQ(f.at(5).size(), std::string(t.rise).size());
+    EXPECT_EQ(tsv.status, 0);
+}
+
+const std::string sydney = "lat -33.868800 lon +151.209300 deg height 0.0 m";
+
+INSTANTIATE_TEST_SUITE_P(
+    moontable_cli, seconds_shown,
+    testing::ValuesIn(std::vector<seconds_row>{
+        {"header_minutes", moongen_header(sydney, 60, "+10:00"), 60, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times UTC+10:00; step 60 s", "00:01"},
+        {"header_seconds", moongen_header(sydney, 90, "+10:00"), 90, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times UTC+10:00; step 90 s", "00:01:30"},
         {"measured_seconds", "a file of my own", 30, "a file of my own", "00:00:30"},
         {"measured_minutes", "a file of my own", 120, "a file of my own", "00:02"},
-    };
-    for (const row& t : rows) {
-        SCOPED_TRACE(t.name);
-        temp_dir dir;
-        const std::vector<fixture_sample> up_down{{-1, 10, 0.5}, {1, 20, 0.5}, {-1, 30, 0.5}};
-        write_file(dir.path / "Moon/moon2026.dat", full_year_file(t.header, std::vector<std::vector<fixture_sample>>(32, up_down), t.spacing_s));
-        const run_result text = table(dir, {"2026", "1"});
-        EXPECT_EQ(lines_of(text.out).at(0), t.title);
-        const run_result tsv = table(dir, {"--tsv", "2026", "1"});
-        const std::vector<std::string> f = fields_of(lines_of(tsv.out).at(1));
-        EXPECT_EQ(f.at(1), t.rise);
-        EXPECT_EQ(f.at(5).size(), std::string(t.rise).size());
-        EXPECT_EQ(tsv.status, 0);
-    }
-}
+    }),
+    [](const testing::TestParamInfo<seconds_row>& i) { return std::string(i.param.name); });
 
 // A file of `blocks` blocks of three samples each.
 std::string three_sample_file(int blocks)
 {
-    return year_file("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
+    return year_text("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
 }
 
-TEST(moontable_cli, month_lengths)
+struct month_row {
+    const char* name;
+    const char* year;
+    const char* month;
+    int days;
+};
+
+void PrintTo(const month_row& r, std::ostream* os) { *os << r.name; }
+
+class month_lengths : public testing::TestWithParam<month_row> {};
+
+TEST_P(month_lengths, one_row_a_date)
 {
-    struct row {
-        const char* year;
-        const char* month;
-        int days;
-    };
-    const std::vector<row> rows = {{"2026", "2", 28}, {"2024", "2", 29}, {"1900", "2", 28},
-                                   {"2000", "2", 29}, {"2026", "4", 30}, {"2026", "12", 31}};
+    const month_row& t = GetParam();
     temp_dir dir;
-    for (const char* y : {"2026", "2024", "1900", "2000"})
-        write_file(dir.path / ("Moon/moon" + std::string(y) + ".dat"), three_sample_file(367));
-    for (const row& t : rows) {
-        SCOPED_TRACE(std::string(t.year) + "-" + t.month);
-        const run_result r = table(dir, {"--tsv", t.year, t.month});
-        const std::vector<std::string> lines = lines_of(r.out);
-        ASSERT_EQ(lines.size(), std::size_t(t.days) + 1);
-        char last[16];
-        std::snprintf(last, sizeof last, "%s-%02d-%02d", t.year, std::atoi(t.month), t.days);
-        EXPECT_EQ(fields_of(lines.back()).at(0), last);
-        EXPECT_EQ(r.status, 0);
-    }
+    write_file(dir.path / ("Moon/moon" + std::string(t.year) + ".dat"), three_sample_file(367));
+    const run_result r = table(dir, {"--tsv", t.year, t.month});
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), std::size_t(t.days) + 1);
+    char last[16];
+    std::snprintf(last, sizeof last, "%s-%02d-%02d", t.year, std::atoi(t.month), t.days);
+    EXPECT_EQ(fields_of(lines.back()).at(0), last);
+    EXPECT_EQ(r.status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(moontable_cli, month_lengths,
+                         testing::ValuesIn(std::vector<month_row>{{"february", "2026", "2", 28},
+                                                                  {"leap_february", "2024", "2", 29},
+                                                                  {"century_february", "1900", "2", 28},
+                                                                  {"fourth_century_february", "2000", "2", 29},
+                                                                  {"april", "2026", "4", 30},
+                                                                  {"december", "2026", "12", 31}}),
+                         [](const testing::TestParamInfo<month_row>& i) { return std::string(i.param.name); });
 
 TEST(moontable_cli, year_has_a_blank_line_between_months)
 {

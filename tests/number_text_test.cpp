@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-using moonrise::put_general6;
-using moonrise::text_to_double;
+using year_file::put_general6;
+using year_file::text_to_double;
 
 namespace {
 
@@ -114,8 +114,8 @@ TEST(number_text, plain_decimal_matches_strtod_or_declines)
     for (const row& c : rows) {
         const char* const e = c.text + std::strlen(c.text);
         double got = 0, want = 0;
-        moonrise::decimal digits{};
-        const char* const end = moonrise::plain_decimal(c.text, e, got, digits);
+        year_file::decimal digits{};
+        const char* const end = year_file::plain_decimal(c.text, e, got, digits);
         ASSERT_EQ(end != nullptr, c.taken) << c.text;
         if (!end)
             continue;
@@ -130,8 +130,8 @@ TEST(number_text, plain_decimal_matches_strtod_or_declines)
         const int n = std::snprintf(buf, sizeof buf, "%.*f ", decimals,
                                     (double(rng() % 20000000000) - 1e10) / std::pow(10.0, rng() % 12));
         double got = 0, want = 0;
-        moonrise::decimal digits{};
-        const char* const end = moonrise::plain_decimal(buf, buf + n, got, digits);
+        year_file::decimal digits{};
+        const char* const end = year_file::plain_decimal(buf, buf + n, got, digits);
         if (!end)
             continue;
         ASSERT_EQ(end, buf + n - 1) << buf;
@@ -158,8 +158,8 @@ TEST(number_text, general6_from_digits_matches_printf)
         const std::string text = (rng() % 2 ? "-" : "") + digits.substr(0, std::size_t(point)) + "." +
                                  digits.substr(std::size_t(point)) + " ";
         double x = 0;
-        moonrise::decimal d{};
-        if (!moonrise::plain_decimal(text.data(), text.data() + text.size(), x, d))
+        year_file::decimal d{};
+        if (!year_file::plain_decimal(text.data(), text.data() + text.size(), x, d))
             continue;
         char buf[64];
         ASSERT_EQ(std::string(buf, put_general6(buf, x, d)), printf_g6(x)) << text;

@@ -93,7 +93,7 @@ class layouts : public testing::TestWithParam<layout_case> {};
 TEST_P(layouts, read_as_formatted_extraction_reads_them)
 {
     const std::string text = block(GetParam().record);
-    ASSERT_EQ(test_support::reference_scan(text).end, moonrise::scan_end::next_block);
+    ASSERT_EQ(test_support::reference_scan(text).end, year_file::scan_end::next_block);
     EXPECT_EQ(mismatch(text), "");
 }
 

@@ -6,6 +6,7 @@
 // the stream is left there.
 #pragma once
 
+#include "block_records.hpp"
 #include "year_file.hpp"
 
 #include <cmath>
@@ -24,10 +25,10 @@ constexpr std::streamoff max_field = 4096;
 enum class got { ok, end, bad };
 
 struct reference_result {
-    std::vector<moonrise::sample> block;  // the block's records
+    std::vector<year_file::sample> block;  // the block's records
     std::string echo;
-    std::optional<moonrise::sample> rise, culmination, setting;
-    moonrise::scan_end end;
+    std::optional<year_file::sample> rise, culmination, setting;
+    year_file::scan_end end;
     std::int64_t bad_offset = 0, day_size = 0, position = 0;
     bool cut_short = false, eof = false;
 };
@@ -52,7 +53,7 @@ inline bool field(std::istream& in, T& v)
     return ok;
 }
 
-inline got record(std::istream& in, moonrise::sample& s)
+inline got record(std::istream& in, year_file::sample& s)
 {
     in >> std::ws;
     if (in.eof())
@@ -62,7 +63,7 @@ inline got record(std::istream& in, moonrise::sample& s)
     return ok ? got::ok : got::bad;
 }
 
-inline void echo(std::ostream& out, const moonrise::sample& s)
+inline void echo(std::ostream& out, const year_file::sample& s)
 {
     out << s.YMD << ' ' << s.HMS << ' ' << s.T << ' ' << s.R << ' ' << s.El << ' ' << s.Az << ' ' << s.FI << ' '
         << s.LG << '\n';
@@ -73,22 +74,22 @@ inline reference_result reference_scan(const std::string& text)
     std::istringstream in(text);
     std::ostringstream out;
     reference_result r;
-    moonrise::sample s{};
-    const auto finish = [&](moonrise::scan_end end) {
+    year_file::sample s{};
+    const auto finish = [&](year_file::scan_end end) {
         r.end = end;
         r.eof = in.eof();
         in.clear();
         r.position = where(in);
         r.echo = out.str();
-        if (end == moonrise::scan_end::bad_record) {
+        if (end == year_file::scan_end::bad_record) {
             r.bad_offset = r.position;
             r.cut_short = r.eof;
         }
         return r;
     };
     switch (record(in, s)) {
-    case got::end: return finish(moonrise::scan_end::no_record);
-    case got::bad: return finish(moonrise::scan_end::bad_record);
+    case got::end: return finish(year_file::scan_end::no_record);
+    case got::bad: return finish(year_file::scan_end::bad_record);
     case got::ok: break;
     }
     const std::streamoff head = where(in);
@@ -96,9 +97,9 @@ inline reference_result reference_scan(const std::string& text)
     for (;;) {
         const got g = record(in, s);
         if (g == got::end)
-            return finish(moonrise::scan_end::end_of_data);
+            return finish(year_file::scan_end::end_of_data);
         if (g == got::bad)
-            return finish(moonrise::scan_end::bad_record);
+            return finish(year_file::scan_end::bad_record);
         if (r.block.size() >= 2)
             echo(out, s);
         if (s.YMD != r.block.front().YMD)
@@ -115,20 +116,20 @@ inline reference_result reference_scan(const std::string& text)
         r.block.push_back(s);
     }
     r.day_size = where(in) - head;
-    return finish(moonrise::scan_end::next_block);
+    return finish(year_file::scan_end::next_block);
 }
 
-inline bool same(const moonrise::sample& a, const moonrise::sample& b)
+inline bool same(const year_file::sample& a, const year_file::sample& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-inline bool same(const std::optional<moonrise::time>& t, const std::optional<moonrise::sample>& at,
-          const moonrise::sample& reported)
+inline bool same(const std::optional<year_file::time>& t, const std::optional<year_file::sample>& at,
+          const year_file::sample& reported)
 {
     if (!at)
         return !t;
-    const moonrise::time want = moonrise::split_hms(at->HMS);
+    const year_file::time want = year_file::split_hms(at->HMS);
     return t && t->hours == want.hours && t->minutes == want.minutes && t->seconds == want.seconds &&
            same(reported, *at);
 }
@@ -140,7 +141,7 @@ inline bool same(const std::optional<moonrise::time>& t, const std::optional<moo
 inline std::string scan_mismatch(const reference_result& want, std::istream& in)
 {
     std::ostringstream echo;
-    const moonrise::day_info info = moonrise::get_day_info(in, echo);
+    const year_file::day_info info = year_file::get_day_info(in, echo);
     if (info.end != want.end)
         return "end";
     if (echo.str() != want.echo)
@@ -151,15 +152,16 @@ inline std::string scan_mismatch(const reference_result& want, std::istream& in)
     if (in.tellg() != want.position)
         return "position";
     switch (want.end) {
-    case moonrise::scan_end::bad_record:
-        if (info.bad_offset != want.bad_offset || info.cut_short != want.cut_short)
+    case year_file::scan_end::bad_record:
+        if (info.error.offset != want.bad_offset ||
+            (info.error.kind == year_file::read_failure::cut_short) != want.cut_short)
             return "bad record";
         break;
-    case moonrise::scan_end::next_block:
+    case year_file::scan_end::next_block:
         if (info.day_size != want.day_size)
             return "day size";
         [[fallthrough]];
-    case moonrise::scan_end::end_of_data:
+    case year_file::scan_end::end_of_data:
         if (!same(info.rise, want.rise, info.rise_at) ||
             !same(info.culmination, want.culmination, info.culmination_at) ||
             !same(info.setting, want.setting, info.setting_at))
@@ -171,14 +173,14 @@ inline std::string scan_mismatch(const reference_result& want, std::istream& in)
     return {};
 }
 
-// The same for the records scan_day hands to its sink.
+// The same for the records the record reader hands over for the block.
 inline std::string sink_mismatch(const reference_result& want, std::istream& in)
 {
-    std::vector<moonrise::sample> seen;
-    const moonrise::day_info scanned = moonrise::scan_day(in, [&](const moonrise::sample& s) { seen.push_back(s); });
+    const block_records scanned = read_block_records(in);
+    const std::vector<year_file::sample>& seen = scanned.samples;
     if (scanned.end != want.end)
         return "end";
-    if (want.end == moonrise::scan_end::next_block || want.end == moonrise::scan_end::end_of_data) {
+    if (want.end == year_file::scan_end::next_block || want.end == year_file::scan_end::end_of_data) {
         if (seen.size() != want.block.size())
             return "records";
         for (std::size_t i = 0; i < seen.size(); ++i)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "run_tool.hpp"
+#include "year_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,6 @@
 #include <vector>
 
 namespace test_support {
-
-// One sample of a fixture block.
-struct fixture_sample {
-    double el, az, fi;
-};
-
-// One 60-byte record, like year_fixture.hpp's but with its own azimuth and
-// illuminated fraction.
-inline std::string full_record(int ymd, int hms, const fixture_sample& s)
-{
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%08d %06d %9.1f 384400 %+7.2f %6.2f %5.3f 90.00\n", ymd, hms, 2461041.5, s.el,
-                  s.az, s.fi);
-    return buf;
-}
-
-// Packed hh*10000 + mm*100 + ss of a second of the day.
-inline int packed(int second)
-{
-    return second / 3600 * 10000 + second / 60 % 60 * 100 + second % 60;
-}
 
 // Block n is stamped 1000 + n, its samples `step_s` seconds apart from 00:00:00.
 inline std::string full_year_file(const std::string& header, const std::vector<std::vector<fixture_sample>>& blocks,

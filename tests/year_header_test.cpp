@@ -1,6 +1,6 @@
 // The header clauses moongen writes, picked out for titles and the time
 // format; anything else shown as it is.
-#include "date_reader.hpp"
+#include "date_view.hpp"
 #include "year_header.hpp"
 
 #include <gtest/gtest.h>
@@ -12,14 +12,24 @@ namespace {
 
 const std::string fields = "; fields: YMD yyyymmdd, HMS hhmmss";
 
-TEST(year_header, titles)
+struct title_row {
+    const char* name;
+    std::string header;
+    std::string title;
+};
+
+void PrintTo(const title_row& r, std::ostream* os) { *os << r.name; }
+
+class header_title : public testing::TestWithParam<title_row> {};
+
+TEST_P(header_title, shows_the_clauses_or_the_line)
 {
-    struct row {
-        const char* name;
-        std::string header;
-        std::string title;
-    };
-    const std::vector<row> rows = {
+    const title_row& t = GetParam();
+    EXPECT_EQ(date_view::header_title(t.header, year_file::parse_header(t.header)), t.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    year_header, header_title, testing::ValuesIn(std::vector<title_row>{
         {"greenwich",
          "Moon from eraMoon98 for observer lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84); step 60 s; time "
          "UTC+00:00" + fields,
@@ -36,51 +46,57 @@ TEST(year_header, titles)
         {"free_text", "my own samples", "my own samples"},
         {"free_text_of_a_crlf_file", "my own samples\r", "my own samples"},
         {"empty", "", ""},
-    };
-    for (const row& t : rows) {
-        SCOPED_TRACE(t.name);
-        EXPECT_EQ(moonrise::header_title(t.header, moonrise::parse_header(t.header)), t.title);
-    }
+    }),
+    [](const testing::TestParamInfo<title_row>& i) { return std::string(i.param.name); });
+
+struct clause_row {
+    const char* name;
+    std::string header;
+    std::optional<std::int32_t> step_s, offset_min;
+};
+
+void PrintTo(const clause_row& r, std::ostream* os) { *os << r.name; }
+
+class step_and_offset : public testing::TestWithParam<clause_row> {};
+
+TEST_P(step_and_offset, read_as_moongen_writes_them)
+{
+    const clause_row& t = GetParam();
+    const year_file::year_header h = year_file::parse_header(t.header);
+    EXPECT_EQ(h.step_s, t.step_s);
+    EXPECT_EQ(h.utc_offset_min, t.offset_min);
 }
 
-TEST(year_header, step_and_offset)
-{
-    struct row {
-        std::string header;
-        std::optional<std::int32_t> step_s, offset_min;
-    };
-    const std::vector<row> rows = {
-        {"step 60 s; time UTC+05:45", 60, 345},
-        {"step 86400 s; time UTC-00:30", 86400, -30},
-        {"step 0 s", std::nullopt, std::nullopt},
-        {"step 1.5 s", std::nullopt, std::nullopt},
-        {"step 60 min; time UTC+5:45", std::nullopt, std::nullopt},
-        {"step  60 s; time UTC+05:60", std::nullopt, std::nullopt},
-        {"time UTC+05:4", std::nullopt, std::nullopt},
-    };
-    for (const row& t : rows) {
-        SCOPED_TRACE(t.header);
-        const moonrise::year_header h = moonrise::parse_header(t.header);
-        EXPECT_EQ(h.step_s, t.step_s);
-        EXPECT_EQ(h.utc_offset_min, t.offset_min);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    year_header, step_and_offset,
+    testing::ValuesIn(std::vector<clause_row>{
+        {"minutes_and_quarter_hours", "step 60 s; time UTC+05:45", 60, 345},
+        {"a_day_and_minus_half_an_hour", "step 86400 s; time UTC-00:30", 86400, -30},
+        {"step_zero", "step 0 s", std::nullopt, std::nullopt},
+        {"step_not_whole", "step 1.5 s", std::nullopt, std::nullopt},
+        {"other_units_one_digit_hour", "step 60 min; time UTC+5:45", std::nullopt, std::nullopt},
+        {"two_spaces_sixty_minutes", "step  60 s; time UTC+05:60", std::nullopt, std::nullopt},
+        {"offset_cut_short", "time UTC+05:4", std::nullopt, std::nullopt},
+        {"step_past_a_day", "step 86401 s", std::nullopt, std::nullopt},
+    }),
+    [](const testing::TestParamInfo<clause_row>& i) { return std::string(i.param.name); });
 
 TEST(year_header, measured_step_and_time_format)
 {
-    auto at = [](std::vector<std::int32_t> hms) {
-        std::vector<moonrise::sample> s;
+    // The step a date's summary measures over samples at these times.
+    auto measured_step = [](std::vector<std::int32_t> hms) {
+        date_view::date_summary d;
         for (const std::int32_t t : hms)
-            s.push_back({1, t, 0, 0, 0, 0, 0, 0});
-        return s;
+            add(d, {1, t, 0, 0, 0, 0, 0, 0});
+        return d.step;
     };
-    EXPECT_EQ(moonrise::measured_step(at({0, 100, 200, 300})), 60);
-    EXPECT_EQ(moonrise::measured_step(at({0, 130, 300})), 90);
-    EXPECT_EQ(moonrise::measured_step(at({30, 130})), 30);   // off the minute though 60 s apart
-    EXPECT_EQ(moonrise::measured_step(at({0, 10000, 20000})), 3600);
-    EXPECT_TRUE(moonrise::whole_minutes(moonrise::measured_step(at({0}))));
-    EXPECT_EQ(moonrise::clock_text(235959, true), "23:59:59");
-    EXPECT_EQ(moonrise::clock_text(70500, false), "07:05");
+    EXPECT_EQ(measured_step({0, 100, 200, 300}), 60);
+    EXPECT_EQ(measured_step({0, 130, 300}), 90);
+    EXPECT_EQ(measured_step({30, 130}), 30);   // off the minute though 60 s apart
+    EXPECT_EQ(measured_step({0, 10000, 20000}), 3600);
+    EXPECT_TRUE(date_view::whole_minutes(measured_step({0})));
+    EXPECT_EQ(date_view::clock_text(235959, true), "23:59:59");
+    EXPECT_EQ(date_view::clock_text(70500, false), "07:05");
 }
 
 }  // namespace

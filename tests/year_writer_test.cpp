@@ -1,6 +1,7 @@
 // The writer's records: fixed length for every value that fits, refusal
 // for every value that does not, and each field read back by the day
 // scan's reader within half its last written digit, El's sign kept.
+#include "block_records.hpp"
 #include "year_file.hpp"
 #include "year_writer.hpp"
 
@@ -30,17 +31,16 @@ record_values typical()
 
 // The records of vs read back by the day scan, with a record of the next
 // date after them to end the block.
-std::vector<moonrise::sample> read_back(const std::string& records)
+std::vector<year_file::sample> read_back(const std::string& records)
 {
     std::string text = records;
     record_values next = typical();
     next.ymd = stamp + 1;
     EXPECT_TRUE(append_record(text, next));
     std::istringstream in(text);
-    std::vector<moonrise::sample> got;
-    const moonrise::day_info info = moonrise::scan_day(in, [&](const moonrise::sample& s) { got.push_back(s); });
-    EXPECT_EQ(info.end, moonrise::scan_end::next_block);
-    return got;
+    const test_support::block_records got = test_support::read_block_records(in);
+    EXPECT_EQ(got.end, year_file::scan_end::next_block);
+    return got.samples;
 }
 
 // Distance between two angles in degrees, across 0/360.
@@ -57,7 +57,7 @@ double half_digit(int decimals, double magnitude)
     return 0.5 * std::pow(10.0, -decimals) + magnitude * 4 * std::numeric_limits<double>::epsilon();
 }
 
-void expect_round_trip(const record_values& v, const moonrise::sample& s)
+void expect_round_trip(const record_values& v, const year_file::sample& s)
 {
     EXPECT_EQ(s.YMD, v.ymd);
     EXPECT_EQ(s.HMS, v.second / 3600 * 10000 + v.second / 60 % 60 * 100 + v.second % 60);
@@ -117,7 +117,7 @@ TEST(year_writer_record, every_value_in_range_round_trips_in_a_fixed_length)
         ASSERT_EQ(text.size() - before, 85u) << text.substr(before);
         ASSERT_EQ(text.back(), '\n');
     }
-    const std::vector<moonrise::sample> got = read_back(text);
+    const std::vector<year_file::sample> got = read_back(text);
     ASSERT_EQ(got.size(), vs.size());
     for (std::size_t i = 0; i < vs.size(); ++i) {
         SCOPED_TRACE(text.substr(85 * i, 84));
@@ -212,10 +212,10 @@ TEST_P(year_writer_near_zero, elevation_keeps_its_side_of_the_horizon)
     next.ymd = stamp + 1;
     ASSERT_TRUE(append_record(text, next));
     std::istringstream in(text);
-    const moonrise::day_info info = moonrise::scan_day(in, [](const moonrise::sample&) {});
-    ASSERT_EQ(info.end, moonrise::scan_end::next_block);
-    EXPECT_EQ(info.rise ? info.rise->hours : -1, c.rise_hour);
-    EXPECT_EQ(info.setting ? info.setting->hours : -1, c.set_hour);
+    const test_support::block_records got = test_support::read_block_records(in);
+    ASSERT_EQ(got.end, year_file::scan_end::next_block);
+    EXPECT_EQ(got.events.rise ? year_file::split_hms(got.events.rise->HMS).hours : -1, c.rise_hour);
+    EXPECT_EQ(got.events.setting ? year_file::split_hms(got.events.setting->HMS).hours : -1, c.set_hour);
 }
 
 const crossing_case crossing_cases[] = {

@@ -1,6 +1,7 @@
 // moongen: writes the year files that moonrise reads, from ERFA's lunar
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
+#include "exit_status.hpp"
 #include "full_write.hpp"
 #include "moon_dir.hpp"
 #include "moongen_args.hpp"
@@ -20,8 +21,8 @@
 
 namespace {
 
-// The message for a failure of the system call on `what` (a path, or
-// "standard output") with errno `error`.
+// The message for a failure of the system call on `what` (a path) with
+// errno `error`.
 std::string failure(const std::string& what, int error)
 {
     return what + ": " + std::strerror(error);
@@ -165,14 +166,14 @@ int main(int argc, char** argv)
     const std::string bad = moongen::parse_args(argc, argv, opts);
     if (!bad.empty()) {
         std::cerr << "moongen: " << bad << '\n';
-        return 2;
+        return cli::exit_usage;
     }
     std::string error;
-    int status = 0;
+    int status = cli::exit_ok;
     if (opts.help || opts.version) {
         const std::string text = opts.help ? moongen::usage() : "moongen " + std::string(moonrise::version) + "\n";
-        if (int e = file_output::write_all(STDOUT_FILENO, text))
-            error = failure("standard output", e), status = 1;
+        error = file_output::write_standard_output(text);
+        status = error.empty() ? cli::exit_ok : cli::exit_failed;
     } else {
         try {
             status = moongen::settle_with_moon_dir(opts, error);
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
             if (status == 0)
                 status = run(opts, error);
         } catch (const std::bad_alloc&) {
-            error = failure(opts.dir + "/Moon", ENOMEM), status = 1;
+            error = failure(opts.dir + "/Moon", ENOMEM), status = cli::exit_failed;
         }
     }
     if (status)

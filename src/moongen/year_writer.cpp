@@ -1,6 +1,8 @@
 #include "year_writer.hpp"
 
+#include "calendar.hpp"
 #include "full_write.hpp"
+#include "year_header.hpp"
 
 #include <erfa.h>
 
@@ -23,7 +25,7 @@ constexpr long record_bytes = 85;  // one record and its line feed
 // pipeline's reused buffers hold up to twice that.
 constexpr long bytes_in_flight = 8L << 20;
 
-constexpr std::string_view header_start = "Moon from eraMoon98 for observer ";
+using year_file::moongen_header_start;
 
 // A calendar date, with its MJD for stepping from one date to the next.
 struct civil {
@@ -227,27 +229,22 @@ bool append_hour(std::string& out, const year_request& req, const site& where, l
     return append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, halves[hour / 12], halves[hour / 12 + 1]);
 }
 
-// The header's clauses: the observer (degrees, metres), the step
-// (seconds) and the offset from UTC (seconds, written +HH:MM).
+// The header's clauses, in the header module's one wording: the observer
+// (degrees, metres), the step (seconds) and the offset from UTC (seconds,
+// written +HH:MM).
 std::string observer_clause(const observer& where)
 {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "lat %+.6f lon %+.6f deg height %.1f m (WGS84)", where.lat_deg, where.lon_deg,
-                  where.height_m);
-    return buf;
+    return year_file::observer_clause({where.lat_deg, where.lon_deg, where.height_m});
 }
 
 std::string step_clause(int step_s)
 {
-    return "step " + std::to_string(step_s) + " s";
+    return year_file::step_clause(step_s);
 }
 
 std::string time_clause(int utc_offset_s)
 {
-    const int off = std::abs(utc_offset_s) / 60;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "time UTC%c%02d:%02d", utc_offset_s < 0 ? '-' : '+', off / 60, off % 60);
-    return buf;
+    return year_file::time_clause(utc_offset_s / 60);
 }
 
 }  // namespace
@@ -275,7 +272,7 @@ bool append_record(std::string& out, const record_values& v)
 
 std::string header_line(const year_request& req)
 {
-    return std::string(header_start) + observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
+    return std::string(moongen_header_start) + observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
            time_clause(req.utc_offset_s) +
            "; TT = UTC + TAI-UTC (eraDat) + 32.184 s, TAI-UTC 37 s after 2016 with no later leap second "
            "(0.55\" of Moon per second of error) and 0 s on 1959-12-31 (0.9 s short, 0.5\"); "
@@ -292,30 +289,14 @@ std::string request_summary(const year_request& req)
     return observer_clause(req.where) + ", " + step_clause(req.step_s) + ", " + time_clause(req.utc_offset_s);
 }
 
-namespace {
-
-// The "; "-separated clause of a header that starts with `key`, or "".
-std::string clause_of(const std::string& header, const std::string& key)
-{
-    for (std::size_t at = header_start.size(); at < header.size();) {
-        const std::size_t end = std::min(header.find("; ", at), header.size());
-        if (header.compare(at, key.size(), key) == 0)
-            return header.substr(at, end - at);
-        at = end + 2;
-    }
-    return "";
-}
-
-}  // namespace
-
 std::string header_difference(const std::string& existing, const year_request& req)
 {
-    if (existing.compare(0, header_start.size(), header_start) != 0)
+    if (existing.compare(0, moongen_header_start.size(), moongen_header_start) != 0)
         return "not a year file written by moongen";
     const std::string ours[] = {observer_clause(req.where), step_clause(req.step_s), time_clause(req.utc_offset_s)};
     std::string theirs_differ, ours_differ;
     for (const std::string& clause : ours) {
-        const std::string theirs = clause_of(existing, clause.substr(0, clause.find(' ') + 1));
+        const std::string theirs = year_file::header_clause(existing, clause.substr(0, clause.find(' ') + 1));
         if (theirs == clause)
             continue;
         const char* join = theirs_differ.empty() ? "" : ", ";
@@ -327,7 +308,7 @@ std::string header_difference(const std::string& existing, const year_request& r
 
 int blocks_in_year(int year)
 {
-    return int(mjd_of(year + 1, 1, 1) - mjd_of(year, 1, 1)) + 1;
+    return year_file::days_in_year(year) + 1;
 }
 
 slow_terms half_day_terms(const year_request& req, long mjd, int half)

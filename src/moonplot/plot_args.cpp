@@ -1,14 +1,14 @@
 #include "plot_args.hpp"
 
 #include "cli_text.hpp"
-#include "date_reader.hpp"
+#include "calendar.hpp"
 
 #include <vector>
 
 namespace moonplot {
 namespace {
 
-std::string read_date(const std::vector<const char*>& numbers, plot_options& opts)
+std::string read_plot_date(const std::vector<const char*>& numbers, plot_options& opts)
 {
     if (numbers.size() != 3)
         return "expected YEAR MONTH DAY (try --help)";
@@ -16,7 +16,7 @@ std::string read_date(const std::vector<const char*>& numbers, plot_options& opt
     if (bad.empty())
         bad = cli::parse_in_range(numbers[1], "month", 1, 12, opts.month);
     if (bad.empty())
-        bad = cli::parse_in_range(numbers[2], "day", 1, moonrise::days_in_month(opts.year, opts.month), opts.day);
+        bad = cli::parse_in_range(numbers[2], "day", 1, year_file::days_in_month(opts.year, opts.month), opts.day);
     return bad;
 }
 
@@ -74,7 +74,7 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
             opts.output = value;
             return read_format(opts);
         });
-    return !bad.empty() || opts.help || opts.version ? bad : read_date(numbers, opts);
+    return !bad.empty() || opts.help || opts.version ? bad : read_plot_date(numbers, opts);
 }
 
 }  // namespace moonplot

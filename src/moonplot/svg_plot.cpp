@@ -1,5 +1,7 @@
 #include "svg_plot.hpp"
 
+#include "date_view.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,24 +39,7 @@ std::string num(double v)
     return buf;
 }
 
-// Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 where
-// the bytes there are not one or encode a character XML cannot hold.
-std::size_t utf8_length(const std::string& s, std::size_t i)
-{
-    const unsigned char c = s[i];
-    const std::size_t n = c < 0x80 ? 1 : c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c < 0xf5 ? 4 : 0;
-    if (n == 0 || i + n > s.size())
-        return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80)
-            return 0;
-    const unsigned char d = s[i + 1 < s.size() ? i + 1 : i];
-    if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) || (c == 0xf0 && d < 0x90) || (c == 0xf4 && d >= 0x90))
-        return 0;  // overlong, a surrogate, or past U+10FFFF
-    if (c == 0xef && d == 0xbf && static_cast<unsigned char>(s[i + 2]) >= 0xbe)
-        return 0;  // U+FFFE and U+FFFF, which XML does not allow either
-    return n;
-}
+using date_view::utf8_length;
 
 // Text as XML character data: the markup characters as entities, and bytes
 // that XML cannot hold (controls, malformed UTF-8), as a header line may
@@ -90,19 +75,17 @@ std::string shortened(const std::string& s, std::size_t most)
 // Degrees with `decimals` decimals and a degree sign, the sign a true minus.
 std::string degrees(double v, int decimals)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f\u00b0", decimals, std::fabs(v));
-    return (v < 0 && std::round(v * std::pow(10, decimals)) != 0 ? "\u2212" : "") + std::string(buf);
+    return date_view::degrees_text(v, decimals, "\u00b0", true);
 }
 
 // The elevation range: the samples and the horizon with some room, on a
 // grid of 5, 10, 15 or 30 degrees, with room for the labels below the
 // horizon and above the highest point.
-frame frame_for(const std::vector<moonrise::sample>& samples)
+frame frame_for(const std::vector<year_file::sample>& samples)
 {
     frame f;
     double lo = 0, hi = 0;
-    for (const moonrise::sample& s : samples) {
+    for (const year_file::sample& s : samples) {
         lo = std::min(lo, s.El);
         hi = std::max(hi, s.El);
     }
@@ -200,12 +183,12 @@ std::string axes_titles(const frame& f, const plot_input& in)
 }
 
 // The curve once, drawn twice: clipped to the sky solid, to the ground dashed.
-std::string curve(const frame& f, const std::vector<moonrise::sample>& samples)
+std::string curve(const frame& f, const std::vector<year_file::sample>& samples)
 {
     const double h = y_of(f, 0);
     std::string points;
-    for (const moonrise::sample& s : samples)
-        points += (points.empty() ? "" : " ") + num(x_of(f, moonrise::second_of_day(s.HMS))) + "," + num(y_of(f, s.El));
+    for (const year_file::sample& s : samples)
+        points += (points.empty() ? "" : " ") + num(x_of(f, date_view::second_of_day(s.HMS))) + "," + num(y_of(f, s.El));
     return "<defs>\n<clipPath id=\"sky\">" + rect(f.left, 0, f.right - f.left, h, "") + "</clipPath>\n" +
            "<clipPath id=\"ground\">" + rect(f.left, h, f.right - f.left, height - h, "") + "</clipPath>\n" +
            "<polyline id=\"curve\" points=\"" + points + "\"/>\n</defs>\n" +
@@ -221,18 +204,9 @@ struct label {
     std::string anchor;
 };
 
-// Characters of UTF-8 text: its bytes less the continuation bytes.
-std::size_t characters(const std::string& s)
-{
-    std::size_t n = 0;
-    for (const char c : s)
-        n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-    return n;
-}
-
 double label_width(const label& l)
 {
-    return char_w * double(std::max(characters(l.head), characters(l.detail)));
+    return char_w * double(std::max(date_view::display_width(l.head), date_view::display_width(l.detail)));
 }
 
 // Where the label's text starts and ends across.
@@ -268,11 +242,11 @@ std::string marker(const std::string& id, double x, double y)
 
 // The marker of a rise or a setting and its label under the horizon, on
 // the side where the curve is above it; `row` 1 is the lower row.
-label horizon_label(const frame& f, const std::string& id, const moonrise::sample& s, bool seconds, int row)
+label horizon_label(const frame& f, const std::string& id, const year_file::sample& s, bool seconds, int row)
 {
-    const double x = x_of(f, moonrise::second_of_day(s.HMS));
+    const double x = x_of(f, date_view::second_of_day(s.HMS));
     const bool rise = id == "rise";
-    label l{id, std::string(rise ? "rise " : "set ") + moonrise::clock_text(s.HMS, seconds),
+    label l{id, std::string(rise ? "rise " : "set ") + date_view::clock_text(s.HMS, seconds),
             "azimuth " + degrees(s.Az, 0), rise ? x + 8 : x - 8, y_of(f, 0) + 18 + 34 * row, rise ? "start" : "end"};
     keep_inside(l, f);
     return l;
@@ -287,27 +261,27 @@ bool overlap(const label& a, const label& b)
 
 std::string events(const frame& f, const plot_input& in)
 {
-    const moonrise::day_info& d = in.day.info;
+    const year_file::last_events& d = in.events;
     std::string out;
     label rise{}, set{};
     if (d.rise) {
-        rise = horizon_label(f, "rise", d.rise_at, in.seconds, 0);
-        out += marker("rise", x_of(f, moonrise::second_of_day(d.rise_at.HMS)), y_of(f, d.rise_at.El)) + label_text(rise);
+        rise = horizon_label(f, "rise", *d.rise, in.seconds, 0);
+        out += marker("rise", x_of(f, date_view::second_of_day(d.rise->HMS)), y_of(f, d.rise->El)) + label_text(rise);
     }
     if (d.setting) {
-        set = horizon_label(f, "setting", d.setting_at, in.seconds, 0);
+        set = horizon_label(f, "setting", *d.setting, in.seconds, 0);
         if (d.rise && overlap(rise, set))
-            set = horizon_label(f, "setting", d.setting_at, in.seconds, 1);
-        out += marker("setting", x_of(f, moonrise::second_of_day(d.setting_at.HMS)), y_of(f, d.setting_at.El)) +
+            set = horizon_label(f, "setting", *d.setting, in.seconds, 1);
+        out += marker("setting", x_of(f, date_view::second_of_day(d.setting->HMS)), y_of(f, d.setting->El)) +
                label_text(set);
     }
     if (d.culmination) {
-        const moonrise::sample& s = d.culmination_at;
-        const double x = x_of(f, moonrise::second_of_day(s.HMS)), y = y_of(f, s.El);
+        const year_file::sample& s = *d.culmination;
+        const double x = x_of(f, date_view::second_of_day(s.HMS)), y = y_of(f, s.El);
         // Over the peak, unless a peak near the zenith would put the label
         // above the plot, onto the subtitle: then under it, inside the arc.
         const double over = y - 26;
-        label l{"culmination", "culmination " + moonrise::clock_text(s.HMS, in.seconds),
+        label l{"culmination", "culmination " + date_view::clock_text(s.HMS, in.seconds),
                 "elevation " + degrees(s.El, 1), x, over - 12 < f.top ? y + 24 : over, "middle"};
         keep_inside(l, f);
         out += marker("culmination", x, y) + label_text(l);
@@ -317,14 +291,14 @@ std::string events(const frame& f, const plot_input& in)
 
 // The height between `from` and `to` farthest from the curve where a note
 // centred across the plot, `half` units either side, would lie.
-double clear_height(const frame& f, const std::vector<moonrise::sample>& samples, double from, double to, double half)
+double clear_height(const frame& f, const std::vector<year_file::sample>& samples, double from, double to, double half)
 {
     const double mid = (f.left + f.right) / 2;
     double best = (from + to) / 2, best_gap = -1;
     for (double y = from; y <= to; y += 5) {
         double gap = to - from;
-        for (const moonrise::sample& s : samples)
-            if (std::fabs(x_of(f, moonrise::second_of_day(s.HMS)) - mid) <= half)
+        for (const year_file::sample& s : samples)
+            if (std::fabs(x_of(f, date_view::second_of_day(s.HMS)) - mid) <= half)
                 gap = std::min(gap, std::fabs(y_of(f, s.El) - (y - 5)));
         if (gap > best_gap) {
             best = y;
@@ -338,11 +312,11 @@ double clear_height(const frame& f, const std::vector<moonrise::sample>& samples
 // or the ground where the curve leaves the most room.
 std::string all_day_note(const frame& f, const plot_input& in)
 {
-    if (in.day.info.rise || in.day.info.setting)
+    if (in.events.rise || in.events.setting)
         return {};
-    const auto& s = in.day.samples;
-    const bool up = std::all_of(s.begin(), s.end(), [](const moonrise::sample& x) { return x.El > 0; });
-    const bool down = std::all_of(s.begin(), s.end(), [](const moonrise::sample& x) { return x.El < 0; });
+    const auto& s = in.samples;
+    const bool up = std::all_of(s.begin(), s.end(), [](const year_file::sample& x) { return x.El > 0; });
+    const bool down = std::all_of(s.begin(), s.end(), [](const year_file::sample& x) { return x.El < 0; });
     if (!up && !down)
         return {};
     const double h = y_of(f, 0);
@@ -354,13 +328,14 @@ std::string all_day_note(const frame& f, const plot_input& in)
 
 std::string event_summary(const plot_input& in)
 {
-    const moonrise::day_info& d = in.day.info;
-    auto at = [&](const std::optional<moonrise::time>& t, const moonrise::sample& s, const std::string& what) {
-        return t ? moonrise::clock_text(s.HMS, in.seconds) + " (" + what + ")" : std::string("\u2014");
+    const year_file::last_events& d = in.events;
+    auto at = [&](const std::optional<year_file::sample>& s, const std::string& what, double v, int decimals) {
+        return s ? date_view::clock_text(s->HMS, in.seconds) + " (" + what + " " + degrees(v, decimals) + ")"
+                 : std::string("\u2014");
     };
-    return "rise " + at(d.rise, d.rise_at, "azimuth " + degrees(d.rise_at.Az, 0)) + "  \u00b7  culmination " +
-           at(d.culmination, d.culmination_at, "elevation " + degrees(d.culmination_at.El, 1)) + "  \u00b7  set " +
-           at(d.setting, d.setting_at, "azimuth " + degrees(d.setting_at.Az, 0));
+    return "rise " + at(d.rise, "azimuth", d.rise ? d.rise->Az : 0, 0) + "  \u00b7  culmination " +
+           at(d.culmination, "elevation", d.culmination ? d.culmination->El : 0, 1) + "  \u00b7  set " +
+           at(d.setting, "azimuth", d.setting ? d.setting->Az : 0, 0);
 }
 
 std::string legend(const frame& f)
@@ -372,16 +347,9 @@ std::string legend(const frame& f)
 
 }  // namespace
 
-std::string date_text(std::int32_t year, std::int32_t month, std::int32_t day)
-{
-    static const char* const names[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
-    return std::to_string(day) + " " + names[month - 1] + " " + std::to_string(year);
-}
-
 std::string plot_svg(const plot_input& in)
 {
-    const frame f = frame_for(in.day.samples);
+    const frame f = frame_for(in.samples);
     char lit[32];
     std::snprintf(lit, sizeof lit, "%.0f%% illuminated", in.fraction * 100);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -392,7 +360,7 @@ std::string plot_svg(const plot_input& in)
     // moongen: kept short enough to leave the date on the picture.
     out += text(f.left, 28, "start", "title", shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " + lit);
     out += text(f.left, 52, "start", "subtitle", event_summary(in));
-    out += background(f) + curve(f, in.day.samples) + events(f, in) + all_day_note(f, in);
+    out += background(f) + curve(f, in.samples) + events(f, in) + all_day_note(f, in);
     out += axes_titles(f, in) + legend(f);
     return out + "</svg>\n";
 }

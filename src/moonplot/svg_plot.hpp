@@ -1,11 +1,14 @@
 // One date's elevation curve as an SVG picture: time of day across, degrees
 // of elevation up, the horizon, and the rise, culmination and setting
-// marked where moonrise's day scan finds them.
+// marked where moonrise's event rule finds them.
 #pragma once
 
-#include "date_reader.hpp"
+#include "event_finder.hpp"
+#include "record_reader.hpp"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace moonplot {
 
@@ -15,7 +18,8 @@ struct plot_input {
     std::string time_scale;  // "UTC+00:00"; empty when the header does not say
     bool seconds;            // times as hh:mm:ss
     double fraction;         // illuminated, 0 to 1
-    moonrise::date_samples day;  // the date's block; at least one sample
+    year_file::last_events events;          // the date's events as moonrise reports them
+    std::vector<year_file::sample> samples;  // the samples to draw, in time order; at least one
 };
 
 // The picture, 900 by 500 user units: a polyline with one point per sample
@@ -24,7 +28,5 @@ struct plot_input {
 // the date has, each labelled with its time and its azimuth or elevation.
 std::string plot_svg(const plot_input& in);
 
-// "22 December 2026". month: 1 to 12.
-std::string date_text(std::int32_t year, std::int32_t month, std::int32_t day);
 
 }  // namespace moonplot

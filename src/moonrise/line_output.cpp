@@ -2,7 +2,7 @@
 
 #include "full_write.hpp"
 
-#include <cerrno>
+#include <ostream>
 
 namespace moonrise {
 line_output::line_output(int fd) : fd_(fd)
@@ -25,8 +25,14 @@ int line_output::sync()
     setp(buf_, buf_ + sizeof buf_);
     if (e == 0)
         return 0;
-    errno = e;
+    error_ = e;
     return -1;
+}
+
+int last_write_error(const std::ostream& out)
+{
+    const auto* const lines = dynamic_cast<const line_output*>(out.rdbuf());
+    return lines ? lines->last_error() : 0;
 }
 
 }  // namespace moonrise

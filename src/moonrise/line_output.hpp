@@ -4,6 +4,7 @@
 // general file buffer's machinery on each of its thousands of lines.
 #pragma once
 
+#include <iosfwd>
 #include <streambuf>
 
 namespace moonrise {
@@ -19,12 +20,22 @@ protected:
     // Passes the collected bytes on to make room; EOF when the write fails.
     int_type overflow(int_type c) override;
     // Passes the collected bytes on: 0, or -1 when the write fails, with
-    // errno saying why.
+    // last_error saying why.
     int sync() override;
+
+public:
+    // The errno of the last write that failed, 0 while none has.
+    int last_error() const { return error_; }
 
 private:
     int fd_;
+    int error_ = 0;
     char buf_[4096];
 };
+
+// The errno of out's last failed write when out writes through a
+// line_output; 0 otherwise (no write failed, or another buffer, which
+// keeps no reason).
+int last_write_error(const std::ostream& out);
 
 }  // namespace moonrise

@@ -1,5 +1,6 @@
 // moonrise: reads "year month day" from standard input and prints when the
 // Moon rises, culminates and sets on that date, from Moon/moonYYYY.dat.
+#include "exit_status.hpp"
 #include "full_write.hpp"
 #include "line_output.hpp"
 #include "query.hpp"
@@ -47,13 +48,13 @@ int main(int argc, char** argv)
     const std::string arg = argv[1];
     if (argc > 2 || (arg != "--help" && arg != "--version")) {
         std::cerr << "moonrise: command line: no arguments; the date comes on standard input\n";
-        return moonrise::exit_input;
+        return cli::exit_usage;
     }
     const std::string text = arg == "--help" ? usage() : std::string("moonrise ") + moonrise::version + "\n";
     const std::string why = file_output::write_standard_output(text);
     if (!why.empty()) {
         std::cerr << "moonrise: " << why << '\n';
-        return moonrise::exit_year_file;
+        return cli::exit_failed;
     }
-    return moonrise::exit_ok;
+    return cli::exit_ok;
 }

@@ -1,5 +1,8 @@
 #include "query.hpp"
 
+#include "calendar.hpp"
+#include "exit_status.hpp"
+#include "line_output.hpp"
 #include "year_file_hint.hpp"
 #include "year_table.hpp"
 
@@ -14,18 +17,20 @@
 namespace moonrise {
 namespace {
 
+using year_file::countDays;
+
 // The form every standard-input message shows, so that a date written
 // another way (2026-12-22, 22 12 2026) is easy to put right.
 constexpr const char* expected_form = " (expected: year month day, as in 2026 12 22)";
 
-// Why writing to out failed, or empty while it has not. A stream fails on a
-// refused write(2), which leaves errno saying why; the query checks after
-// every step, before anything else can change errno.
+// Why writing to out failed, or empty while it has not: the reason its
+// buffer kept from the refused write(2), where it keeps one.
 std::string output_failure(const std::ostream& out)
 {
     if (out)
         return {};
-    return errno != 0 ? std::string("cannot write: ") + std::strerror(errno) : "cannot write";
+    const int e = last_write_error(out);
+    return e != 0 ? std::string("cannot write: ") + std::strerror(e) : "cannot write";
 }
 
 // Writes value and a line feed as one flushed line; returns output_failure.
@@ -36,7 +41,7 @@ std::string line(std::ostream& out, const T& value)
     return output_failure(out);
 }
 
-std::string line(std::ostream& out, const std::optional<time>& t)
+std::string line(std::ostream& out, const std::optional<year_file::time>& t)
 {
     if (!t)
         return line(out, "none");
@@ -51,7 +56,7 @@ int fail(std::ostream& err, int status, const std::string& what, const std::stri
 }
 
 // The date must be three integers, the last one ending where a word ends.
-bool read_date(std::istream& in, std::int32_t& year, std::int32_t& month, std::int32_t& day)
+bool read_date_words(std::istream& in, std::int32_t& year, std::int32_t& month, std::int32_t& day)
 {
     if (!(in >> year >> month >> day))
         return false;
@@ -62,7 +67,7 @@ bool read_date(std::istream& in, std::int32_t& year, std::int32_t& month, std::i
 // Why the date cannot be asked about, or empty when it can.
 std::string date_failure(std::istream& in, std::int32_t& year, std::int32_t& month, std::int32_t& day)
 {
-    if (!read_date(in, year, month, day))
+    if (!read_date_words(in, year, month, day))
         return "not three integers";
     if (month < 1 || month > 12)
         return "month " + std::to_string(month) + " is not 1 to 12";
@@ -73,16 +78,13 @@ std::string date_failure(std::istream& in, std::int32_t& year, std::int32_t& mon
 
 }  // namespace
 
-std::int64_t countDays(std::int32_t year, std::int32_t months, std::int32_t day)
+opened_file open_year_file(const std::string& path)
 {
-    static constexpr int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return before[months - 1] + (leap && months > 2 ? 1 : 0) + std::int64_t(day);
-}
-
-std::unique_ptr<std::istream> open_year_file(const std::string& path)
-{
-    return std::make_unique<std::ifstream>(path);
+    errno = 0;
+    auto file = std::make_unique<std::ifstream>(path);
+    if (!*file)
+        return {nullptr, errno ? errno : EIO};
+    return {std::move(file), 0};
 }
 
 int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year_file_opener& open)
@@ -90,7 +92,7 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year
     std::int32_t year, month, day;
     std::string why = date_failure(in, year, month, day);
     if (!why.empty())
-        return fail(err, exit_input, "standard input", why + expected_form);
+        return fail(err, cli::exit_usage, "standard input", why + expected_form);
 
     // A failed write ends the query at once, with the system's reason.
     const char* const output = "standard output";
@@ -98,42 +100,45 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year
     for (int power = 1000; power > 0; power /= 10) {
         const int digit = year / power % 10;
         if (!(why = line(out, digit)).empty())
-            return fail(err, exit_year_file, output, why);
+            return fail(err, cli::exit_failed, output, why);
         filepath += char('0' + digit);
     }
     filepath += ".dat";
     if (!(why = line(out, filepath)).empty())
-        return fail(err, exit_year_file, output, why);
+        return fail(err, cli::exit_failed, output, why);
 
-    const std::unique_ptr<std::istream> opened = open(filepath);
-    std::istream& file = *opened;
-    year_table table{};
-    if (!(why = read_header(file, table)).empty())
-        return fail(err, exit_year_file, filepath, cli::with_missing_file_hint(why, year, ""));
+    const opened_file opened = open(filepath);
+    if (!opened.stream)
+        return fail(err, cli::exit_failed, filepath,
+                    cli::with_missing_file_hint(year_file::open_failure(opened.error), year, ""));
+    std::istream& file = *opened.stream;
+    year_file::year_table table{};
+    if (!(why = year_file::read_header(file, table)).empty())
+        return fail(err, cli::exit_failed, filepath, why);
     if (!(why = line(out, table.header)).empty())
-        return fail(err, exit_year_file, output, why);
-    const std::string blocks = measure_blocks(file, table, &out);
+        return fail(err, cli::exit_failed, output, why);
+    const year_file::day_info first_day = year_file::get_day_info(file, out);
     if (!(why = output_failure(out)).empty())
-        return fail(err, exit_year_file, output, why);
-    if (!blocks.empty())
-        return fail(err, exit_year_file, filepath, blocks);
+        return fail(err, cli::exit_failed, output, why);
+    if (!(why = year_file::block_length(first_day, table)).empty())
+        return fail(err, cli::exit_failed, filepath, why);
     if (!(why = line(out, table.day_size)).empty())
-        return fail(err, exit_year_file, output, why);
+        return fail(err, cli::exit_failed, output, why);
 
     const std::int64_t ordinal = countDays(year, month, day);
     if (!(why = line(out, ordinal)).empty())
-        return fail(err, exit_year_file, output, why);
-    if (!(why = seek_block(file, table, ordinal)).empty())
-        return fail(err, exit_year_file, filepath, why);
-    const day_info day_result = get_day_info(file, out);
+        return fail(err, cli::exit_failed, output, why);
+    if (!(why = year_file::seek_block(file, table, ordinal)).empty())
+        return fail(err, cli::exit_failed, filepath, why);
+    const year_file::day_info day_result = year_file::get_day_info(file, out);
     if (!(why = output_failure(out)).empty())
-        return fail(err, exit_year_file, output, why);
-    if (!(why = date_block_failure(day_result, ordinal)).empty())
-        return fail(err, exit_year_file, filepath, why);
+        return fail(err, cli::exit_failed, output, why);
+    if (!(why = year_file::date_block_failure(day_result, ordinal)).empty())
+        return fail(err, cli::exit_failed, filepath, why);
     for (const auto* t : {&day_result.rise, &day_result.culmination, &day_result.setting})
         if (!(why = line(out, *t)).empty())
-            return fail(err, exit_year_file, output, why);
-    return exit_ok;
+            return fail(err, cli::exit_failed, output, why);
+    return cli::exit_ok;
 }
 
 }  // namespace moonrise

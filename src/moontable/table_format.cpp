@@ -1,5 +1,8 @@
 #include "table_format.hpp"
 
+#include "calendar.hpp"
+#include "date_view.hpp"
+
 #include <cstdio>
 #include <vector>
 
@@ -13,50 +16,40 @@ struct row_cells {
 
 std::string fixed(double x, int decimals, const char* unit)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f%s", decimals, x, unit);
-    return buf;
+    return date_view::degrees_text(x, decimals, unit, false);
 }
 
 // unit follows each angle: "°" in the text table, nothing in TSV.
 row_cells cells(const table_row& r, bool seconds, const char* unit)
 {
-    using moonrise::clock_text;
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", int(r.year), int(r.month), int(r.day));
-    row_cells c{date, {}, {}, {}, {}, {}, {}, fixed(r.fraction, 2, "")};
-    if (r.info.rise) {
-        c.rise = clock_text(r.info.rise_at.HMS, seconds);
-        c.rise_az = fixed(r.info.rise_at.Az, 0, unit);
+    using date_view::clock_text;
+    row_cells c{year_file::iso_date_text({r.year, r.month, r.day}), {}, {}, {}, {}, {}, {}, fixed(r.fraction, 2, "")};
+    const year_file::last_events& e = r.events;
+    if (e.rise) {
+        c.rise = clock_text(e.rise->HMS, seconds);
+        c.rise_az = fixed(e.rise->Az, 0, unit);
     }
-    if (r.info.culmination) {
-        c.culm = clock_text(r.info.culmination_at.HMS, seconds);
-        c.culm_el = fixed(r.info.culmination_at.El, 1, unit);
+    if (e.culmination) {
+        c.culm = clock_text(e.culmination->HMS, seconds);
+        c.culm_el = fixed(e.culmination->El, 1, unit);
     }
-    if (r.info.setting) {
-        c.set = clock_text(r.info.setting_at.HMS, seconds);
-        c.set_az = fixed(r.info.setting_at.Az, 0, unit);
+    if (e.setting) {
+        c.set = clock_text(e.setting->HMS, seconds);
+        c.set_az = fixed(e.setting->Az, 0, unit);
     }
     return c;
 }
 
-// Columns on a terminal: UTF-8 continuation bytes take none.
-std::size_t width(const std::string& s)
-{
-    std::size_t n = 0;
-    for (const unsigned char c : s)
-        n += (c & 0xc0) != 0x80;
-    return n;
-}
+using date_view::display_width;
 
 std::string left(const std::string& s, std::size_t w)
 {
-    return s + std::string(w > width(s) ? w - width(s) : 0, ' ');
+    return s + std::string(w > display_width(s) ? w - display_width(s) : 0, ' ');
 }
 
 std::string right(const std::string& s, std::size_t w)
 {
-    return std::string(w > width(s) ? w - width(s) : 0, ' ') + s;
+    return std::string(w > display_width(s) ? w - display_width(s) : 0, ' ') + s;
 }
 
 const char* const dash = "\u2014";

@@ -1,8 +1,10 @@
 // The dates of a month or a year read from their year file, one seek and
-// one block scan each.
+// one pass over the block's records each; no block is kept.
 #pragma once
 
-#include "date_reader.hpp"
+#include "event_finder.hpp"
+
+#include "date_view.hpp"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +14,7 @@ namespace moontable {
 
 struct table_row {
     std::int32_t year, month, day;
-    moonrise::day_info info;  // the events as moonrise reports them
+    year_file::last_events events;  // the events as moonrise reports them, at their samples
     double fraction;          // illuminated, 0 to 1, at culmination or noon
 };
 
@@ -25,6 +27,6 @@ struct month_table {
 // Reads every date of `month` of `year` (every date of the year when month
 // is 0) from f, opened on that year's file. Returns an empty string, or the
 // reason for a "moontable: path: reason" line.
-std::string read_table(moonrise::dated_file& f, std::int32_t year, std::int32_t month, month_table& out);
+std::string read_table(date_view::dated_file& f, std::int32_t year, std::int32_t month, month_table& out);
 
 }  // namespace moontable

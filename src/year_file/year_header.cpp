@@ -1,11 +1,12 @@
 #include "year_header.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace moonrise {
+namespace year_file {
 namespace {
 
 // Where the word `key` (a whole word: at the start or after a space) ends
@@ -20,7 +21,7 @@ std::size_t after_word(const std::string& line, const char* key)
 
 // The number that follows `key` and then ends at `unit` (or anywhere when
 // unit is empty).
-std::optional<double> number_after(const std::string& line, const char* key, const char* unit)
+std::optional<double> number_after(const std::string& line, const char* key, const char* unit, double lo, double hi)
 {
     const std::size_t at = after_word(line, key);
     if (at == std::string::npos || at >= line.size() || line[at] == ' ')
@@ -28,7 +29,7 @@ std::optional<double> number_after(const std::string& line, const char* key, con
     const char* const first = line.c_str() + at;
     char* end;
     const double v = std::strtod(first, &end);
-    if (end == first || !std::isfinite(v) || std::strncmp(end, unit, std::strlen(unit)) != 0)
+    if (end == first || !(v >= lo && v <= hi) || std::strncmp(end, unit, std::strlen(unit)) != 0)
         return std::nullopt;
     return v;
 }
@@ -48,46 +49,50 @@ std::optional<std::int32_t> offset_after(const std::string& line)
     return t[0] == '-' ? -minutes : minutes;
 }
 
-// x with `decimals` decimals, trailing zeros (and a bare point) removed.
-std::string trimmed(double x, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
-}
-
-std::string degrees(double v, const char* positive, const char* negative)
-{
-    return trimmed(std::fabs(v), 6) + "\u00b0 " + (v < 0 ? negative : positive);
-}
-
 }  // namespace
 
 year_header parse_header(const std::string& line)
 {
     year_header h;
-    const auto lat = number_after(line, "lat ", " lon ");
-    const auto lon = number_after(line, "lon ", " deg height ");
-    const auto height = number_after(line, "height ", " m");
+    const auto lat = number_after(line, "lat ", " lon ", -max_lat_deg, max_lat_deg);
+    const auto lon = number_after(line, "lon ", " deg height ", -max_lon_deg, max_lon_deg);
+    const auto height = number_after(line, "height ", " m", min_height_m, max_height_m);
     if (lat && lon && height)
         h.where = place{*lat, *lon, *height};
-    const auto step = number_after(line, "step ", " s");
-    if (step && *step >= 1 && *step <= 86400 && *step == std::floor(*step))
+    const auto step = number_after(line, "step ", " s", 1, 86400);
+    if (step && *step == std::floor(*step))
         h.step_s = std::int32_t(*step);
     h.utc_offset_min = offset_after(line);
     return h;
 }
 
-std::string place_text(const place& where)
+std::string observer_clause(const place& where)
 {
-    return degrees(where.lat_deg, "N", "S") + ", " + degrees(where.lon_deg, "E", "W") + ", " +
-           trimmed(where.height_m, 1) + " m";
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "lat %+.6f lon %+.6f deg height %.1f m (WGS84)", where.lat_deg, where.lon_deg,
+                  where.height_m);
+    return buf;
+}
+
+std::string step_clause(std::int32_t step_s)
+{
+    return "step " + std::to_string(step_s) + " s";
+}
+
+std::string time_clause(std::int32_t utc_offset_min)
+{
+    return "time " + offset_text(utc_offset_min);
+}
+
+std::string header_clause(const std::string& header, const std::string& key)
+{
+    for (std::size_t at = moongen_header_start.size(); at < header.size();) {
+        const std::size_t end = std::min(header.find("; ", at), header.size());
+        if (header.compare(at, key.size(), key) == 0)
+            return header.substr(at, end - at);
+        at = end + 2;
+    }
+    return "";
 }
 
 std::string offset_text(std::int32_t minutes)
@@ -98,21 +103,4 @@ std::string offset_text(std::int32_t minutes)
     return buf;
 }
 
-std::string header_text(const std::string& line)
-{
-    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
-}
-
-std::string header_title(const std::string& line, const year_header& h)
-{
-    if (!h.where)
-        return header_text(line);
-    std::string title = "Moon at " + place_text(*h.where);
-    if (h.utc_offset_min)
-        title += "; times " + offset_text(*h.utc_offset_min);
-    if (h.step_s)
-        title += "; step " + std::to_string(*h.step_s) + " s";
-    return title;
-}
-
-}  // namespace moonrise
+}  // namespace year_file

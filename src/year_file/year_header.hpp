@@ -1,13 +1,18 @@
-// What a year file's header line says about the file, in the words moongen
-// writes there: "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
-// "step 60 s", "time UTC+00:00". A header without them is shown as it is.
+// The clauses by which a year file's header line names its observer, step
+// and time scale, written by moongen and read back by every reader:
+//   Moon from eraMoon98 for observer lat +51.476900 lon -0.000500 deg
+//   height 46.0 m (WGS84); step 60 s; time UTC+00:00; ...
+// This is the one place that wording is made and parsed. A header without
+// them (or with a number no moongen writes, such as lat +1e308) is another
+// program's, shown as it is.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
-namespace moonrise {
+namespace year_file {
 
 struct place {
     double lat_deg;   // geodetic latitude, north positive
@@ -21,22 +26,34 @@ struct year_header {
     std::optional<std::int32_t> utc_offset_min;  // the file's time minus UTC, minutes
 };
 
-// Picks the clauses above out of a header line (without its line feed);
-// each is absent where the line lacks it or it does not read as a number.
-year_header parse_header(const std::string& line);
+// How moongen's header line begins; the clauses follow it, separated by
+// "; ".
+constexpr std::string_view moongen_header_start = "Moon from eraMoon98 for observer ";
 
-// "51.4769° N, 0.0005° W, 46 m": degrees with at most six decimals, no
-// trailing zeros; the height in metres to 0.1 m, no trailing ".0".
-std::string place_text(const place& where);
+// "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)".
+std::string observer_clause(const place& where);
+
+// "step 60 s".
+std::string step_clause(std::int32_t step_s);
+
+// "time UTC+00:00"; offset in minutes, the file's time minus UTC.
+std::string time_clause(std::int32_t utc_offset_min);
+
+// The "; "-separated clause of a moongen header (after
+// moongen_header_start) that begins with key, or "" when it has none.
+std::string header_clause(const std::string& header, const std::string& key);
+
+// The ranges of the clauses' numbers that moongen writes: a clause with a
+// number outside them is not one of moongen's.
+constexpr double max_lat_deg = 90, max_lon_deg = 180, min_height_m = -1000, max_height_m = 10000;
+
+// Picks the clauses above out of a header line (without its line feed);
+// each is absent where the line lacks it or its number does not read as
+// one in moongen's ranges (a place in the ranges above, a step of 1 to
+// 86400 s, an offset of +HH:MM or -HH:MM).
+year_header parse_header(const std::string& line);
 
 // "UTC+00:00", "UTC-09:30" for an offset in minutes.
 std::string offset_text(std::int32_t minutes);
 
-// A header line as a title shows it: without the CR of a CRLF file.
-std::string header_text(const std::string& line);
-
-// One line naming the file's place, time scale and step, as far as the
-// header says them; the header's text when it names no place.
-std::string header_title(const std::string& line, const year_header& h);
-
-}  // namespace moonrise
+}  // namespace year_file

@@ -3,20 +3,23 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <limits>
 #include <string>
 #include <vector>
 
-namespace moonrise {
+namespace year_file {
 namespace {
 
-std::string system_reason(const char* doing)
+std::string system_reason(const char* doing, int system_error)
 {
-    return std::string(doing) + ": " + std::strerror(errno);
+    return std::string(doing) + ": " + std::strerror(system_error);
 }
 
-std::string no_block(std::int64_t ordinal)
+// Why a seek to the block of `ordinal` failed: a file that cannot seek at
+// all (a pipe) says so; any other refusal is a block the file has not.
+std::string seek_failure(std::int64_t ordinal, int system_error)
 {
-    return "no block for day " + std::to_string(ordinal);
+    return system_error == ESPIPE ? system_reason("cannot seek", system_error) : no_block(ordinal);
 }
 
 // Why a scan could not give what is needed from it.
@@ -24,12 +27,10 @@ std::string scan_failure(const day_info& info)
 {
     switch (info.end) {
     case scan_end::read_error:
-        return system_reason("cannot read");
+    case scan_end::bad_record:
+        return read_error_text(info.error);
     case scan_end::too_long:
         return "day block longer than 2147483647 bytes";
-    case scan_end::bad_record:
-        return (info.cut_short ? "record cut short at byte " : "malformed record at byte ") +
-               std::to_string(info.bad_offset);
     default:
         return "fewer than two day blocks";
     }
@@ -37,16 +38,37 @@ std::string scan_failure(const day_info& info)
 
 }  // namespace
 
+std::string no_block(std::int64_t ordinal)
+{
+    return "no block for day " + std::to_string(ordinal);
+}
+
+std::string read_error_text(const read_error& error)
+{
+    switch (error.kind) {
+    case read_failure::cannot_read:
+        return system_reason("cannot read", error.system_error);
+    case read_failure::cut_short:
+        return "record cut short at byte " + std::to_string(error.offset);
+    default:
+        return "malformed record at byte " + std::to_string(error.offset);
+    }
+}
+
+std::string open_failure(int system_error)
+{
+    return system_reason("cannot open", system_error);
+}
+
 std::string read_header(std::istream& file, year_table& table)
 {
-    if (!file)
-        return system_reason("cannot open");
     // Into a buffer of the longest header and its terminating null, so that
     // no file can make the header's memory grow.
     std::vector<char> line(max_header + 1);
+    errno = 0;
     file.getline(line.data(), std::streamsize(line.size()));
     if (file.bad())
-        return system_reason("cannot read");
+        return system_reason("cannot read", errno);
     if (file.gcount() == 0)
         return "empty file";
     if (file.fail() && !file.eof())
@@ -58,23 +80,58 @@ std::string read_header(std::istream& file, year_table& table)
     return {};
 }
 
-std::string measure_blocks(std::istream& file, year_table& table, std::ostream* echo)
+std::string block_length(const day_info& first_day, year_table& table)
 {
-    const day_info first_day = echo ? get_day_info(file, *echo) : scan_day(file, {});
+    // A measured block holds at least its first record: its length is
+    // positive.
     if (first_day.end != scan_end::next_block)
         return scan_failure(first_day);
-    if (first_day.day_size <= 0)
-        return "day block length " + std::to_string(first_day.day_size) + " is not positive";
     table.day_size = first_day.day_size;
     return {};
+}
+
+day_info measure_block(record_reader& reader)
+{
+    day_info info{};
+    sample s{};
+    read_status r = reader.next(s);
+    const std::int64_t first_end = reader.offset();
+    if (r.step == record_step::end_of_data) {
+        info.end = scan_end::no_record;
+        return info;
+    }
+    while (r.step == record_step::record)
+        r = reader.next(s);
+    if (r.step == record_step::error) {
+        info.end = r.error.kind == read_failure::cannot_read ? scan_end::read_error : scan_end::bad_record;
+        info.error = r.error;
+    } else if (r.step == record_step::end_of_data) {
+        info.end = scan_end::end_of_data;
+    } else {
+        const std::int64_t size = reader.offset() - first_end;
+        info.end = size > std::numeric_limits<std::int32_t>::max() ? scan_end::too_long : scan_end::next_block;
+        info.day_size = std::int32_t(info.end == scan_end::next_block ? size : 0);
+    }
+    return info;
 }
 
 std::string seek_block(std::istream& file, const year_table& table, std::int64_t ordinal)
 {
     file.clear();
-    if (ordinal < 0 || !file.seekg(table.headsize + ordinal * table.day_size))
+    if (ordinal < 0)
         return no_block(ordinal);
+    errno = 0;
+    if (!file.seekg(table.headsize + ordinal * table.day_size))
+        return seek_failure(ordinal, errno);
     return {};
+}
+
+std::string seek_block(record_reader& reader, const year_table& table, std::int64_t ordinal)
+{
+    if (ordinal < 0)
+        return no_block(ordinal);
+    const int e = reader.seek(table.headsize + ordinal * table.day_size);
+    return e ? seek_failure(ordinal, e) : std::string();
 }
 
 std::string date_block_failure(const day_info& info, std::int64_t ordinal)
@@ -90,4 +147,4 @@ std::string date_block_failure(const day_info& info, std::int64_t ordinal)
     }
 }
 
-}  // namespace moonrise
+}  // namespace year_file

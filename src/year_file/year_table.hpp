@@ -6,6 +6,7 @@
 // failed, for a "prog: path: reason" line.
 #pragma once
 
+#include "record_reader.hpp"
 #include "year_file.hpp"
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace moonrise {
+namespace year_file {
 
 struct year_table {
     std::string header;      // the first line, without its line feed
@@ -25,19 +26,37 @@ struct year_table {
 // rather than read, so that no file can make it take much memory.
 constexpr std::size_t max_header = 65536;
 
-// Reads the header line; the stream is left at block 0.
+// "cannot open: <the system's reason>" for an opener's errno.
+std::string open_failure(int system_error);
+
+// Reads the header line of a file that opened; the stream is left at
+// block 0.
 std::string read_header(std::istream& file, year_table& table);
 
-// Scans block 0 to measure day_size, echoing its records to echo when it is
-// given (as get_day_info does).
-std::string measure_blocks(std::istream& file, year_table& table, std::ostream* echo);
+// Takes day_size from the scan of block 0 (get_day_info's, or
+// measure_block's).
+std::string block_length(const day_info& first_day, year_table& table);
+
+// Scans block 0 from the reader's position, as get_day_info does but
+// without its trace, for block_length.
+day_info measure_block(record_reader& reader);
 
 // Puts the stream at the block of ordinal day `ordinal`.
 std::string seek_block(std::istream& file, const year_table& table, std::int64_t ordinal);
+
+// Puts the reader at the block of ordinal day `ordinal`.
+std::string seek_block(record_reader& reader, const year_table& table, std::int64_t ordinal);
+
+// Why a record could not be read: "malformed record at byte N", "record
+// cut short at byte N", "cannot read: <reason>".
+std::string read_error_text(const read_error& error);
+
+// "no block for day N".
+std::string no_block(std::int64_t ordinal);
 
 // Why the scan of the block of ordinal day `ordinal` gave no answer; empty
 // when it did (the end of the data after the block is an answer: the file's
 // last block ends there).
 std::string date_block_failure(const day_info& info, std::int64_t ordinal);
 
-}  // namespace moonrise
+}  // namespace year_file

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace moonrise {
+namespace year_file {
 namespace {
 
 // The eight characters at p as one word, the first in the lowest byte.
@@ -117,4 +117,4 @@ const char* read_shaped(const record_shape& shape, const char* p, sample& s, dec
     return p + shape.size;
 }
 
-}  // namespace moonrise
+}  // namespace year_file

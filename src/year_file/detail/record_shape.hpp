@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-namespace moonrise {
+namespace year_file {
 
 struct record_shape {
     static constexpr int max_words = 16;  // records of up to 127 characters and the whitespace after
@@ -49,4 +49,4 @@ void learn_shape(record_shape& shape, const char* first, const char* last);
 // record that does not repeat it, or when no layout is learnt.
 const char* read_shaped(const record_shape& shape, const char* p, sample& s, decimal digits[6]);
 
-}  // namespace moonrise
+}  // namespace year_file

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace moonrise {
+namespace year_file {
 namespace {
 
 // 10^k for k in 0..22, the powers of ten that a double holds exactly.
@@ -238,4 +238,4 @@ const char* plain_decimal(const char* p, const char* e, double& v, decimal& text
     return p;
 }
 
-}  // namespace moonrise
+}  // namespace year_file

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace moonrise {
+namespace year_file {
 
 // The whitespace that formatted extraction skips in the classic locale.
 inline bool is_space(char c)
@@ -54,4 +54,4 @@ bool text_to_double(const char* first, const char* last, double& v);
 // general path.
 const char* plain_decimal(const char* p, const char* e, double& v, decimal& text);
 
-}  // namespace moonrise
+}  // namespace year_file

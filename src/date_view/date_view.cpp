@@ -1,0 +1,186 @@
+#include "date_view.hpp"
+
+#include "year_file.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+
+namespace date_view {
+namespace {
+
+// x with `decimals` decimals, trailing zeros (and a bare point) removed.
+std::string trimmed(double x, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string hemisphere_degrees(double v, const char* positive, const char* negative)
+{
+    return trimmed(std::fabs(v), 6) + "\u00b0 " + (v < 0 ? negative : positive);
+}
+
+}  // namespace
+
+
+std::string reader_year_path(const std::string& dir, std::int32_t year)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Moon/moon%04d.dat", int(year));
+    return dir.empty() || dir == "." ? name : dir + (dir.back() == '/' ? "" : "/") + name;
+}
+
+std::string open_dated(const std::string& path, dated_file& f)
+{
+    f.path = path;
+    errno = 0;
+    f.file.open(path, std::ios::binary);
+    if (!f.file)
+        return year_file::open_failure(errno ? errno : EIO);
+    std::string why = year_file::read_header(f.file, f.table);
+    if (!why.empty())
+        return why;
+    f.reader = std::make_unique<year_file::record_reader>(*f.file.rdbuf());
+    return year_file::block_length(year_file::measure_block(*f.reader), f.table);
+}
+
+std::string read_block(dated_file& f, std::int64_t ordinal, const std::function<void(const sample&)>& each)
+{
+    std::string why = year_file::seek_block(*f.reader, f.table, ordinal);
+    if (!why.empty())
+        return why;
+    sample s{};
+    for (bool first = true;; first = false) {
+        const year_file::read_status r = f.reader->next(s);
+        if (r.step == year_file::record_step::error)
+            return year_file::read_error_text(r.error);
+        if (r.step != year_file::record_step::record)
+            return first ? year_file::no_block(ordinal) : std::string();
+        each(s);
+    }
+}
+
+std::int64_t second_of_day(std::int32_t hms)
+{
+    const year_file::time t = year_file::split_hms(hms);
+    return std::int64_t(t.hours) * 3600 + t.minutes * 60 + t.seconds;
+}
+
+void add(date_summary& d, const sample& s)
+{
+    if (const auto kind = year_file::feed(d.finder, s, d.samples == 0))
+        year_file::keep_last(d.events, d.finder, *kind);
+    const std::int64_t second = second_of_day(s.HMS);
+    if (d.samples == 0 || std::abs(second - 43200) < std::abs(second_of_day(d.noon.HMS) - 43200))
+        d.noon = s;
+    d.step = std::gcd(d.step, second);
+    ++d.samples;
+}
+
+double shown_fraction(const date_summary& d)
+{
+    return d.events.culmination ? d.events.culmination->FI : d.noon.FI;
+}
+
+bool whole_minutes(std::int64_t step_s)
+{
+    return step_s % 60 == 0;
+}
+
+std::string clock_text(std::int32_t hms, bool seconds)
+{
+    const year_file::time t = year_file::split_hms(hms);
+    char buf[48];
+    if (seconds)
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(t.hours), int(t.minutes), int(t.seconds));
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d", int(t.hours), int(t.minutes));
+    return buf;
+}
+
+std::size_t utf8_length(const std::string& s, std::size_t i)
+{
+    const unsigned char c = s[i];
+    const std::size_t n = c < 0x80 ? 1 : c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c < 0xf5 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80)
+            return 0;
+    const unsigned char d = s[i + 1 < s.size() ? i + 1 : i];
+    if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) || (c == 0xf0 && d < 0x90) || (c == 0xf4 && d >= 0x90))
+        return 0;  // overlong, a surrogate, or past U+10FFFF
+    if (c == 0xef && d == 0xbf && static_cast<unsigned char>(s[i + 2]) >= 0xbe)
+        return 0;  // U+FFFE and U+FFFF
+    return n;
+}
+
+std::string shown_text(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8_length(s, i);
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        // C1 controls are U+0080 to U+009F: 0xc2 0x80 to 0xc2 0x9f.
+        const bool control = (n == 1 && (c < 0x20 || c == 0x7f)) ||
+                             (n == 2 && c == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0);
+        if (n == 0 || control)
+            out += "\ufffd";
+        else
+            out.append(s, i, n);
+        i += n ? n : 1;
+    }
+    return out;
+}
+
+std::size_t display_width(const std::string& s)
+{
+    std::size_t n = 0;
+    for (const unsigned char c : s)
+        n += (c & 0xc0) != 0x80;
+    return n;
+}
+
+std::string degrees_text(double v, int decimals, const char* unit, bool minus)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f%s", decimals, minus ? std::fabs(v) : v, unit);
+    if (!minus)
+        return buf;
+    return (v < 0 && std::round(v * std::pow(10, decimals)) != 0 ? "\u2212" : "") + std::string(buf);
+}
+
+std::string place_text(const year_file::place& where)
+{
+    return hemisphere_degrees(where.lat_deg, "N", "S") + ", " + hemisphere_degrees(where.lon_deg, "E", "W") + ", " +
+           trimmed(where.height_m, 1) + " m";
+}
+
+std::string header_text(const std::string& line)
+{
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+std::string header_title(const std::string& line, const year_file::year_header& h)
+{
+    if (!h.where)
+        return header_text(line);
+    std::string title = "Moon at " + place_text(*h.where);
+    if (h.utc_offset_min)
+        title += "; times " + year_file::offset_text(*h.utc_offset_min);
+    if (h.step_s)
+        title += "; step " + std::to_string(*h.step_s) + " s";
+    return title;
+}
+
+}  // namespace date_view

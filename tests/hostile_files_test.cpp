@@ -1,0 +1,203 @@
+// Year files that no moongen writes, read by moonrise, moontable and
+// moonplot: a block far larger than any real one, a file that cannot seek
+// (a FIFO), and a header with terminal controls or an absurd number.
+#include "lines.hpp"
+#include "run_tool.hpp"
+#include "tool_fixture.hpp"
+#include "year_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace test_support;
+
+namespace {
+
+// Block 0 of three samples, then block 1 (1 January) of `records` samples
+// spread over the day, its elevation a wave that crosses the horizon 40
+// times, then block 2 of three samples. Block 1 is much longer than block
+// 0, so every later date's seek lands inside it, on a record of 1 January,
+// and reads on to its end: each date of the month reads most of the long
+// block. Written in pieces, so that the child, a copy of this process,
+// does not start large.
+void write_long_block_file(const std::filesystem::path& path, long records)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary);
+    f << "a file of my own\n";
+    for (int k = 0; k < 3; ++k)
+        f << record(1000, k * 10000, -1);
+    std::string chunk;
+    for (long k = 0; k < records; ++k) {
+        const int second = int(k * 86400 / records);
+        const double el = 30 * std::sin(40 * M_PI * double(k) / double(records)) + 1;
+        chunk += record(1001, packed(second), el);
+        if (chunk.size() > (1 << 20)) {
+            f << chunk;
+            chunk.clear();
+        }
+    }
+    f << chunk;
+    for (int k = 0; k < 3; ++k)
+        f << record(1002, k * 10000, -1);
+}
+
+// 700 000 records: a 42 MB block, which kept whole would take some 45 MB
+// of samples (and the SVG of every one some 20 MB).
+constexpr long long_block = 700000;
+
+// Little memory in a small address space, however long the block: the
+// peak resident size and the limit are far below what one block kept
+// whole would need. (Under AddressSanitizer the limits say nothing.)
+run_limits small_address_space()
+{
+    run_limits l;
+    if (!address_sanitizer)
+        l.address_space = 256L << 20;
+    return l;
+}
+
+TEST(hostile_files, moontable_streams_a_long_block)
+{
+    temp_dir dir;
+    write_long_block_file(dir.path / "Moon/moon2026.dat", long_block);
+    const run_result r = run(MOONTABLE_BIN, {"2026", "1"}, dir.path, "", small_address_space());
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines_of(r.out).size(), 2u + 31u);
+    if (!address_sanitizer) {
+        EXPECT_LT(r.max_rss_kib, 16 * 1024);
+    }
+}
+
+TEST(hostile_files, moonplot_keeps_a_bounded_number_of_points)
+{
+    temp_dir dir;
+    write_long_block_file(dir.path / "Moon/moon2026.dat", long_block);
+    const run_result r = run(MOONPLOT_BIN, {"2026", "1", "1"}, dir.path, "", small_address_space());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::size_t at = r.out.find("points=\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string points = r.out.substr(at, r.out.find('"', at + 8) - at);
+    const long n = long(std::count(points.begin(), points.end(), ','));
+    // Four a pixel column (790) and the three events at most; and the
+    // wave's 40 crossings each keep their two samples, so the curve
+    // crosses the horizon as often as the block does.
+    EXPECT_LE(n, 4 * 790 + 3);
+    EXPECT_GE(n, 2 * 790);
+    EXPECT_LT(r.out.size(), 200000u);
+    if (!address_sanitizer) {
+        EXPECT_LT(r.max_rss_kib, 16 * 1024);
+    }
+}
+
+// Opens the FIFO at path for writing once a reader has it open, writes
+// text (less than a pipe holds, so the write never waits) and closes it;
+// gives up after ten seconds without a reader.
+void feed_fifo(const std::filesystem::path& path, const std::string& text)
+{
+    for (int tries = 0; tries < 10000; ++tries) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0);
+            const ssize_t n = write(fd, text.data(), text.size());
+            (void)n;
+            close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct fifo_case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+};
+
+void PrintTo(const fifo_case& c, std::ostream* os) { *os << c.name; }
+
+class unseekable_year_file : public testing::TestWithParam<fifo_case> {};
+
+// A FIFO holds the data but cannot seek to a date's block: the reason is
+// the system's, not a missing block.
+TEST_P(unseekable_year_file, says_it_cannot_seek)
+{
+    const fifo_case& c = GetParam();
+    temp_dir dir;
+    std::filesystem::create_directories(dir.path / "Moon");
+    const std::filesystem::path fifo = dir.path / "Moon/moon2026.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer(feed_fifo, fifo, year_text("h", std::vector<std::vector<double>>(4, {-1, 2, -1})));
+    run_limits l;
+    l.kill_after_ms = -1;
+    const run_result r = run(c.program, c.args, dir.path, c.input, l);
+    writer.join();
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all_readers, unseekable_year_file,
+    testing::Values(fifo_case{"moonrise", MOONRISE_BIN, {}, "2026 1 1", "moonrise: Moon/moon2026.dat: cannot seek: Illegal seek\n"},
+                    fifo_case{"moontable", MOONTABLE_BIN, {"2026", "1"}, "",
+                              "moontable: Moon/moon2026.dat: cannot seek: Illegal seek\n"},
+                    fifo_case{"moonplot", MOONPLOT_BIN, {"2026", "1", "1"}, "",
+                              "moonplot: Moon/moon2026.dat: cannot seek: Illegal seek\n"}),
+    [](const testing::TestParamInfo<fifo_case>& i) { return std::string(i.param.name); });
+
+struct title_case {
+    const char* name;
+    std::string header;
+    std::string title;
+};
+
+void PrintTo(const title_case& c, std::ostream* os) { *os << c.name; }
+
+class shown_header : public testing::TestWithParam<title_case> {};
+
+// What moontable shows of a header is text a terminal only prints.
+TEST_P(shown_header, is_safe_text)
+{
+    const title_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", year_text(c.header, std::vector<std::vector<double>>(32, {-1, 2, -1})));
+    const run_result r = run(MOONTABLE_BIN, {"2026", "1"}, dir.path, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out).at(0), c.title);
+}
+
+const std::string fffd = "\ufffd";
+
+INSTANTIATE_TEST_SUITE_P(
+    moontable, shown_header,
+    testing::Values(
+        title_case{"terminal_title_and_clear", "\033]0;owned\a\033[2J x", fffd + "]0;owned" + fffd + fffd + "[2J x"},
+        title_case{"c1_control", "a\xc2\x9b" "31mb", "a" + fffd + "31mb"},
+        title_case{"delete", "a\x7f" "b", "a" + fffd + "b"},
+        title_case{"malformed_utf8", "caf\xe9 \xff", "caf" + fffd + " " + fffd},
+        title_case{"utf8_kept", "Troms\u00f8 \u00b0", "Troms\u00f8 \u00b0"},
+        title_case{"absurd_latitude", "Moon from eraMoon98 for observer lat +1e308 lon +0.000000 deg height 0.0 m (WGS84)",
+                   "Moon from eraMoon98 for observer lat +1e308 lon +0.000000 deg height 0.0 m (WGS84)"},
+        title_case{"latitude_past_the_pole", "lat +90.000001 lon +0.000000 deg height 0.0 m",
+                   "lat +90.000001 lon +0.000000 deg height 0.0 m"},
+        title_case{"height_past_moongens_range", "lat +1.000000 lon +2.000000 deg height 10000.1 m",
+                   "lat +1.000000 lon +2.000000 deg height 10000.1 m"},
+        title_case{"ends_of_the_ranges", "lat -90.000000 lon +180.000000 deg height -1000.0 m",
+                   "Moon at 90\u00b0 S, 180\u00b0 E, -1000 m"}),
+    [](const testing::TestParamInfo<title_case>& i) { return std::string(i.param.name); });
+
+}  // namespace
