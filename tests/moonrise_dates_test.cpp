@@ -34,7 +34,7 @@ TEST(moonrise_dates, day_0_of_january_is_block_0)
 {
     temp_dir dir;
     const std::vector<double> last_of_2025{-1, 3, 5, 4, -2}, quiet{-3, -3, -3, -3, -3};
-    write_file(dir.path / "Moon/moon2026.dat", year_file("h", {last_of_2025, quiet, quiet}));
+    write_file(dir.path / "Moon/moon2026.dat", year_text("h", {last_of_2025, quiet, quiet}));
     const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 0\n");
     const std::string block0 = echo_of(1000, last_of_2025, -3);
     EXPECT_EQ(r.out, trace_head_2026() + block0 + "300\n0\n" + block0 + "1:0:0\n2:0:0\n4:0:0\n");
@@ -48,7 +48,7 @@ TEST(moonrise_dates, the_later_of_two_rises_culminations_and_settings)
     temp_dir dir;
     const std::vector<double> quiet(10, -3);
     const std::vector<double> two_passes{-1, 2, 5, 3, -1, 4, 6, 4, -2, -3};
-    write_file(dir.path / "Moon/moon2026.dat", year_file("h", {quiet, two_passes, quiet}));
+    write_file(dir.path / "Moon/moon2026.dat", year_text("h", {quiet, two_passes, quiet}));
     const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1\n");
     std::string block0;
     for (int k = 2; k < 10; ++k)

@@ -12,13 +12,6 @@
 namespace moongen {
 namespace {
 
-// The header reader that moontable and moonplot use, so that every program
-// reads moongen's clauses alike.
-moonrise::year_header read_clauses(const std::string& header)
-{
-    return moonrise::parse_header(header);
-}
-
 // The year of a file name "moonYYYY.dat", or -1.
 int year_of_name(const std::string& name)
 {
@@ -52,7 +45,7 @@ std::string listed(const std::vector<const char*>& words)
 
 std::optional<year_request> request_in_header(const std::string& header)
 {
-    const moonrise::year_header h = read_clauses(header);
+    const year_file::year_header h = year_file::parse_header(header);
     if (!h.where || !h.step_s || !h.utc_offset_min)
         return std::nullopt;
     return year_request{{h.where->lat_deg, h.where->lon_deg, h.where->height_m}, *h.step_s, *h.utc_offset_min * 60};
