@@ -25,12 +25,6 @@ struct zone {
     std::int32_t fixed_offset_s = 0;  // local minus UTC, seconds, when iana is null
 };
 
-// A zone looked up by name, or why there is none.
-struct zone_lookup {
-    std::optional<zone> found;
-    std::string error;  // why not, when not found
-};
-
 // A civil date of the Gregorian calendar, as the year files count them.
 using civil_date = year_file::civil_date;
 
@@ -46,10 +40,8 @@ struct utc_span {
     std::int64_t start, end;
 };
 
-// The zone of an IANA name in the system's tz database (/usr/share/zoneinfo).
-// Never throws: an unknown name, or a database that cannot be read, is the
-// error.
-zone_lookup named_zone(const std::string& name);
+// The zone of a zone.hpp lookup (find_zone) that found one.
+zone iana_zone(const date::time_zone& z);
 
 // A zone at a fixed offset from UTC, seconds east.
 zone fixed_zone(std::int32_t offset_s);
