@@ -1,7 +1,8 @@
 // Civil time: the local date, clock time and UTC offset of a UTC instant
-// in a time zone of the system's tz database (an IANA name such as
-// "Australia/Sydney", summer time included) or at a fixed offset, and the
-// span of a civil date as UTC instants (23 or 25 hours on a switch day).
+// in a time zone of the system's tz database (found by name with zone.hpp's
+// find_zone; summer time included) or at a fixed offset, and the span of a
+// civil date as UTC instants (23 or 25 hours on a switch day). Nothing here
+// reads TZ or the machine's own zone.
 //
 // Instants are whole seconds of UTC counted from 1970-01-01T00:00:00Z
 // without leap seconds, as the tz database counts them.
@@ -10,7 +11,6 @@
 #include "calendar.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace date {
