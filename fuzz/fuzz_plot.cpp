@@ -2,7 +2,7 @@
 // line is the header, the rest a day block. Checks that the header's
 // clauses lie in their ranges, and that the SVG is valid UTF-8 without
 // control characters, with its text elements closed, and one curve point
-// per sample of the block.
+// per sample of the block (whose times are later than the one before).
 #include "block_records.hpp"
 #include "calendar.hpp"
 #include "date_view.hpp"
@@ -72,15 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const test_support::block_records read = test_support::read_block_records(block);
     if (read.samples.empty())
         return 0;
+    // The block's samples as one date of 1970 at UTC, through the almanac.
     moonplot::plot_points kept;
-    for (const year_file::sample& s : read.samples)
-        moonplot::add_point(kept, s);
-    in.events = read.events;
-    in.samples = moonplot::points_to_draw(kept, read.events);
+    kept.start = 0;
+    kept.end = 86400;
+    almanac::finder finder;
+    for (const year_file::sample& s : read.samples) {
+        const almanac::point p{double(date_view::second_of_day(s.HMS)), s.El, s.Az, s.FI};
+        moonplot::add_point(kept, p);
+        almanac::feed(finder, p);
+    }
+    const almanac::found found = almanac::finish(finder);
+    in.events = found.events;
+    in.samples = moonplot::points_to_draw(kept);
+    in.zone = civil_time::fixed_zone(0);
+    in.start = 0;
+    in.end = 86400;
+    in.sky = size % 3 == 0 ? almanac::all_day::up : size % 3 == 1 ? almanac::all_day::down : almanac::all_day::crosses;
     in.place = title;
     in.date = year_file::long_date_text({2026, 1 + int(size % 12), 1 + int(size % 31)});
     in.time_scale = h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
-    in.seconds = size % 2 == 0;
     in.fraction = read.samples.front().FI;
     const std::string svg = moonplot::plot_svg(in);
     require(clean_utf8(svg));

@@ -74,7 +74,12 @@ TEST(hostile_files, moontable_streams_a_long_block)
     const run_result r = run(MOONTABLE_BIN, {"2026", "1"}, dir.path, "", small_address_space());
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(lines_of(r.out).size(), 2u + 31u);
+    // Every date, each with its many crossings of the wave.
+    int dates = 0;
+    for (const std::string& l : lines_of(r.out))
+        dates += l.rfind("2026-01-", 0) == 0;
+    EXPECT_EQ(dates, 31);
+    EXPECT_GT(lines_of(r.out).size(), 3u + 31u);
     if (!address_sanitizer) {
         EXPECT_LT(r.max_rss_kib, 16 * 1024);
     }

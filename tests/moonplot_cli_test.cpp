@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -76,67 +79,105 @@ std::string text_of(const std::string& svg, const std::string& id)
     return svg.substr(first, svg.find("</text>", first) - first);
 }
 
-std::size_t index_of(const std::vector<year_file::sample>& samples, std::int32_t hms)
-{
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        if (samples[i].HMS == hms)
-            return i;
-    return samples.size();
-}
+// The events of a date as `moontable --events` lists them: kind, "hh:mm"
+// rounded as the table and the picture show it, and the instant.
+struct listed_event {
+    std::string kind;  // rise, set, culmination, transit
+    std::string clock;
+    double t;          // UTC seconds from 1970
+};
 
-// The event's marker sits on the curve's point of the sample the scan
-// reports, labelled with its time; a missing event has no marker.
-void expect_marker(const std::string& svg, const std::vector<point>& curve, const std::vector<year_file::sample>& samples,
-                   const std::string& id, const std::optional<year_file::sample>& event, const std::string& word)
+std::vector<listed_event> events_of(const temp_dir& dir, const std::string& date)
 {
-    SCOPED_TRACE(id);
-    const std::optional<point> m = marker(svg, id);
-    ASSERT_EQ(m.has_value(), event.has_value());
-    if (!event)
-        return;
-    const year_file::sample& at = *event;
-    const std::size_t i = index_of(samples, at.HMS);
-    ASSERT_LT(i, curve.size());
-    EXPECT_EQ(*m, curve[i]);
-    EXPECT_EQ(text_of(svg, id + "-label"), word + " " + date_view::clock_text(at.HMS, false));
-}
-
-// Larger elevations are drawn higher and later samples further right.
-void expect_curve_follows_samples(const std::vector<point>& curve, const std::vector<year_file::sample>& samples)
-{
-    ASSERT_EQ(curve.size(), samples.size());
-    for (std::size_t i = 1; i < curve.size(); ++i) {
-        EXPECT_GT(std::stod(curve[i].first), std::stod(curve[i - 1].first));
-        const double y = std::stod(curve[i].second), y_before = std::stod(curve[i - 1].second);
-        if (samples[i].El > samples[i - 1].El) {
-            EXPECT_LE(y, y_before);
-        } else {
-            EXPECT_GE(y, y_before);
-        }
+    const run_result r = run(MOONTABLE_BIN, {"--events", date.substr(0, 4), date.substr(5, 2)}, dir.path, "");
+    std::vector<listed_event> out;
+    for (const std::string& l : lines_of(r.out)) {
+        if (l.rfind(date, 0) != 0)
+            continue;
+        std::tm tm{};
+        tm.tm_year = std::stoi(l.substr(0, 4)) - 1900;
+        tm.tm_mon = std::stoi(l.substr(5, 2)) - 1;
+        tm.tm_mday = std::stoi(l.substr(8, 2));
+        const int h = std::stoi(l.substr(11, 2)), m = std::stoi(l.substr(14, 2)), s = std::stoi(l.substr(17, 2));
+        const int offset = (l[19] == '-' ? -1 : 1) * (std::stoi(l.substr(20, 2)) * 3600 + std::stoi(l.substr(23, 2)) * 60);
+        const double t = double(timegm(&tm)) + h * 3600 + m * 60 + s - offset;
+        const int minute = (h * 3600 + m * 60 + s + 30) / 60 % (25 * 60);
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "%02d:%02d", minute / 60, minute % 60);
+        out.push_back({l.substr(26, l.find('\t', 26) - 26), clock, t});
     }
+    return out;
+}
+
+// A label's text box as the picture lays it out (7 units a character,
+// its two lines from 12 over the first baseline to 4 under the second).
+struct text_box {
+    double x0, y0, x1, y1;
+};
+
+std::vector<text_box> label_boxes(const std::string& svg)
+{
+    std::vector<text_box> boxes;
+    for (std::size_t at = svg.find("-label\""); at != std::string::npos; at = svg.find("-label\"", at + 1)) {
+        const std::size_t open = svg.rfind("<text", at);
+        const double x = std::stod(attribute(svg, open, "x")), y = std::stod(attribute(svg, open, "y"));
+        const std::string anchor = attribute(svg, open, "text-anchor");
+        const std::size_t first = svg.find('>', open) + 1;
+        std::size_t chars = 0;
+        for (std::size_t i = first; svg[i] != '<'; ++i)
+            chars += (static_cast<unsigned char>(svg[i]) & 0xc0) != 0x80;
+        const std::size_t next = svg.find("<text", first);
+        // The second line of a two-line label follows it, without an id.
+        const bool two_lines = attribute(svg, next, "id").empty() && attribute(svg, next, "class") == "halo";
+        if (two_lines) {
+            std::size_t more = 0;
+            for (std::size_t i = svg.find('>', next) + 1; svg[i] != '<'; ++i)
+                more += (static_cast<unsigned char>(svg[i]) & 0xc0) != 0x80;
+            chars = std::max(chars, more);
+        }
+        const double w = 7.0 * double(chars);
+        const double x0 = anchor == "start" ? x : anchor == "end" ? x - w : x - w / 2;
+        boxes.push_back({x0, y - 10, x0 + w, y + (two_lines ? 18 : 2)});
+    }
+    return boxes;
+}
+
+// Whether the segment from a to b crosses the box, by sampling it finely.
+bool crosses(const point& a, const point& b, const text_box& box)
+{
+    const double ax = std::stod(a.first), ay = std::stod(a.second), bx = std::stod(b.first), by = std::stod(b.second);
+    for (int k = 0; k <= 50; ++k) {
+        const double x = ax + (bx - ax) * k / 50, y = ay + (by - ay) * k / 50;
+        if (x > box.x0 && x < box.x1 && y > box.y0 && y < box.y1)
+            return true;
+    }
+    return false;
+}
+
+void expect_no_label_on_the_curve(const std::string& svg)
+{
+    const std::vector<point> curve = curve_points(svg);
+    for (const text_box& b : label_boxes(svg))
+        for (std::size_t i = 1; i < curve.size(); ++i)
+            ASSERT_FALSE(crosses(curve[i - 1], curve[i], b))
+                << "the curve runs through the label at " << b.x0 << "," << b.y0 << " near point " << i;
 }
 
 // Every date of December above the Arctic circle at a 600 s step: days with
-// all three events, days with one or two, the polar night and days when the
-// Moon stays up.
-TEST(moonplot_cli, markers_and_curve_match_the_scan_for_a_month_at_tromso)
+// all the events, days with some, the polar night and days when the Moon
+// stays up. Each event of moontable --events has its marker where its
+// instant falls on the axis and its label with moontable's time; the
+// curve runs through no label.
+TEST(moonplot_cli, markers_match_the_almanac_for_a_month_at_tromso)
 {
     temp_dir dir;
-    ASSERT_TRUE(generate(dir.path, {"--lat", "69.65", "--lon", "18.96", "--step", "600", "2026"}));
-    date_view::dated_file file;
-    ASSERT_EQ(date_view::open_dated((dir.path / "Moon/moon2026.dat").string(), file), "");
+    ASSERT_TRUE(generate(dir.path, {"--lat", "69.65", "--lon", "18.96", "--step", "600", "2026", "2027"}));
     std::vector<std::string> files;
-    int all_day = 0, partial = 0;
+    int all_day = 0, partial = 0, labels = 0;
     for (int d = 1; d <= 31; ++d) {
-        SCOPED_TRACE("2026-12-" + std::to_string(d));
-        std::vector<year_file::sample> samples;
-        date_view::date_summary day;
-        ASSERT_EQ(date_view::read_block(file, year_file::countDays(2026, 12, d),
-                                        [&](const year_file::sample& s) {
-                                            samples.push_back(s);
-                                            add(day, s);
-                                        }),
-                  "");
+        char date[16];
+        std::snprintf(date, sizeof date, "2026-12-%02d", d);
+        SCOPED_TRACE(date);
         const std::string name = "dec" + std::to_string(d) + ".svg";
         const run_result r = plot(dir, {"2026", "12", std::to_string(d), "-o", name});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -144,19 +185,101 @@ TEST(moonplot_cli, markers_and_curve_match_the_scan_for_a_month_at_tromso)
         files.push_back(name);
         const std::string svg = slurp(dir.path / name);
         const std::vector<point> curve = curve_points(svg);
-        expect_curve_follows_samples(curve, samples);
-        const year_file::last_events& i = day.events;
-        expect_marker(svg, curve, samples, "rise", i.rise, "rise");
-        expect_marker(svg, curve, samples, "culmination", i.culmination, "culmination");
-        expect_marker(svg, curve, samples, "setting", i.setting, "set");
-        const bool none = !i.rise && !i.setting;
-        EXPECT_EQ(none, !text_of(svg, "all-day").empty());
-        all_day += none;
-        partial += bool(i.rise) != bool(i.setting);
+        // The date's 144 samples and one on either side.
+        EXPECT_EQ(curve.size(), 146u);
+        for (std::size_t i = 1; i < curve.size(); ++i)
+            EXPECT_GT(std::stod(curve[i].first), std::stod(curve[i - 1].first));
+        const double start = double(timegm(std::unique_ptr<std::tm>(new std::tm{0, 0, 0, d, 11, 126, 0, 0, 0, 0, nullptr}).get()));
+        std::map<std::string, int> seen;
+        bool rise = false, set = false;
+        for (const listed_event& e : events_of(dir, date)) {
+            const std::string kind = e.kind == "set" ? "setting" : e.kind;
+            const int n = ++seen[kind];
+            const std::string id = kind + (n > 1 ? "-" + std::to_string(n) : "");
+            const std::optional<point> m = marker(svg, id);
+            ASSERT_TRUE(m) << id;
+            EXPECT_NEAR(std::stod(m->first), 80 + 790 * (e.t - start) / 86400, 0.011) << id;
+            if (kind != "transit") {
+                EXPECT_EQ(text_of(svg, id + "-label"), (e.kind == "set" ? "set" : kind) + " " + e.clock);
+                ++labels;
+            }
+            rise = rise || kind == "rise";
+            set = set || kind == "setting";
+        }
+        for (const char* kind : {"rise", "setting", "culmination", "transit"})
+            EXPECT_FALSE(marker(svg, kind + std::string("-") + std::to_string(seen[kind] + 1))) << kind;
+        if (!seen["rise"]) {
+            EXPECT_FALSE(marker(svg, "rise"));
+        }
+        EXPECT_EQ(!rise && !set, !text_of(svg, "all-day").empty());
+        all_day += !rise && !set;
+        partial += rise != set;
+        expect_no_label_on_the_curve(svg);
     }
     EXPECT_GE(all_day, 5);   // the polar night, and days the Moon stays up
     EXPECT_GE(partial, 1);   // a rise without a setting, or a setting without a rise
+    EXPECT_GT(labels, 50);
     EXPECT_TRUE(all_parse_as_xml(dir, files));
+}
+
+// --tz spans the civil date: 25 hours on the 5 April 2026 in Sydney, 23 on
+// 4 October, so the hours of the clock fall closer together; --night runs
+// from noon to noon and shows both dates.
+TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
+{
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+        int hours;               // whole hours of the clock along the axis, both ends included
+        const char* first_tick;  // the axis's first label
+        const char* date;        // in the title
+    };
+    const std::vector<row> rows = {
+        {"ordinary", {"--tz", "Australia/Sydney", "2026", "6", "1"}, 25, "00:00", "1 June 2026"},
+        {"end_of_summer_time", {"--tz", "Australia/Sydney", "2026", "4", "5"}, 26, "00:00", "5 April 2026"},
+        {"start_of_summer_time", {"--tz", "Australia/Sydney", "2026", "10", "4"}, 24, "00:00", "4 October 2026"},
+        {"night", {"--tz", "Australia/Sydney", "--night", "2026", "6", "1"}, 25, "12:00", "night of 1 to 2 June 2026"},
+        {"night_at_the_year_end", {"--night", "2026", "12", "31"}, 25, "12:00", "night of 31 December 2026 to 1 January 2027"},
+    };
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "-33.8688", "--lon", "151.2093", "--step", "600", "--utc-offset", "+10:00",
+                                    "2026", "2027"}));
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const run_result r = plot(dir, t.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // Every hour has a tick: a grid line with a label every third hour,
+        // a short mark otherwise, all below the plot's bottom (y = 430).
+        int ticks = 0;
+        for (std::size_t at = r.out.find("y2=\"434.00\""); at != std::string::npos; at = r.out.find("y2=\"434.00\"", at + 1))
+            ++ticks;
+        for (std::size_t at = r.out.find("class=\"tick\">"); at != std::string::npos; at = r.out.find("class=\"tick\">", at + 1))
+            ticks += r.out.compare(at + 13, 3, "+") != 0 && std::isdigit(static_cast<unsigned char>(r.out[at + 13])) &&
+                     r.out[at + 15] == ':';
+        EXPECT_EQ(ticks, t.hours);
+        const std::size_t first = r.out.find("class=\"tick\">", r.out.find("fill=\"#f1ede6\""));
+        EXPECT_EQ(r.out.substr(first + 13, 5), t.first_tick);
+        EXPECT_NE(r.out.find(t.date), std::string::npos);
+        expect_no_label_on_the_curve(r.out);
+    }
+}
+
+// Reykjavik, 26 June 2026: two settings, the second at 23:31, both marked;
+// and the elevation axis fitted to a day the Moon spends mostly below the
+// horizon (not -90 to +90).
+TEST(moonplot_cli, a_second_setting_is_marked_and_the_axis_fits_the_day)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "64.1466", "--lon", "-21.9426", "--step", "600", "2026"}));
+    const run_result r = plot(dir, {"2026", "6", "26"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(text_of(r.out, "setting-label"), "set 00:17");
+    EXPECT_EQ(text_of(r.out, "setting-2-label"), "set 23:31");
+    EXPECT_EQ(text_of(r.out, "rise-label"), "rise 22:27");
+    EXPECT_NE(r.out.find(">+10\u00b0<"), std::string::npos);
+    EXPECT_EQ(r.out.find(">+30\u00b0<"), std::string::npos);
+    EXPECT_EQ(r.out.find(">\u221290\u00b0<"), std::string::npos);
+    expect_no_label_on_the_curve(r.out);
 }
 
 TEST(moonplot_cli, standard_output_and_file_hold_the_same_picture)
@@ -169,11 +292,9 @@ TEST(moonplot_cli, standard_output_and_file_hold_the_same_picture)
     const run_result file = plot(dir, {"-o", "./pic.svg", "2026", "12", "22"});
     EXPECT_EQ(file.out + file.err, "");
     EXPECT_EQ(slurp(dir.path / "pic.svg"), out.out);
-    EXPECT_EQ(text_of(out.out, "rise-label").size(), std::string("rise hh:mm").size());
+    EXPECT_EQ(text_of(out.out, "rise-label"), "rise 13:49");
 }
 
-// A header that is not moongen's, with XML's special characters, shown as
-// it is; samples 90 s apart with no step in the header: times in seconds.
 // A culmination near the zenith leaves no room over the peak: its label
 // goes under it, inside the plot, and not onto the subtitle above.
 TEST(moonplot_cli, culmination_near_the_zenith_keeps_its_label_in_the_plot)
@@ -196,7 +317,10 @@ TEST(moonplot_cli, culmination_near_the_zenith_keeps_its_label_in_the_plot)
     EXPECT_GE(label_y - 12, 78.0) << "the top of its text inside the plot, which starts at y = 78";
 }
 
-TEST(moonplot_cli, foreign_header_and_seconds)
+// A header that is not moongen's, with XML's special characters, shown as
+// it is; samples 90 s apart: the events interpolated between them and
+// shown to the minute.
+TEST(moonplot_cli, foreign_header_and_interpolated_times)
 {
     temp_dir dir;
     const std::vector<fixture_sample> day{{-2, 100, 0.1}, {1, 101, 0.1}, {3, 102, 0.2}, {2, 103, 0.3}, {-1, 104, 0.4}};
@@ -206,9 +330,9 @@ TEST(moonplot_cli, foreign_header_and_seconds)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(dir.path / "p.svg");
     EXPECT_NE(svg.find("Tom &amp; Jerry's &lt;file&gt; \u2014 2 January 2026 \u2014 20% illuminated"), std::string::npos);
-    EXPECT_EQ(text_of(svg, "rise-label"), "rise 00:01:30");
-    EXPECT_EQ(text_of(svg, "culmination-label"), "culmination 00:03:00");
-    EXPECT_EQ(text_of(svg, "setting-label"), "set 00:06:00");
+    EXPECT_EQ(text_of(svg, "rise-label"), "rise 00:01");
+    EXPECT_EQ(text_of(svg, "culmination-label"), "culmination 00:03");
+    EXPECT_EQ(text_of(svg, "setting-label"), "set 00:06");
     EXPECT_TRUE(all_parse_as_xml(dir, {"p.svg"}));
 }
 
@@ -242,6 +366,8 @@ TEST(moonplot_cli, bad_arguments_and_year_file_problems)
         {{"2026", "1", "1x"}, "moonplot: '1x' is not a day (try --help)\n", 2},
         {{"2026", "1", "1", "-o"}, "moonplot: -o needs a file\n", 2},
         {{"--png", "2026", "1", "1"}, "moonplot: unknown option --png (try --help)\n", 2},
+        {{"--tz", "Mars/Olympus", "2026", "1", "1"}, "moonplot: --tz Mars/Olympus: unknown time zone\n", 2},
+        {{"2026", "1", "1", "--tz"}, "moonplot: --tz needs a time zone, such as Europe/London\n", 2},
         {{"2026", "1", "1"}, "moonplot: Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))\n", 1},
         {{"--dir", "x", "2026", "1", "1"},
          "moonplot: x/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir x 2026, or see moongen(1))\n", 1},
@@ -286,7 +412,7 @@ TEST(moonplot_cli, help_and_version)
 {
     temp_dir dir;
     run_result r = plot(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n", 0), 0u);
     EXPECT_EQ(r.status, 0);
     r = plot(dir, {"--version"});
     EXPECT_EQ(r.out, std::string("moonplot ") + PROJECT_VERSION + "\n");

@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
-#include <tuple>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,28 @@ run_result table(const temp_dir& dir, const std::vector<std::string>& args, run_
     return run(MOONTABLE_BIN, args, dir.path, "", limits);
 }
 
-// January 2026 at three-hour samples: the 1st rises, culminates and sets,
-// the 2nd is up all day, the 3rd only rises, the rest stay down.
+std::string read_golden(const std::string& name)
+{
+    std::ifstream in(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// January 2026 at three-hour samples: the 1st rises, culminates, transits,
+// sets and rises again; the 2nd is up all day; the 3rd only sets; the rest
+// stay down.
 std::string january_file(const std::string& header)
 {
     const std::vector<fixture_sample> quiet(8, {-10, 180, 0.5});
-    std::vector<std::vector<fixture_sample>> blocks(32, quiet);
-    blocks[1] = {{-5, 70, 0.7},  {10, 80.4, 0.71}, {30, 90, 0.72},  {40, 100, 0.75},
-                 {20, 110, 0.8}, {-3, 280, 0.81},  {-10, 290, 0.82}, {-20, 300, 0.83}};
-    blocks[2] = {{5, 0, 0.4}, {10, 0, 0.4}, {20, 0, 0.4}, {30, 0, 0.4}, {40, 0, 0.42}, {50, 0, 0.4}, {60, 0, 0.4},
-                 {70, 0, 0.4}};
-    blocks[3] = {{-10, 0, 0.3}, {-5, 0, 0.3}, {-1, 0, 0.3}, {3, 95.4, 0.3}, {8, 0, 0.334}, {12, 0, 0.3},
-                 {15, 0, 0.3},  {18, 0, 0.3}};
-    return full_year_file(header, blocks, 10800);
+    std::vector<std::vector<fixture_sample>> blocks(366, quiet);
+    blocks[1] = {{-5, 70, 0.7},  {10, 80, 0.71}, {30, 90, 0.72},  {40, 170, 0.75},
+                 {20, 190, 0.8}, {-3, 280, 0.81}, {-10, 290, 0.82}, {2, 60, 0.83}};
+    blocks[2] = {{5, 70, 0.4},   {10, 90, 0.4},  {20, 120, 0.4}, {30, 150, 0.4},
+                 {40, 175, 0.42}, {30, 200, 0.4}, {20, 230, 0.4}, {10, 260, 0.4}};
+    blocks[3] = {{5, 280, 0.3},  {-3, 290, 0.3},  {-10, 300, 0.3}, {-15, 310, 0.3},
+                 {-20, 320, 0.3}, {-25, 330, 0.3}, {-30, 340, 0.3}, {-35, 350, 0.3}};
+    return dated_year_file(header, blocks, 10800, 2026, -210);
 }
 
 const std::string polar_header = moongen_header("lat +69.650000 lon -18.960000 deg height 12.5 m", 10800, "-03:30");
@@ -46,13 +56,15 @@ TEST(moontable_cli, month_layout_golden)
     const run_result r = table(dir, {"2026", "1"});
     std::string expected =
         "Moon at 69.65\u00b0 N, 18.96\u00b0 W, 12.5 m; times UTC-03:30; step 10800 s\n"
-        "date        rise    az  culm.    el  set     az  illum\n"
-        "2026-01-01  03:00  80\u00b0  09:00 40.0\u00b0  15:00 280\u00b0   0.75\n"
-        "2026-01-02  \u2014           \u2014            \u2014            0.42\n"
-        "2026-01-03  09:00  95\u00b0  \u2014            \u2014            0.33\n";
+        "\u2014 none on the date; up, down: above, below the horizon all day; ? undecided\n"
+        "date        rise    az  culm.    el  transit  set     az  illum\n"
+        "2026-01-01  01:11  66\u00b0  08:30 40.5\u00b0  10:38  14:32 267\u00b0   0.75\n"
+        "            20:32  41\u00b0\n"
+        "2026-01-02  up          12:00 40.0\u00b0  12:37  up           0.42\n"
+        "2026-01-03  \u2014           \u2014            \u2014      01:55 287\u00b0   0.30\n";
     for (int d = 4; d <= 31; ++d)
         expected += "2026-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) +
-                    "  \u2014           \u2014            \u2014            0.50\n";
+                    "  down        \u2014            \u2014      down         0.50\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -64,115 +76,157 @@ TEST(moontable_cli, tsv_golden)
     write_file(dir.path / "Moon/moon2026.dat", january_file(polar_header));
     const run_result r = table(dir, {"--tsv", "2026", "1"});
     const std::vector<std::string> lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 32u);
-    EXPECT_EQ(lines[0], "date\trise\trise_az\tculmination\tculmination_el\tset\tset_az\tilluminated");
-    EXPECT_EQ(lines[1], "2026-01-01\t03:00\t80\t09:00\t40.0\t15:00\t280\t0.75");
-    EXPECT_EQ(lines[2], "2026-01-02\t\t\t\t\t\t\t0.42");
-    EXPECT_EQ(lines[3], "2026-01-03\t09:00\t95\t\t\t\t\t0.33");
-    EXPECT_EQ(lines[31], "2026-01-31\t\t\t\t\t\t\t0.50");
+    ASSERT_EQ(lines.size(), 33u);
+    EXPECT_EQ(lines[0], "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
+                        "illuminated\tall_day");
+    EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:30:26\t40.5\t10:37:38\t31.2\t14:32:04\t267\t0.75\t");
+    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t");
+    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:37:11\t38.9\t\t\t0.42\tup");
+    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t");
+    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 
-// hh:mm when the step is whole minutes, hh:mm:ss otherwise: the header's
-// step, or the samples' spacing when the header gives none.
-struct seconds_row {
-    const char* name;
-    std::string header;
-    int spacing_s;
-    const char* title;
-    const char* rise;
-};
-
-void PrintTo(const seconds_row& r, std::ostream* os) { *os << r.name; }
-
-class seconds_shown : public testing::TestWithParam<seconds_row> {};
-
-TEST_P(seconds_shown, when_the_step_needs_them)
+// A year whose El climbs through the horizon at a constant rate, so that
+// the cubic through any four samples is that straight line, and the rise
+// falls where it is put.
+std::string rise_at(int block, int second_of_day, int step_s, int year = 2026, const std::string& place = "lat +10.000000 lon +20.000000 deg height 0.0 m")
 {
-    const seconds_row& t = GetParam();
+    const int per_day = 86400 / step_s;
+    std::vector<std::vector<fixture_sample>> blocks(366, std::vector<fixture_sample>(std::size_t(per_day)));
+    for (int n = 0; n < 366; ++n)
+        for (int k = 0; k < per_day; ++k) {
+            const double hours = ((n - block) * 86400.0 + k * step_s - second_of_day) / 3600;
+            blocks[std::size_t(n)][std::size_t(k)] = {hours > -48 && hours < 48 ? hours : -48, 90, 0.5};
+        }
+    return dated_year_file(moongen_header(place, step_s, "+00:00"), blocks, step_s, year);
+}
+
+// Minutes are rounded to the nearest; an event stays under the date of its
+// exact time, so 23:59:40 shows as 24:00 on its own date.
+TEST(moontable_cli, times_rounded_to_the_minute_or_to_the_second)
+{
+    struct row {
+        const char* name;
+        int second_of_day;
+        std::vector<std::string> args;
+        const char* line;  // the row of 2026-01-02 (text) or its rise cell (TSV)
+    };
+    const std::vector<row> rows = {
+        {"down_to_the_minute", 3600 + 29, {}, "2026-01-02  01:00  90\u00b0"},
+        {"up_to_the_minute", 3600 + 30, {}, "2026-01-02  01:01  90\u00b0"},
+        {"last_seconds_stay_on_the_date", 86400 - 20, {}, "2026-01-02  24:00  90\u00b0"},
+        {"to_the_second", 86400 - 20, {"--seconds"}, "2026-01-02  23:59:40  90\u00b0"},
+        {"tsv_to_the_second", 86400 - 20, {"--tsv"}, "23:59:40"},
+        {"first_second", 1, {"--tsv"}, "00:00:01"},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        temp_dir dir;
+        write_file(dir.path / "Moon/moon2026.dat", rise_at(2, t.second_of_day, 3600));
+        std::vector<std::string> args = t.args;
+        args.insert(args.end(), {"2026", "1"});
+        const run_result r = table(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = lines_of(r.out);
+        if (t.args == std::vector<std::string>{"--tsv"}) {
+            EXPECT_EQ(fields_of(lines.at(2)).at(0), "2026-01-02");
+            EXPECT_EQ(fields_of(lines.at(2)).at(1), t.line);
+        } else {
+            EXPECT_EQ(lines.at(4).substr(0, std::string(t.line).size()), t.line);
+        }
+    }
+}
+
+// The title: the header's place and offset, or the zone given; a header
+// that names no place as it is.
+TEST(moontable_cli, title_names_the_time_scale)
+{
+    struct row {
+        const char* name;
+        std::string header;
+        std::vector<std::string> args;
+        const char* title;
+    };
+    const std::string place = "lat -33.868800 lon +151.209300 deg height 0.0 m";
+    const std::vector<row> rows = {
+        {"file_offset", moongen_header(place, 3600, "+10:00"), {}, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times UTC+10:00; step 3600 s"},
+        {"zone", moongen_header(place, 3600, "+10:00"), {"--tz", "Australia/Sydney"}, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times Australia/Sydney; step 3600 s"},
+        {"foreign_header", "a file of my own", {}, "a file of my own"},
+        {"foreign_header_zone", "a file of my own", {"--tz=UTC"}, "a file of my own; times UTC"},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        temp_dir dir;
+        const std::vector<fixture_sample> up_down{{-1, 10, 0.5}, {1, 20, 0.5}, {-1, 30, 0.5}};
+        write_file(dir.path / "Moon/moon2026.dat",
+                   dated_year_file(t.header, std::vector<std::vector<fixture_sample>>(366, std::vector<fixture_sample>(24, {-1, 10, 0.5})), 3600, 2026, 600));
+        std::vector<std::string> args = t.args;
+        args.insert(args.end(), {"2026", "1"});
+        const run_result r = table(dir, args);
+        EXPECT_EQ(lines_of(r.out).at(0), t.title);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// A file of dated blocks of three samples each, for the year `year`.
+std::string three_sample_file(int year)
+{
+    return dated_year_file("h", std::vector<std::vector<fixture_sample>>(367, {{-1, 0, 0.5}, {2, 0, 0.5}, {-1, 0, 0.5}}),
+                           28800, year);
+}
+
+TEST(moontable_cli, month_lengths)
+{
+    struct row {
+        const char* year;
+        const char* month;
+        int days;
+    };
+    const std::vector<row> rows = {{"2026", "2", 28}, {"2024", "2", 29}, {"1900", "2", 28},
+                                   {"2000", "2", 29}, {"2026", "4", 30}, {"2026", "12", 31}};
     temp_dir dir;
-    const std::vector<fixture_sample> up_down{{-1, 10, 0.5}, {1, 20, 0.5}, {-1, 30, 0.5}};
-    write_file(dir.path / "Moon/moon2026.dat", full_year_file(t.header, std::vector<std::vector<fixture_sample>>(32, up_down), t.spacing_s));
-    const run_result text = table(dir, {"2026", "1"});
-    EXPECT_EQ(lines_of(text.out).at(0), t.title);
-    const run_result tsv = table(dir, {"--tsv", "2026", "1"});
-    const std::vector<std::string> f = fields_of(lines_of(tsv.out).at(1));
-    EXPECT_EQ(f.at(1), t.rise);
-    EXPECT_EQ(f.at(5).size(), std::string(t.rise).size());
-    EXPECT_EQ(tsv.status, 0);
+    for (const char* y : {"2026", "2024", "1900", "2000"})
+        write_file(dir.path / ("Moon/moon" + std::string(y) + ".dat"), three_sample_file(std::atoi(y)));
+    for (const row& t : rows) {
+        SCOPED_TRACE(std::string(t.year) + "-" + t.month);
+        const run_result r = table(dir, {"--tsv", t.year, t.month});
+        const std::vector<std::string> lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), std::size_t(t.days) + 1);
+        char last[16];
+        std::snprintf(last, sizeof last, "%s-%02d-%02d", t.year, std::atoi(t.month), t.days);
+        EXPECT_EQ(fields_of(lines.back()).at(0), last);
+        EXPECT_EQ(r.status, 0);
+    }
 }
-
-const std::string sydney = "lat -33.868800 lon +151.209300 deg height 0.0 m";
-
-INSTANTIATE_TEST_SUITE_P(
-    moontable_cli, seconds_shown,
-    testing::ValuesIn(std::vector<seconds_row>{
-        {"header_minutes", moongen_header(sydney, 60, "+10:00"), 60, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times UTC+10:00; step 60 s", "00:01"},
-        {"header_seconds", moongen_header(sydney, 90, "+10:00"), 90, "Moon at 33.8688\u00b0 S, 151.2093\u00b0 E, 0 m; times UTC+10:00; step 90 s", "00:01:30"},
-        {"measured_seconds", "a file of my own", 30, "a file of my own", "00:00:30"},
-        {"measured_minutes", "a file of my own", 120, "a file of my own", "00:02"},
-    }),
-    [](const testing::TestParamInfo<seconds_row>& i) { return std::string(i.param.name); });
-
-// A file of `blocks` blocks of three samples each.
-std::string three_sample_file(int blocks)
-{
-    return year_text("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
-}
-
-struct month_row {
-    const char* name;
-    const char* year;
-    const char* month;
-    int days;
-};
-
-void PrintTo(const month_row& r, std::ostream* os) { *os << r.name; }
-
-class month_lengths : public testing::TestWithParam<month_row> {};
-
-TEST_P(month_lengths, one_row_a_date)
-{
-    const month_row& t = GetParam();
-    temp_dir dir;
-    write_file(dir.path / ("Moon/moon" + std::string(t.year) + ".dat"), three_sample_file(367));
-    const run_result r = table(dir, {"--tsv", t.year, t.month});
-    const std::vector<std::string> lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), std::size_t(t.days) + 1);
-    char last[16];
-    std::snprintf(last, sizeof last, "%s-%02d-%02d", t.year, std::atoi(t.month), t.days);
-    EXPECT_EQ(fields_of(lines.back()).at(0), last);
-    EXPECT_EQ(r.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(moontable_cli, month_lengths,
-                         testing::ValuesIn(std::vector<month_row>{{"february", "2026", "2", 28},
-                                                                  {"leap_february", "2024", "2", 29},
-                                                                  {"century_february", "1900", "2", 28},
-                                                                  {"fourth_century_february", "2000", "2", 29},
-                                                                  {"april", "2026", "4", 30},
-                                                                  {"december", "2026", "12", 31}}),
-                         [](const testing::TestParamInfo<month_row>& i) { return std::string(i.param.name); });
 
 TEST(moontable_cli, year_has_a_blank_line_between_months)
 {
     temp_dir dir;
-    write_file(dir.path / "Moon/moon2024.dat", three_sample_file(367));
+    write_file(dir.path / "Moon/moon2024.dat", three_sample_file(2024));
     const run_result r = table(dir, {"2024"});
     const std::vector<std::string> lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 2u + 366u + 11u);
-    EXPECT_EQ(lines[2].substr(0, 10), "2024-01-01");
-    EXPECT_EQ(lines[32].substr(0, 10), "2024-01-31");
-    EXPECT_EQ(lines[33], "");
-    EXPECT_EQ(lines[34].substr(0, 10), "2024-02-01");
-    EXPECT_EQ(lines.back().substr(0, 10), "2024-12-31");
+    // Title, legend, heading; the dates; the blank lines; the note that the
+    // last hours are not decided without moon2025.dat.
+    ASSERT_EQ(lines.size(), 3u + 366u + 11u + 1u);
+    EXPECT_EQ(lines[3].substr(0, 10), "2024-01-01");
+    EXPECT_EQ(lines[33].substr(0, 10), "2024-01-31");
+    EXPECT_EQ(lines[34], "");
+    EXPECT_EQ(lines[35].substr(0, 10), "2024-02-01");
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 10), "2024-12-31");
     EXPECT_EQ(r.status, 0);
 }
 
 TEST(moontable_cli, bad_arguments_and_year_file_problems)
 {
     temp_dir dir;
-    write_file(dir.path / "Moon/moon2025.dat", three_sample_file(200));  // ends in July
+    std::string short_file = three_sample_file(2025);
+    // Keep the header and 200 blocks of three records: the file ends in July.
+    std::size_t cut = short_file.find('\n') + 1;
+    const std::size_t record = short_file.find('\n', cut) + 1 - cut;
+    short_file.resize(cut + 200 * 3 * record);
+    write_file(dir.path / "Moon/moon2025.dat", short_file);
     write_file(dir.path / "Moon/moon2023.dat", "no line feed");
     expect_failures(MOONTABLE_BIN, dir, {
         {{}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
@@ -185,6 +239,10 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"2026", "0"}, "moontable: month 0 is not 1 to 12\n", 2},
         {{"--csv", "2026"}, "moontable: unknown option --csv (try --help)\n", 2},
         {{"2026", "--dir"}, "moontable: --dir needs a directory\n", 2},
+        {{"2026", "--tz"}, "moontable: --tz needs a time zone, such as Europe/London\n", 2},
+        {{"--tz", "Mars/Olympus", "2026"}, "moontable: --tz Mars/Olympus: unknown time zone\n", 2},
+        {{"--tz=../../etc/passwd", "2026"}, "moontable: --tz ../../etc/passwd: unknown time zone\n", 2},
+        {{"--tsv", "--events", "2026"}, "moontable: --tsv and --events are two forms of output: give one (try --help)\n", 2},
         {{"2026", "1"}, "moontable: Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))\n", 1},
         {{"--dir", "elsewhere", "2026"},
          "moontable: elsewhere/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir elsewhere 2026, or see moongen(1))\n", 1},
@@ -196,126 +254,366 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"2023"}, "moontable: Moon/moon2023.dat: header line has no line feed\n", 1},
         {{"2025", "7"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
         {{"2025"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
+        {{"--events", "2025"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
     });
+    // Without an offset in the header, the records' Julian Dates give it;
+    // these give none (the same T throughout), so --tz has nothing to go on.
+    write_file(dir.path / "Moon/moon2024.dat", year_text("h", std::vector<std::vector<double>>(367, {-1, 2, -1})));
+    expect_failures(MOONTABLE_BIN, dir, {
+        {{"--tz", "UTC", "2024", "1"},
+         "moontable: Moon/moon2024.dat: the header gives no UTC offset, nor do the records' times, so --tz cannot "
+         "place them\n", 1},
+    });
+    EXPECT_EQ(table(dir, {"2024", "1"}).status, 0) << "the file's own time needs no offset";
+    // A month well before the file's end needs only its own blocks.
+    const run_result r = table(dir, {"--tsv", "2025", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(moontable_cli, help_version_and_a_failed_write)
 {
     temp_dir dir;
     run_result r = table(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tsv] YEAR [MONTH]\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events] YEAR [MONTH]\n", 0), 0u);
     EXPECT_EQ(r.status, 0);
     r = table(dir, {"--version"});
     EXPECT_EQ(r.out, std::string("moontable ") + PROJECT_VERSION + "\n");
     EXPECT_EQ(r.status, 0);
 
-    write_file(dir.path / "Moon/moon2026.dat", three_sample_file(367));
+    write_file(dir.path / "Moon/moon2026.dat", three_sample_file(2026));
     run_limits full;
     full.stdout_full = true;
-    r = table(dir, {"2026"}, full);
-    EXPECT_EQ(r.err, "moontable: standard output: cannot write: No space left on device\n");
-    EXPECT_EQ(r.status, 1);
+    for (const char* form : {"--tsv", "--events", "--seconds"}) {
+        SCOPED_TRACE(form);
+        r = table(dir, {form, "2026", "3"}, full);
+        EXPECT_EQ(r.err, "moontable: standard output: cannot write: No space left on device\n");
+        EXPECT_EQ(r.status, 1);
+    }
     // Past a file-size limit: the reason, not death by SIGXFSZ.
     run_limits limited;
     limited.file_size = 100;  // standard error's file too: room for the message
-    r = table(dir, {"2026"}, limited);
+    r = table(dir, {"2026", "3"}, limited);
     EXPECT_EQ(r.out.size(), 100u);
     EXPECT_EQ(r.err, "moontable: standard output: cannot write: File too large\n");
     EXPECT_EQ(r.status, 1);
 }
 
-// moonrise's three result lines for a date, and the echoed records of its
-// block, by packed time.
+// An event in the year's last step is decided by the next year's first
+// date when its file is there for the same observer; otherwise the table
+// says what cannot be decided, and --events and --tsv say it on standard
+// error.
+TEST(moontable_cli, the_year_end_continues_into_the_next_file)
+{
+    struct row {
+        const char* name;
+        const char* next_place;  // the 2027 file's observer, or null for none
+        const char* rise;        // the text table's rise on 31 December
+        const char* note;        // its last line, or the message on standard error
+    };
+    const std::vector<row> rows = {
+        {"next_year_there", "lat +10.000000 lon +20.000000 deg height 0.0 m", "23:58", ""},
+        {"next_year_missing", nullptr, "?",
+         "events after 2026-12-31 23:00:00 (the last sample) cannot be decided: Moon/moon2027.dat: cannot open: No such file or directory"},
+        {"next_year_elsewhere", "lat +11.000000 lon +20.000000 deg height 0.0 m", "?",
+         "events after 2026-12-31 23:00:00 (the last sample) cannot be decided: Moon/moon2027.dat: not made for the same observer, step and offset"},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        temp_dir dir;
+        write_file(dir.path / "Moon/moon2026.dat", rise_at(365, 86400 - 100, 3600));
+        if (t.next_place)
+            write_file(dir.path / "Moon/moon2027.dat", rise_at(0, 86400 - 100, 3600, 2027, t.next_place));
+        const run_result text = table(dir, {"2026", "12"});
+        const std::vector<std::string> lines = lines_of(text.out);
+        const std::string note = *t.note ? std::string("? ") + t.note : "";
+        EXPECT_EQ(lines.back(), *t.note ? note : lines.back());
+        const std::string last_date = lines.at(lines.size() - (*t.note ? 2 : 1));
+        EXPECT_EQ(last_date.substr(0, 17), "2026-12-31  " + std::string(t.rise) + (*t.rise == '?' ? "    " : ""));
+        const run_result events = table(dir, {"--events", "2026", "12"});
+        EXPECT_EQ(events.err, *t.note ? "moontable: note: " + std::string(t.note) + "\n" : "");
+        EXPECT_EQ(events.out, *t.note ? "" : "2026-12-31T23:58:20+00:00\trise\t90.0\n");
+        EXPECT_EQ(events.status, 0);
+    }
+}
+
+// moonrise's sampled rule against the almanac's: on every date, moonrise's
+// rise (or set) is the first sample at or after the last almanac rise of
+// the date that is not in the date's last step (which moonrise's rule does
+// not test), and none where there is none; its culmination lies within a
+// step of the almanac's, where that is inside the date by more than two
+// steps and not grazing the horizon. Times of TSV rows are to the second:
+// a rounded time on a sample may be either side of it.
 struct moonrise_answer {
     std::string rise, culmination, setting;  // "h:m:s" or "none"
-    std::map<std::string, std::vector<std::string>> echoed;  // HMS -> fields
 };
 
 moonrise_answer ask_moonrise(const temp_dir& dir, int y, int m, int d)
 {
     const run_result r = run(MOONRISE_BIN, {}, dir.path, std::to_string(y) + " " + std::to_string(m) + " " + std::to_string(d));
     const std::vector<std::string> lines = lines_of(r.out);
-    moonrise_answer a;
     if (r.status != 0 || lines.size() < 3)
-        return a;
-    a.rise = lines[lines.size() - 3];
-    a.culmination = lines[lines.size() - 2];
-    a.setting = lines[lines.size() - 1];
-    for (const std::string& l : lines) {
-        std::istringstream s(l);
-        std::vector<std::string> f;
-        for (std::string w; s >> w;)
-            f.push_back(w);
-        if (f.size() == 8)
-            a.echoed[f[1]] = f;
+        return {};
+    return {lines[lines.size() - 3], lines[lines.size() - 2], lines[lines.size() - 1]};
+}
+
+int seconds_of(const std::string& hms)
+{
+    int h = 0, m = 0, s = 0;
+    std::sscanf(hms.c_str(), "%d:%d:%d", &h, &m, &s);
+    return h * 3600 + m * 60 + s;
+}
+
+std::string moonrise_text(int second)
+{
+    return std::to_string(second / 3600) + ":" + std::to_string(second / 60 % 60) + ":" + std::to_string(second % 60);
+}
+
+// The times of one kind in a date's TSV rows (column col), in order.
+std::vector<int> times_in(const std::vector<std::vector<std::string>>& rows, std::size_t col)
+{
+    std::vector<int> out;
+    for (const auto& f : rows)
+        if (!f.at(col).empty())
+            out.push_back(seconds_of(f.at(col)));
+    return out;
+}
+
+void expect_crossing_agrees(const std::vector<int>& almanac, const std::string& moonrise, int step)
+{
+    int last = -1;
+    for (const int s : almanac)
+        if (s <= 86400 - step)
+            last = s;
+    if (last == 86400 - step)
+        return;  // on the last sample: moonrise sees it only if the exact time is before it
+    if (last < 0) {
+        EXPECT_EQ(moonrise, "none");
+        return;
     }
-    return a;
+    const int first_sample = (last + step - 1) / step * step;
+    if (last % step == 0)  // on a sample, rounded: either side
+        EXPECT_TRUE(moonrise == moonrise_text(last) || moonrise == moonrise_text(last + step)) << moonrise;
+    else
+        EXPECT_EQ(moonrise, moonrise_text(first_sample));
 }
 
-// "hh:mm" as moonrise writes it ("h:m:s"), or "none" for an empty field.
-std::string as_moonrise(const std::string& field)
-{
-    if (field.empty())
-        return "none";
-    return std::to_string(std::stoi(field.substr(0, 2))) + ":" + std::to_string(std::stoi(field.substr(3, 2))) + ":0";
-}
-
-// The packed time of an "hh:mm" field, as the echo writes it.
-std::string packed_text(const std::string& field)
-{
-    return std::to_string(std::stoi(field.substr(0, 2)) * 10000 + std::stoi(field.substr(3, 2)) * 100);
-}
-
-// Every date of a generated year: moontable's times are moonrise's, and
-// its azimuths and elevations those of the records moonrise reports (where
-// the echo shows them: it leaves out a block's first two records).
-void expect_year_agrees(const temp_dir& dir, int year)
+void expect_year_agrees_with_moonrise(const temp_dir& dir, int year, int step)
 {
     const run_result r = table(dir, {"--tsv", std::to_string(year)});
     ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::vector<std::vector<std::string>>> by_date;
     const std::vector<std::string> lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 366u);
-    int missing = 0, angles = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = fields_of(lines[i]);
-        ASSERT_EQ(f.size(), 8u);
-        SCOPED_TRACE(f[0]);
-        const moonrise_answer a = ask_moonrise(dir, year, std::stoi(f[0].substr(5, 2)), std::stoi(f[0].substr(8, 2)));
-        EXPECT_EQ(as_moonrise(f[1]), a.rise);
-        EXPECT_EQ(as_moonrise(f[3]), a.culmination);
-        EXPECT_EQ(as_moonrise(f[5]), a.setting);
-        missing += f[1].empty() + f[5].empty();
-        for (const auto& [time, angle, field] : {std::tuple{1, 2, 5}, std::tuple{3, 4, 4}, std::tuple{5, 6, 5}}) {
-            if (f[time].empty() || !a.echoed.count(packed_text(f[time])))
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        by_date[fields_of(lines[i]).at(0)].push_back(fields_of(lines[i]));
+    ASSERT_EQ(by_date.size(), 365u);
+    int culminations = 0;
+    for (const auto& [date, rows] : by_date) {
+        SCOPED_TRACE(date);
+        const moonrise_answer a = ask_moonrise(dir, year, std::stoi(date.substr(5, 2)), std::stoi(date.substr(8, 2)));
+        expect_crossing_agrees(times_in(rows, 1), a.rise, step);
+        expect_crossing_agrees(times_in(rows, 7), a.setting, step);
+        const std::vector<int> culm = times_in(rows, 3);
+        bool inside = !culm.empty(), grazing = false;
+        for (const auto& f : rows) {
+            if (f.at(3).empty())
                 continue;
-            EXPECT_NEAR(std::stod(f[angle]), std::stod(a.echoed.at(packed_text(f[time]))[field]),
-                        angle == 4 ? 0.05 + 1e-3 : 0.5 + 1e-2);
-            ++angles;
+            inside = inside && seconds_of(f.at(3)) > 2 * step && seconds_of(f.at(3)) < 86400 - 3 * step;
+            grazing = grazing || std::stod(f.at(4)) < 0.2;
         }
+        if (grazing || (!culm.empty() && !inside))
+            continue;
+        if (culm.empty()) {
+            EXPECT_EQ(a.culmination, "none");
+            continue;
+        }
+        ASSERT_NE(a.culmination, "none");
+        EXPECT_LE(std::abs(seconds_of(a.culmination) - culm.back()), step);
+        ++culminations;
     }
-    EXPECT_GT(angles, 500);
-    testing::Test::RecordProperty("dates_without_rise_or_set", missing);
+    EXPECT_GT(culminations, 200);
 }
 
-TEST(moontable_cli, agrees_with_moonrise_for_every_date_at_greenwich)
+TEST(moontable_cli, moonrise_samples_the_almanac_at_greenwich)
 {
     temp_dir dir;
     ASSERT_TRUE(generate(dir.path, {"--step", "600", "2026"}));
-    expect_year_agrees(dir, 2026);
+    expect_year_agrees_with_moonrise(dir, 2026, 600);
 }
 
-TEST(moontable_cli, agrees_with_moonrise_for_every_date_at_tromso)
+TEST(moontable_cli, moonrise_samples_the_almanac_at_tromso)
 {
     temp_dir dir;
     ASSERT_TRUE(generate(dir.path, {"--lat", "69.65", "--lon", "18.96", "--step", "600", "--utc-offset", "+01:00", "2026"}));
-    expect_year_agrees(dir, 2026);
-    // Above the Arctic circle some dates have no rise or no setting: the
-    // table says so where moonrise does (checked above); make sure there are such dates.
-    const run_result r = table(dir, {"--tsv", "2026", "12"});
-    int without = 0;
-    for (const std::string& l : lines_of(r.out))
-        without += fields_of(l).at(1).empty() && fields_of(l).at(5).empty();
-    EXPECT_GE(without, 5);
+    expect_year_agrees_with_moonrise(dir, 2026, 600);
+}
+
+// Golden months from generated files: Sydney in April 2026, across the end
+// of summer time on the 5th (03:00 AEDT becomes 02:00 AEST, a 25-hour
+// date), and Tromso in December 2026, with dates up all day (21 to 25) and
+// down all day (6 to 12), and the last minute undecided without 2027.
+TEST(moontable_cli, golden_months_in_civil_time)
+{
+    struct row {
+        const char* name;
+        std::vector<std::string> moongen;
+        std::vector<std::string> args;
+        const char* golden;
+    };
+    const std::vector<row> rows = {
+        {"sydney_april", {"--lat", "-33.8688", "--lon", "151.2093", "--height", "58", "--utc-offset", "+10:00", "2026"},
+         {"--tz", "Australia/Sydney", "2026", "4"}, "sydney_2026_04_australia_sydney.txt"},
+        {"tromso_december", {"--lat", "69.6496", "--lon", "18.9560", "--height", "10", "--utc-offset", "+01:00", "2026"},
+         {"--tz", "Europe/Oslo", "2026", "12"}, "tromso_2026_12_europe_oslo.txt"},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        temp_dir dir;
+        ASSERT_TRUE(generate(dir.path, t.moongen));
+        const run_result r = table(dir, t.args);
+        EXPECT_EQ(r.out, read_golden(t.golden));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// A month stays readable in 80 columns, to the minute and to the second,
+// with a date's second events on lines of their own.
+TEST(moontable_cli, a_month_fits_in_80_columns)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "64.1466", "--lon", "-21.9426", "--step", "600", "2026"}));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"2026", "6"}, {"--seconds", "2026", "6"}}) {
+        SCOPED_TRACE(bracketed(args));
+        const run_result r = table(dir, args);
+        ASSERT_EQ(r.status, 0);
+        std::size_t widest = 0, second_lines = 0;
+        for (const std::string& l : lines_of(r.out)) {
+            std::size_t w = 0;
+            for (const unsigned char ch : l)
+                w += (ch & 0xc0) != 0x80;
+            widest = std::max(widest, w);
+            second_lines += l.rfind("    ", 0) == 0;
+        }
+        EXPECT_LE(widest, 80u);
+        EXPECT_GE(second_lines, 1u);
+    }
+}
+
+// --events lists, on every date, exactly the table's events with the same
+// times and values, in time order, with the offset in force at each.
+void expect_events_match_table(const temp_dir& dir, const std::vector<std::string>& zone)
+{
+    std::vector<std::string> args = zone;
+    args.insert(args.end(), {"--events", "2026"});
+    const run_result ev = table(dir, args);
+    args[args.size() - 2] = "--tsv";
+    const run_result tsv = table(dir, args);
+    ASSERT_EQ(ev.status, 0);
+    ASSERT_EQ(tsv.status, 0);
+    // date -> kind -> "hh:mm:ss value" in order
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> listed, tabled;
+    std::string previous_utc;
+    for (const std::string& l : lines_of(ev.out)) {
+        const std::vector<std::string> f = fields_of(l);
+        ASSERT_EQ(f.size(), 3u) << l;
+        ASSERT_EQ(f[0].size(), 25u) << l;
+        listed[f[0].substr(0, 10)][f[1]].push_back(f[0].substr(11, 8) + " " + f[2]);
+    }
+    const std::vector<std::string> lines = lines_of(tsv.out);
+    const std::vector<std::pair<std::string, std::pair<std::size_t, int>>> kinds = {
+        {"rise", {1, 0}}, {"culmination", {3, 1}}, {"transit", {5, 1}}, {"set", {7, 0}}};
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = fields_of(lines[i]);
+        for (const auto& [kind, where] : kinds)
+            if (!f.at(where.first).empty())
+                tabled[f[0]][kind].push_back(f[where.first] + " " + f[where.first + 1]);
+    }
+    ASSERT_EQ(tabled.size(), listed.size());
+    int events = 0;
+    for (const auto& [date, by_kind] : tabled) {
+        SCOPED_TRACE(date);
+        ASSERT_EQ(listed.count(date), 1u);
+        ASSERT_EQ(listed[date].size(), by_kind.size());
+        for (const auto& [kind, entries] : by_kind) {
+            const std::vector<std::string>& other = listed[date][kind];
+            ASSERT_EQ(other.size(), entries.size()) << kind;
+            for (std::size_t k = 0; k < entries.size(); ++k, ++events) {
+                EXPECT_EQ(other[k].substr(0, 8), entries[k].substr(0, 8)) << kind;
+                // The table gives azimuths to the degree, the list to a tenth.
+                EXPECT_NEAR(std::stod(other[k].substr(9)), std::stod(entries[k].substr(9)),
+                            kind == "rise" || kind == "set" ? 0.5 + 1e-9 : 1e-9)
+                    << kind;
+            }
+        }
+    }
+    EXPECT_GT(events, 900);
+}
+
+TEST(moontable_cli, events_match_the_table_on_every_date)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "-33.8688", "--lon", "151.2093", "--height", "58", "--step", "600",
+                                    "--utc-offset", "+10:00", "2026", "2027"}));
+    for (const std::vector<std::string>& zone :
+         {std::vector<std::string>{}, {"--tz", "Australia/Sydney"}, {"--tz", "America/New_York"}}) {
+        SCOPED_TRACE(bracketed(zone));
+        expect_events_match_table(dir, zone);
+    }
+}
+
+// The offsets of --events follow the zone's rules: Sydney's summer time
+// ends at 03:00 on 5 April 2026 and begins at 02:00 on 4 October.
+TEST(moontable_cli, events_carry_the_offset_in_force)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "-33.8688", "--lon", "151.2093", "--step", "600", "2026", "2027"}));
+    const run_result r = table(dir, {"--tz", "Australia/Sydney", "--events", "2026"});
+    ASSERT_EQ(r.status, 0);
+    std::string previous;
+    for (const std::string& l : lines_of(r.out)) {
+        const std::string when = l.substr(0, 19), offset = l.substr(19, 6);
+        const bool summer = when < "2026-04-05T03:00:00" || when >= "2026-10-04T03:00:00";
+        EXPECT_EQ(offset, summer ? "+11:00" : "+10:00") << l;
+        EXPECT_LE(previous, l) << "out of order";
+        previous = l;
+    }
+}
+
+// Two events of a kind on one date are both kept: at Reykjavik the Moon
+// sets at 00:17 and again at 23:31 on 26 June 2026 (it rose at 20:02 on
+// the 25th and at 22:27 on the 26th, just clearing the horizon).
+TEST(moontable_cli, a_date_keeps_two_sets)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "64.1466", "--lon", "-21.9426", "--step", "600", "2026"}));
+    const run_result r = table(dir, {"2026", "6"});
+    const std::vector<std::string> lines = lines_of(r.out);
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].rfind("2026-06-26", 0) != 0)
+        ++at;
+    ASSERT_LT(at + 1, lines.size());
+    EXPECT_EQ(lines[at].substr(12, 5), "22:27");
+    EXPECT_NE(lines[at].find("  00:17 207\u00b0"), std::string::npos) << lines[at];
+    EXPECT_EQ(lines[at + 1], std::string(44, ' ') + "23:31 186\u00b0");
+    const run_result ev = table(dir, {"--events", "2026", "6"});
+    int sets = 0;
+    for (const std::string& l : lines_of(ev.out))
+        sets += l.rfind("2026-06-26", 0) == 0 && fields_of(l).at(1) == "set";
+    EXPECT_EQ(sets, 2);
+}
+
+// A rise in a date's last seconds is that date's, not lost: Greenwich,
+// 2026-09-06 at 23:59:56 UTC.
+TEST(moontable_cli, an_event_at_midnight_stays_on_its_date)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"2026"}));
+    const run_result ev = table(dir, {"--events", "2026", "9"});
+    EXPECT_NE(ev.out.find("2026-09-06T23:59:5"), std::string::npos);
+    const run_result text = table(dir, {"2026", "9"});
+    EXPECT_NE(text.out.find("2026-09-06  24:00  47\u00b0"), std::string::npos);
+    EXPECT_NE(text.out.find("2026-09-07  \u2014"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-// moonplot: one date's lunar elevation through the day as an SVG picture,
-// from the same year files, and by the same lookup, record reader and
-// event rule, as moonrise.
+// moonplot: one date's (or night's) lunar elevation as an SVG picture,
+// from the year file's samples, with the almanac's events.
 #include "atomic_file.hpp"
 #include "calendar.hpp"
-#include "date_view.hpp"
+#include "civil_days.hpp"
 #include "exit_status.hpp"
 #include "full_write.hpp"
 #include "output_path.hpp"
@@ -14,7 +13,10 @@
 #include "version.hpp"
 #include "year_file_hint.hpp"
 #include "year_header.hpp"
+#include "year_points.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <iostream>
 
@@ -26,29 +28,98 @@ int fail(const std::string& what, int status)
     return status;
 }
 
-// The picture's words and samples for the date, from its year file.
-// Returns an empty string or the reason the file could not give them.
-std::string read_plot(const moonplot::plot_options& opts, date_view::dated_file& file, moonplot::plot_input& in)
+// The instants the picture spans: the civil date in the zone, or with
+// --night from its local noon to the next date's.
+civil_time::utc_span plot_span(const moonplot::plot_options& opts, const civil_time::zone& z)
 {
-    std::string why = date_view::open_dated(date_view::reader_year_path(opts.dir, opts.year), file);
-    date_view::date_summary day;
+    const civil_time::civil_date d{opts.year, opts.month, opts.day};
+    const civil_time::utc_span day = civil_time::civil_day(z, d);
+    if (!opts.night)
+        return day;
+    const civil_time::civil_date next = civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
+    const double noon = almanac::local_noon(z, d, day);
+    const double next_noon = almanac::local_noon(z, next, civil_time::civil_day(z, next));
+    return {std::int64_t(noon), std::int64_t(next_noon)};
+}
+
+std::string date_words(const moonplot::plot_options& opts)
+{
+    const civil_time::civil_date d{opts.year, opts.month, opts.day};
+    if (!opts.night)
+        return year_file::long_date_text(d);
+    const civil_time::civil_date next = civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
+    if (next.month != d.month)  // "night of 31 December 2026 to 1 January 2027"
+        return "night of " + year_file::long_date_text(d) + " to " + year_file::long_date_text(next);
+    // "night of 5 to 6 April 2026"
+    return "night of " + std::to_string(d.day) + " to " + year_file::long_date_text(next);
+}
+
+// The picture's words, samples and events for the date, from its year
+// file. Returns an empty string or the reason the file could not give them.
+std::string read_plot(const moonplot::plot_options& opts, std::string& path, moonplot::plot_input& in)
+{
+    almanac::year_source y;
+    almanac::finder finder;
     moonplot::plot_points points;
-    if (why.empty())
-        why = date_view::read_block(file, year_file::countDays(opts.year, opts.month, opts.day),
-                                    [&](const year_file::sample& s) {
-                                        add(day, s);
-                                        moonplot::add_point(points, s);
-                                    });
+    std::optional<almanac::point> before, noon_sample;
+    bool zoned = false, past_end = false;
+    double noon = 0;
+    const std::int64_t ordinal = year_file::countDays(opts.year, opts.month, opts.day);
+    std::string why = almanac::read_points(opts.dir, opts.year, ordinal, ordinal + (opts.night ? 1 : 0), y,
+                                           [&](const almanac::point& p) {
+        if (!zoned) {
+            in.zone = opts.tz ? *opts.tz : civil_time::fixed_zone(y.offset_s);
+            const civil_time::utc_span span = plot_span(opts, in.zone);
+            in.start = double(span.start);
+            in.end = double(span.end);
+            points.start = in.start;
+            points.end = in.end;
+            const civil_time::civil_date d{opts.year, opts.month, opts.day};
+            noon = almanac::local_noon(in.zone, d, civil_time::civil_day(in.zone, d));
+            zoned = true;
+        }
+        almanac::feed(finder, p);
+        if (!noon_sample || std::fabs(p.t - noon) < std::fabs(noon_sample->t - noon))
+            noon_sample = p;
+        // The samples of the span and the one on either side of it, so that
+        // the curve runs to both edges.
+        if (p.t < in.start) {
+            before = p;
+        } else if (!past_end) {
+            if (before)
+                moonplot::add_point(points, *before);
+            before.reset();
+            moonplot::add_point(points, p);
+            past_end = p.t >= in.end;
+        }
+    });
+    path = y.path;
     if (!why.empty())
         return why;
-    const year_file::year_header h = year_file::parse_header(file.table.header);
-    in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(file.table.header);
-    in.date = year_file::long_date_text({opts.year, opts.month, opts.day});
-    in.time_scale = h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
-    in.seconds = !date_view::whole_minutes(h.step_s ? *h.step_s : day.step);
-    in.fraction = date_view::shown_fraction(day);
-    in.events = day.events;
-    in.samples = moonplot::points_to_draw(points, day.events);
+    if (opts.tz && !y.offset_known)
+        return "the header gives no UTC offset, nor do the records' times, so --tz cannot place them";
+    if (!zoned)
+        return "no sample for the date";
+    const almanac::found f = almanac::finish(finder);
+    for (const almanac::event& e : f.events)
+        if (e.second >= in.start && e.second < in.end)
+            in.events.push_back(e);
+    const bool crosses = std::any_of(in.events.begin(), in.events.end(), [](const almanac::event& e) {
+        return e.what == almanac::kind::rise || e.what == almanac::kind::set;
+    });
+    const bool covered = f.first_t <= in.start && f.last_t >= in.end;
+    in.sky = crosses    ? almanac::all_day::crosses
+             : !covered ? almanac::all_day::undecided
+             : almanac::up_at(f, in.start) ? almanac::all_day::up
+                                           : almanac::all_day::down;
+    const auto culm = std::find_if(in.events.begin(), in.events.end(),
+                                   [](const almanac::event& e) { return e.what == almanac::kind::culmination; });
+    in.fraction = culm != in.events.end() ? culm->fi : noon_sample ? noon_sample->fi : 0;
+    in.samples = moonplot::points_to_draw(points);
+    const year_file::year_header& h = y.parsed;
+    in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(y.header);
+    in.date = date_words(opts);
+    in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
     return {};
 }
 
@@ -72,11 +143,11 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     if (opts.help || opts.version)
         return put_out(opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
-    date_view::dated_file file;
+    std::string path;
     moonplot::plot_input in{};
-    const std::string why = read_plot(opts, file, in);
+    const std::string why = read_plot(opts, path, in);
     if (!why.empty())
-        return fail(file.path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
+        return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);

@@ -1,6 +1,7 @@
 #include "plot_args.hpp"
 
 #include "cli_text.hpp"
+#include "zone_option.hpp"
 #include "calendar.hpp"
 
 #include <vector>
@@ -52,10 +53,14 @@ std::string read_format(plot_options& opts)
 
 std::string usage()
 {
-    return "usage: moonplot [--dir DIR] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n"
-           "Draws the Moon's elevation through one date, with the horizon, the rise, the culmination\n"
-           "and the setting, as SVG (or PNG), from DIR/Moon/moonYYYY.dat.\n"
+    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n"
+           "Draws the Moon's elevation through one date, with the horizon, every rise and\n"
+           "setting, the culmination and the meridian transit, as SVG (or PNG), from\n"
+           "DIR/Moon/moonYYYY.dat.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
+           "  --tz ZONE   the date and times in this IANA time zone, summer time included\n"
+           "              (default: the file's own fixed offset)\n"
+           "  --night     the night that begins on the date: noon to noon\n"
            "  -o FILE     write the picture to FILE, complete or not at all (default: standard output);\n"
            "              PNG when FILE ends in .png, SVG for .svg or no extension (/dev/stdout)\n"
            "  --help, --version\n";
@@ -66,6 +71,17 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
     std::vector<const char*> numbers;
     const std::string bad =
         cli::parse_reader_args(argc, argv, opts, numbers, [&](int& i) -> std::optional<std::string> {
+            if (std::string(argv[i]) == "--night") {
+                opts.night = true;
+                return "";
+            }
+            if (cli::has_value_form(argv[i], "--tz")) {
+                const char* value = cli::option_value(argc, argv, i, "--tz");
+                if (!value || !*value)
+                    return "--tz needs a time zone, such as Europe/London";
+                opts.tz_name = value;
+                return "";
+            }
             if (!cli::has_value_form(argv[i], "-o"))
                 return std::nullopt;
             const char* value = cli::option_value(argc, argv, i, "-o");
@@ -74,7 +90,10 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
             opts.output = value;
             return read_format(opts);
         });
-    return !bad.empty() || opts.help || opts.version ? bad : read_plot_date(numbers, opts);
+    if (!bad.empty() || opts.help || opts.version)
+        return bad;
+    const std::string date = read_plot_date(numbers, opts);
+    return date.empty() && !opts.tz_name.empty() ? almanac::zone_option(opts.tz_name, opts.tz) : date;
 }
 
 }  // namespace moonplot

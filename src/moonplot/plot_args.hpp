@@ -1,7 +1,11 @@
-// moonplot's command line: [--dir DIR] [-o FILE.svg] YEAR MONTH DAY.
+// moonplot's command line: [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg]
+// YEAR MONTH DAY.
 #pragma once
 
+#include "civil_time.hpp"
 #include "cli_text.hpp"
+
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +17,9 @@ enum class picture_format { svg, png };
 struct plot_options : cli::reader_options {
     std::string output;  // the picture's file; empty for standard output
     picture_format format = picture_format::svg;  // from the output's extension
+    bool night = false;  // noon of the date to noon of the next, not the date
+    std::string tz_name; // --tz, as given
+    std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset
     std::int32_t year = 0, month = 0, day = 0;  // a date of the Gregorian calendar, year 0 to 9999
 };
 

@@ -1,29 +1,26 @@
 #include "plot_points.hpp"
 
-#include "date_view.hpp"
-
 #include <algorithm>
-#include <cstring>
 
 namespace moonplot {
 namespace {
 
-using year_file::sample;
+using almanac::point;
 
-int column_of(const sample& s)
+int column_of(const plot_points& p, const point& s)
 {
-    const std::int64_t second = date_view::second_of_day(s.HMS);
-    return int(std::clamp<std::int64_t>(second * plot_columns / 86400, 0, plot_columns - 1));
+    const double share = (s.t - p.start) / (p.end - p.start);
+    return int(std::clamp(share * plot_columns, 0.0, double(plot_columns - 1)));
 }
 
-void into_column(plot_points& p, const sample& s)
+void into_column(plot_points& p, const point& s)
 {
-    plot_points::column& c = p.columns[std::size_t(column_of(s))];
-    if (!c.lowest || s.El < c.lowest->El)
+    plot_points::column& c = p.columns[std::size_t(column_of(p, s))];
+    if (!c.lowest || s.el < c.lowest->el)
         c.lowest = s;
-    if (!c.highest || s.El > c.highest->El)
+    if (!c.highest || s.el > c.highest->el)
         c.highest = s;
-    if (p.last && !c.after_crossing && (year_file::rises(p.last->El, s.El) || year_file::sets(p.last->El, s.El))) {
+    if (p.last && !c.after_crossing && (year_file::rises(p.last->el, s.el) || year_file::sets(p.last->el, s.el))) {
         c.before_crossing = p.last;
         c.after_crossing = s;
     }
@@ -35,7 +32,7 @@ void thin(plot_points& p)
     p.thinned = true;
     p.columns.assign(plot_columns, {});
     p.last.reset();
-    for (const sample& s : p.kept)
+    for (const point& s : p.kept)
         into_column(p, s);
     p.kept.clear();
     p.kept.shrink_to_fit();
@@ -43,7 +40,7 @@ void thin(plot_points& p)
 
 }  // namespace
 
-void add_point(plot_points& p, const sample& s)
+void add_point(plot_points& p, const point& s)
 {
     if (p.thinned) {
         into_column(p, s);
@@ -54,23 +51,17 @@ void add_point(plot_points& p, const sample& s)
         thin(p);
 }
 
-std::vector<sample> points_to_draw(const plot_points& p, const year_file::last_events& events)
+std::vector<point> points_to_draw(const plot_points& p)
 {
     if (!p.thinned)
         return p.kept;
-    std::vector<sample> out;
+    std::vector<point> out;
     for (const plot_points::column& c : p.columns)
         for (const auto* s : {&c.lowest, &c.highest, &c.before_crossing, &c.after_crossing})
             if (*s)
                 out.push_back(**s);
-    for (const auto* s : {&events.rise, &events.culmination, &events.setting})
-        if (*s)
-            out.push_back(**s);
-    std::stable_sort(out.begin(), out.end(), [](const sample& a, const sample& b) {
-        return date_view::second_of_day(a.HMS) < date_view::second_of_day(b.HMS);
-    });
-    out.erase(std::unique(out.begin(), out.end(),
-                          [](const sample& a, const sample& b) { return std::memcmp(&a, &b, sizeof a) == 0; }),
+    std::stable_sort(out.begin(), out.end(), [](const point& a, const point& b) { return a.t < b.t; });
+    out.erase(std::unique(out.begin(), out.end(), [](const point& a, const point& b) { return a.t == b.t; }),
               out.end());
     return out;
 }

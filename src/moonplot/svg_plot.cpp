@@ -13,16 +13,18 @@ namespace {
 constexpr double width = 900, height = 500;
 constexpr double char_w = 7;  // mean advance of a 12 px sans-serif character
 
-// The plot area in user units and the elevations it spans, in degrees.
+// The plot area in user units, the instants across it and the elevations
+// it spans, in degrees.
 struct frame {
     double left = 80, right = 870, top = 78, bottom = 430;
+    double start = 0, end = 86400;   // UTC seconds
     double el_min, el_max, el_step;  // el_step: degrees between grid lines
 };
 
-// Across, in user units, of a second of the day (0 to 86400).
-double x_of(const frame& f, std::int64_t second)
+// Across, in user units, of an instant.
+double x_of(const frame& f, double t)
 {
-    return f.left + (f.right - f.left) * double(second) / 86400.0;
+    return f.left + (f.right - f.left) * (t - f.start) / (f.end - f.start);
 }
 
 // Down, in user units, of an elevation in degrees.
@@ -78,17 +80,24 @@ std::string degrees(double v, int decimals)
     return date_view::degrees_text(v, decimals, "\u00b0", true);
 }
 
-// The elevation range: the samples and the horizon with some room, on a
-// grid of 5, 10, 15 or 30 degrees, with room for the labels below the
-// horizon and above the highest point.
-frame frame_for(const std::vector<year_file::sample>& samples)
+// The elevation range: the samples inside the span and the horizon, with
+// some room, on a grid of 5, 10, 15 or 30 degrees, with room
+// for the labels below the horizon and above the highest point. A date
+// whose Moon stays low gets a low range, not -90 to +90.
+frame frame_for(const plot_input& in)
 {
     frame f;
+    f.start = in.start;
+    f.end = in.end;
     double lo = 0, hi = 0;
-    for (const year_file::sample& s : samples) {
-        lo = std::min(lo, s.El);
-        hi = std::max(hi, s.El);
-    }
+    // The samples of the span itself (the events lie within the 5 degrees
+    // of room: a peak between samples stands a fraction of a degree above
+    // them at most).
+    for (const almanac::point& s : in.samples)
+        if (s.t >= in.start && s.t < in.end) {
+            lo = std::min(lo, s.el);
+            hi = std::max(hi, s.el);
+        }
     lo = std::max(lo, -90.0);
     hi = std::min(hi, 90.0);
     f.el_step = 30;
@@ -145,16 +154,32 @@ const char* const style =
     ".down { fill: none; stroke: #7d7d7d; stroke-width: 1.4; stroke-dasharray: 5 4; }\n"
     ".halo { paint-order: stroke; stroke: #fff; stroke-opacity: 0.85; stroke-width: 4px; stroke-linejoin: round; }\n"
     ".marker { fill: #e07b1f; stroke: #fff; stroke-width: 1.5; }\n"
+    ".transit { fill: #1f4e9c; stroke: #fff; stroke-width: 1; }\n"
     "</style>\n";
 
-// Sky and ground, the grid with its tick labels, and the horizon.
-std::string background(const frame& f)
+// The instants across the span where the zone's clocks show a whole hour,
+// with that hour: 23, 24 or 25 of them on a civil date. Offsets are whole
+// quarter hours, so quarter hours of UTC are the candidates.
+std::vector<std::pair<double, int>> hour_ticks(const frame& f, const civil_time::zone& z)
+{
+    std::vector<std::pair<double, int>> ticks;
+    for (double t = std::ceil(f.start / 900) * 900; t <= f.end; t += 900) {
+        const civil_time::civil_instant c = civil_time::to_civil(z, std::int64_t(t));
+        if (c.second_of_day % 3600 == 0)
+            ticks.push_back({t, c.second_of_day / 3600});
+    }
+    return ticks;
+}
+
+// Sky and ground, the grid with its tick labels (every third hour of the
+// clock), without the horizon.
+std::string background(const frame& f, const civil_time::zone& z)
 {
     const double h = y_of(f, 0);
     std::string out = rect(f.left, f.top, f.right - f.left, h - f.top, "fill=\"#eaf2fb\"");
     out += rect(f.left, h, f.right - f.left, f.bottom - h, "fill=\"#f1ede6\"");
-    for (int hour = 0; hour <= 24; ++hour) {
-        const double x = x_of(f, hour * 3600);
+    for (const auto& [t, hour] : hour_ticks(f, z)) {
+        const double x = x_of(f, t);
         if (hour % 3 == 0) {
             char label[8];
             std::snprintf(label, sizeof label, "%02d:00", hour);
@@ -169,8 +194,7 @@ std::string background(const frame& f)
         out += text(f.left - 6, y + 4, "end", "tick", (el > 0 ? "+" : "") + degrees(el, 0));
     }
     out += rect(f.left, f.top, f.right - f.left, f.bottom - f.top, "class=\"frame\"");
-    out += line(f.left, h, f.right, h, "horizon") + text(f.right - 4, h - 5, "end", "tick", "horizon");
-    return out;
+    return out + line(f.left, h, f.right, h, "horizon");
 }
 
 std::string axes_titles(const frame& f, const plot_input& in)
@@ -182,13 +206,23 @@ std::string axes_titles(const frame& f, const plot_input& in)
            num(mid) + ")\">elevation of the upper limb</text>\n";
 }
 
-// The curve once, drawn twice: clipped to the sky solid, to the ground dashed.
-std::string curve(const frame& f, const std::vector<year_file::sample>& samples)
+// The curve's points in user units.
+std::vector<std::pair<double, double>> curve_xy(const frame& f, const std::vector<almanac::point>& samples)
+{
+    std::vector<std::pair<double, double>> xy;
+    for (const almanac::point& s : samples)
+        xy.push_back({x_of(f, s.t), y_of(f, s.el)});
+    return xy;
+}
+
+// The curve once, drawn twice: clipped to the sky solid, to the ground
+// dashed (and both to the span across).
+std::string curve(const frame& f, const std::vector<std::pair<double, double>>& xy)
 {
     const double h = y_of(f, 0);
     std::string points;
-    for (const year_file::sample& s : samples)
-        points += (points.empty() ? "" : " ") + num(x_of(f, date_view::second_of_day(s.HMS))) + "," + num(y_of(f, s.El));
+    for (const auto& [x, y] : xy)
+        points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
     return "<defs>\n<clipPath id=\"sky\">" + rect(f.left, 0, f.right - f.left, h, "") + "</clipPath>\n" +
            "<clipPath id=\"ground\">" + rect(f.left, h, f.right - f.left, height - h, "") + "</clipPath>\n" +
            "<polyline id=\"curve\" points=\"" + points + "\"/>\n</defs>\n" +
@@ -240,66 +274,206 @@ std::string marker(const std::string& id, double x, double y)
     return "<circle id=\"" + id + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"5\" class=\"marker\"/>\n";
 }
 
-// The marker of a rise or a setting and its label under the horizon, on
-// the side where the curve is above it; `row` 1 is the lower row.
-label horizon_label(const frame& f, const std::string& id, const year_file::sample& s, bool seconds, int row)
+// The box a label's two lines take, in user units: x0, y0, x1, y1.
+struct box {
+    double x0, y0, x1, y1;
+};
+
+box box_of(const label& l)
 {
-    const double x = x_of(f, date_view::second_of_day(s.HMS));
-    const bool rise = id == "rise";
-    label l{id, std::string(rise ? "rise " : "set ") + date_view::clock_text(s.HMS, seconds),
-            "azimuth " + degrees(s.Az, 0), rise ? x + 8 : x - 8, y_of(f, 0) + 18 + 34 * row, rise ? "start" : "end"};
-    keep_inside(l, f);
-    return l;
+    const auto [from, to] = extent(l);
+    return {from - 2, l.y - 12, to + 2, l.y + 19};
 }
 
-bool overlap(const label& a, const label& b)
+bool boxes_meet(const box& a, const box& b)
 {
-    const auto [a0, a1] = extent(a);
-    const auto [b0, b1] = extent(b);
-    return a.y == b.y && a0 < b1 + 8 && b0 < a1 + 8;
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-std::string events(const frame& f, const plot_input& in)
+// Whether the segment from p to q passes through the box (Liang and
+// Barsky's clipping: the part of the segment inside each edge's half-plane).
+bool segment_meets(std::pair<double, double> p, std::pair<double, double> q, const box& b)
 {
-    const year_file::last_events& d = in.events;
-    std::string out;
-    label rise{}, set{};
-    if (d.rise) {
-        rise = horizon_label(f, "rise", *d.rise, in.seconds, 0);
-        out += marker("rise", x_of(f, date_view::second_of_day(d.rise->HMS)), y_of(f, d.rise->El)) + label_text(rise);
+    const double dx = q.first - p.first, dy = q.second - p.second;
+    double lo = 0, hi = 1;
+    const double edges[4][2] = {{-dx, p.first - b.x0}, {dx, b.x1 - p.first}, {-dy, p.second - b.y0}, {dy, b.y1 - p.second}};
+    for (const auto& e : edges) {
+        if (e[0] == 0) {
+            if (e[1] < 0)
+                return false;
+            continue;
+        }
+        const double r = e[1] / e[0];
+        if (e[0] < 0)
+            lo = std::max(lo, r);
+        else
+            hi = std::min(hi, r);
+        if (lo > hi)
+            return false;
     }
-    if (d.setting) {
-        set = horizon_label(f, "setting", *d.setting, in.seconds, 0);
-        if (d.rise && overlap(rise, set))
-            set = horizon_label(f, "setting", *d.setting, in.seconds, 1);
-        out += marker("setting", x_of(f, date_view::second_of_day(d.setting->HMS)), y_of(f, d.setting->El)) +
-               label_text(set);
-    }
-    if (d.culmination) {
-        const year_file::sample& s = *d.culmination;
-        const double x = x_of(f, date_view::second_of_day(s.HMS)), y = y_of(f, s.El);
-        // Over the peak, unless a peak near the zenith would put the label
-        // above the plot, onto the subtitle: then under it, inside the arc.
-        const double over = y - 26;
-        label l{"culmination", "culmination " + date_view::clock_text(s.HMS, in.seconds),
-                "elevation " + degrees(s.El, 1), x, over - 12 < f.top ? y + 24 : over, "middle"};
-        keep_inside(l, f);
-        out += marker("culmination", x, y) + label_text(l);
-    }
+    return true;
+}
+
+bool curve_meets(const std::vector<std::pair<double, double>>& xy, const box& b)
+{
+    for (std::size_t i = 1; i < xy.size(); ++i)
+        if (segment_meets(xy[i - 1], xy[i], b))
+            return true;
+    return xy.size() == 1 && segment_meets(xy[0], xy[0], b);
+}
+
+// The labels placed so far, the boxes that a new one must keep clear of
+// (the markers' among them), and the curve.
+struct layout {
+    const frame& f;
+    const std::vector<std::pair<double, double>>& xy;
+    std::vector<box> taken;
+};
+
+// The first of the candidates inside the plot that neither the curve nor
+// a label placed before runs through; else the first clear of the labels;
+// else the first. The label chosen takes its place.
+label place(layout& lay, std::vector<label> candidates)
+{
+    for (label& l : candidates)
+        keep_inside(l, lay.f);
+    auto inside = [&](const label& l) {
+        const box b = box_of(l);
+        return b.y0 >= lay.f.top && b.y1 <= lay.f.bottom && b.x0 >= lay.f.left && b.x1 <= lay.f.right;
+    };
+    auto clear_of_labels = [&](const label& l) {
+        return std::none_of(lay.taken.begin(), lay.taken.end(), [&](const box& t) { return boxes_meet(t, box_of(l)); });
+    };
+    const label* chosen = nullptr;
+    for (const label& l : candidates)
+        if (inside(l) && clear_of_labels(l) && !curve_meets(lay.xy, box_of(l))) {
+            chosen = &l;
+            break;
+        }
+    for (const label& l : candidates)
+        if (!chosen && inside(l) && clear_of_labels(l))
+            chosen = &l;
+    if (!chosen)
+        chosen = &candidates.front();
+    lay.taken.push_back(box_of(*chosen));
+    return *chosen;
+}
+
+// Where a rise's or a setting's label may go: under the horizon in rows on
+// the side where the curve is above it, then on the other side, then over
+// the horizon.
+std::vector<label> horizon_candidates(const frame& f, const label& l, double x, bool rise)
+{
+    std::vector<label> out;
+    const double h = y_of(f, 0);
+    for (const double y : {h + 18, h + 52, h + 86, h - 40, h - 74})
+        for (const bool near_side : {true, false}) {
+            const bool right = rise == near_side;
+            out.push_back({l.id, l.head, l.detail, right ? x + 8 : x - 8, y, right ? "start" : "end"});
+        }
     return out;
+}
+
+const char* kind_word(almanac::kind k)
+{
+    switch (k) {
+    case almanac::kind::rise:
+        return "rise";
+    case almanac::kind::set:
+        return "setting";
+    case almanac::kind::culmination:
+        return "culmination";
+    default:
+        return "transit";
+    }
+}
+
+// The markers of every event and the labels of all but the transits.
+std::string events(const frame& f, const plot_input& in, layout& lay)
+{
+    std::string marks, labels;
+    int count[4] = {};
+    for (const almanac::event& e : in.events) {
+        const int n = ++count[int(e.what)];
+        const std::string id = kind_word(e.what) + (n > 1 ? "-" + std::to_string(n) : std::string());
+        const double x = x_of(f, e.t);
+        const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
+        const double y = crossing ? y_of(f, 0) : y_of(f, e.value);
+        marks += e.what == almanac::kind::transit
+                     ? "<circle id=\"" + id + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"3\" class=\"transit\"/>\n"
+                     : marker(id, x, y);
+        lay.taken.push_back({x - 6, y - 6, x + 6, y + 6});
+    }
+    count[0] = count[1] = count[2] = count[3] = 0;
+    for (const almanac::event& e : in.events) {
+        const int n = ++count[int(e.what)];
+        if (e.what == almanac::kind::transit)
+            continue;
+        const std::string id = kind_word(e.what) + (n > 1 ? "-" + std::to_string(n) : std::string());
+        const std::string time = almanac::clock_text(in.zone, e, false);
+        const double x = x_of(f, e.t);
+        if (e.what == almanac::kind::culmination) {
+            const double y = y_of(f, e.value);
+            // Over the peak, else under it or beside it, else the nearest
+            // place farther off: a peak near the zenith or the plot's edge,
+            // with the curve falling away under it, still finds room.
+            std::vector<label> candidates;
+            for (const double dy : {-26.0, 24.0, -4.0, 44.0, 64.0, 84.0, 104.0, 124.0})
+                for (const double dx : {0.0, 12.0, -12.0, 60.0, -60.0, 120.0, -120.0, 200.0, -200.0})
+                    candidates.push_back({id, "culmination " + time, "elevation " + degrees(e.value, 1), x + dx, y + dy,
+                                          dx == 0 ? "middle" : dx > 0 ? "start" : "end"});
+            std::stable_sort(candidates.begin(), candidates.end(), [&](const label& a, const label& b) {
+                return std::hypot(a.x - x, a.y - y + 26) < std::hypot(b.x - x, b.y - y + 26);
+            });
+            labels += label_text(place(lay, candidates));
+            continue;
+        }
+        const bool rise = e.what == almanac::kind::rise;
+        const label l{id, std::string(rise ? "rise " : "set ") + time, "azimuth " + degrees(e.value, 0), x, 0, ""};
+        labels += label_text(place(lay, horizon_candidates(f, l, x, rise)));
+    }
+    return marks + labels;
+}
+
+// The word "horizon" on the horizon line where the curve and the labels
+// leave room: at its right end, over or under the line, then its left end,
+// then along it.
+std::string horizon_word(const frame& f, layout& lay)
+{
+    const double h = y_of(f, 0);
+    std::vector<label> candidates;
+    for (const double x : {f.right - 4, f.left + 4, (f.left + f.right) / 2, f.left + 200, f.right - 200})
+        for (const double y : {h - 5, h + 14}) {
+            const char* anchor = x == f.left + 4 ? "start" : x == f.right - 4 ? "end" : "middle";
+            candidates.push_back({"horizon", "horizon", "", x, y, anchor});
+        }
+    // One line, not two: its box is the first line's.
+    std::vector<std::pair<double, double>> none;
+    for (const label& l : candidates) {
+        const auto [from, to] = extent(l);
+        const box b{from - 2, l.y - 10, to + 2, l.y + 3};
+        if (!curve_meets(lay.xy, b) &&
+            std::none_of(lay.taken.begin(), lay.taken.end(), [&](const box& t) { return boxes_meet(t, b); })) {
+            lay.taken.push_back(b);
+            return text(l.x, l.y, l.anchor.c_str(), "tick halo", "horizon", "horizon-label");
+        }
+    }
+    const label& l = candidates.front();
+    return text(l.x, l.y, l.anchor.c_str(), "tick halo", "horizon", "horizon-label");
 }
 
 // The height between `from` and `to` farthest from the curve where a note
 // centred across the plot, `half` units either side, would lie.
-double clear_height(const frame& f, const std::vector<year_file::sample>& samples, double from, double to, double half)
+double clear_height(const frame& f, const std::vector<std::pair<double, double>>& xy, double from, double to,
+                    double half)
 {
     const double mid = (f.left + f.right) / 2;
     double best = (from + to) / 2, best_gap = -1;
     for (double y = from; y <= to; y += 5) {
         double gap = to - from;
-        for (const year_file::sample& s : samples)
-            if (std::fabs(x_of(f, date_view::second_of_day(s.HMS)) - mid) <= half)
-                gap = std::min(gap, std::fabs(y_of(f, s.El) - (y - 5)));
+        for (const auto& [px, py] : xy)
+            if (std::fabs(px - mid) <= half)
+                gap = std::min(gap, std::fabs(py - (y - 5)));
         if (gap > best_gap) {
             best = y;
             best_gap = gap;
@@ -308,34 +482,32 @@ double clear_height(const frame& f, const std::vector<year_file::sample>& sample
     return best;
 }
 
-// Said in words when the Moon neither rises nor sets all day, in the sky
-// or the ground where the curve leaves the most room.
-std::string all_day_note(const frame& f, const plot_input& in)
+// Said in words when the Moon neither rises nor sets in the span, in the
+// sky or the ground where the curve leaves the most room.
+std::string all_day_note(const frame& f, const plot_input& in, const std::vector<std::pair<double, double>>& xy)
 {
-    if (in.events.rise || in.events.setting)
-        return {};
-    const auto& s = in.samples;
-    const bool up = std::all_of(s.begin(), s.end(), [](const year_file::sample& x) { return x.El > 0; });
-    const bool down = std::all_of(s.begin(), s.end(), [](const year_file::sample& x) { return x.El < 0; });
-    if (!up && !down)
+    if (in.sky == almanac::all_day::crosses)
         return {};
     const double h = y_of(f, 0);
-    const double y = up ? clear_height(f, s, f.top + 20, h - 8, 180) : clear_height(f, s, h + 24, f.bottom - 8, 180);
-    return text((f.left + f.right) / 2, y, "middle", "note halo",
-                up ? "above the horizon all day: no rise, no setting" : "below the horizon all day: no rise, no setting",
-                "all-day");
+    const bool up = in.sky == almanac::all_day::up;
+    const double y = up ? clear_height(f, xy, f.top + 20, h - 8, 180) : clear_height(f, xy, h + 24, f.bottom - 8, 180);
+    const char* words = in.sky == almanac::all_day::up     ? "above the horizon all day: no rise, no setting"
+                        : in.sky == almanac::all_day::down ? "below the horizon all day: no rise, no setting"
+                                                           : "no rise or setting in the samples the file holds";
+    return text((f.left + f.right) / 2, y, "middle", "note halo", words, "all-day");
 }
 
+// The events in time order, each with its time and its azimuth or
+// elevation, kept to a line.
 std::string event_summary(const plot_input& in)
 {
-    const year_file::last_events& d = in.events;
-    auto at = [&](const std::optional<year_file::sample>& s, const std::string& what, double v, int decimals) {
-        return s ? date_view::clock_text(s->HMS, in.seconds) + " (" + what + " " + degrees(v, decimals) + ")"
-                 : std::string("\u2014");
-    };
-    return "rise " + at(d.rise, "azimuth", d.rise ? d.rise->Az : 0, 0) + "  \u00b7  culmination " +
-           at(d.culmination, "elevation", d.culmination ? d.culmination->El : 0, 1) + "  \u00b7  set " +
-           at(d.setting, "azimuth", d.setting ? d.setting->Az : 0, 0);
+    std::string out;
+    for (const almanac::event& e : in.events) {
+        const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
+        out += (out.empty() ? "" : "  \u00b7  ") + std::string(e.what == almanac::kind::set ? "set" : kind_word(e.what)) +
+               " " + almanac::clock_text(in.zone, e, false) + " (" + degrees(e.value, crossing ? 0 : 1) + ")";
+    }
+    return out.empty() ? std::string("no rise, culmination, transit or setting") : shortened(out, 110);
 }
 
 std::string legend(const frame& f)
@@ -349,7 +521,8 @@ std::string legend(const frame& f)
 
 std::string plot_svg(const plot_input& in)
 {
-    const frame f = frame_for(in.samples);
+    const frame f = frame_for(in);
+    const std::vector<std::pair<double, double>> xy = curve_xy(f, in.samples);
     char lit[32];
     std::snprintf(lit, sizeof lit, "%.0f%% illuminated", in.fraction * 100);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -360,7 +533,9 @@ std::string plot_svg(const plot_input& in)
     // moongen: kept short enough to leave the date on the picture.
     out += text(f.left, 28, "start", "title", shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " + lit);
     out += text(f.left, 52, "start", "subtitle", event_summary(in));
-    out += background(f) + curve(f, in.samples) + events(f, in) + all_day_note(f, in);
+    layout lay{f, xy, {}};
+    const std::string marks = events(f, in, lay);
+    out += background(f, in.zone) + curve(f, xy) + marks + horizon_word(f, lay) + all_day_note(f, in, xy);
     out += axes_titles(f, in) + legend(f);
     return out + "</svg>\n";
 }

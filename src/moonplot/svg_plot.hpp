@@ -1,12 +1,13 @@
-// One date's elevation curve as an SVG picture: time of day across, degrees
-// of elevation up, the horizon, and the rise, culmination and setting
-// marked where moonrise's event rule finds them.
+// One date's (or one night's) elevation curve as an SVG picture: the time
+// across in a zone's civil time, degrees of elevation up, the horizon, and
+// every rise, setting, culmination and upper transit of the almanac marked
+// at its interpolated time.
 #pragma once
 
-#include "event_finder.hpp"
-#include "record_reader.hpp"
+#include "civil_days.hpp"
+#include "civil_time.hpp"
+#include "events.hpp"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,19 +15,22 @@ namespace moonplot {
 
 struct plot_input {
     std::string place;       // the header's place, or the header as it is
-    std::string date;        // "22 December 2026"
-    std::string time_scale;  // "UTC+00:00"; empty when the header does not say
-    bool seconds;            // times as hh:mm:ss
+    std::string date;        // "22 December 2026", or "night of 22 to 23 December 2026"
+    std::string time_scale;  // "UTC+00:00", "Australia/Sydney"; empty when not known
     double fraction;         // illuminated, 0 to 1
-    year_file::last_events events;          // the date's events as moonrise reports them
-    std::vector<year_file::sample> samples;  // the samples to draw, in time order; at least one
+    civil_time::zone zone;   // the clock the times are shown in
+    double start, end;       // the instants across the plot, UTC seconds (23, 24 or 25 hours)
+    std::vector<almanac::point> samples;  // the samples to draw, in time order (one either side of the span)
+    std::vector<almanac::event> events;   // the events in [start, end), in time order
+    almanac::all_day sky;    // the Moon through the span, where no rise or set tells it
 };
 
 // The picture, 900 by 500 user units: a polyline with one point per sample
 // (id "curve"), drawn solid above the horizon and dashed below, circles
-// with ids "rise", "culmination" and "setting" at the samples of the events
-// the date has, each labelled with its time and its azimuth or elevation.
+// with ids "rise", "setting", "culmination" and "transit" ("rise-2" for a
+// second rise, and so on) at the events, each but the transit labelled
+// with its time (to the minute, as moontable shows it) and its azimuth or
+// elevation, where the curve does not run through the label.
 std::string plot_svg(const plot_input& in);
-
 
 }  // namespace moonplot

@@ -1,7 +1,6 @@
-// moontable: the Moon's rise, culmination and setting for every date of a
-// month or a year, from the same year files, and by the same lookup,
-// record reader and event rule, as moonrise.
-#include "date_view.hpp"
+// moontable: the Moon's rises, culminations, meridian transits and sets for
+// every date of a month or a year, interpolated between the samples of the
+// year file, in the file's time or a time zone's civil time.
 #include "exit_status.hpp"
 #include "full_write.hpp"
 #include "table_args.hpp"
@@ -42,13 +41,16 @@ int main(int argc, char** argv)
     if (opts.help || opts.version)
         return put_out(opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
 
-    date_view::dated_file file;
-    std::string why = date_view::open_dated(date_view::reader_year_path(opts.dir, opts.year), file);
     moontable::month_table table;
-    if (why.empty())
-        why = moontable::read_table(file, opts.year, opts.month, table);
+    std::string path;
+    const std::string why = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table, path);
     if (!why.empty())
-        return fail(file.path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
-
-    return put_out(opts.tsv ? moontable::tsv_table(table) : moontable::text_table(table));
+        return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
+    if (opts.events || opts.tsv) {
+        // The table itself says what it cannot decide; these forms say it here.
+        if (!table.undecided.empty())
+            std::cerr << "moontable: note: " << table.undecided << '\n';
+        return put_out(opts.events ? moontable::event_lines(table) : moontable::tsv_table(table));
+    }
+    return put_out(moontable::text_table(table, opts.seconds));
 }

@@ -1,9 +1,12 @@
-// moontable's command line: [--dir DIR] [--tsv] YEAR [MONTH].
+// moontable's command line: [--dir DIR] [--tz ZONE] [--seconds] [--tsv |
+// --events] YEAR [MONTH].
 #pragma once
 
+#include "civil_time.hpp"
 #include "cli_text.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace moontable {
@@ -12,11 +15,16 @@ struct table_options : cli::reader_options {
     std::int32_t year = 0;   // 0 to 9999
     std::int32_t month = 0;  // 1 to 12, or 0 for the whole year
     bool tsv = false;
+    bool events = false;     // one line per event instead of a table
+    bool seconds = false;    // times to the second in the text table
+    std::string tz_name;     // --tz, as given
+    std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset
 };
 
 // Parses argv[1] to argv[argc - 1] into opts. Returns an empty string, or
 // one line saying what is wrong. On success year and month lie in their
-// ranges, unless help or version was asked for.
+// ranges and a --tz names a zone of the system's database, unless help or
+// version was asked for.
 std::string parse_args(int argc, const char* const* argv, table_options& opts);
 
 std::string usage();

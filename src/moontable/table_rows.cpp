@@ -1,29 +1,94 @@
 #include "table_rows.hpp"
 
 #include "calendar.hpp"
+#include "date_view.hpp"
 #include "year_header.hpp"
-
-#include <numeric>
+#include "year_points.hpp"
 
 namespace moontable {
+namespace {
 
-std::string read_table(date_view::dated_file& f, std::int32_t year, std::int32_t month, month_table& out)
+std::string title_of(const almanac::year_source& y, const std::optional<civil_time::zone>& tz,
+                     const std::string& tz_name)
 {
-    const year_file::year_header header = year_file::parse_header(f.table.header);
-    out.title = date_view::shown_text(date_view::header_title(f.table.header, header));
-    out.rows.clear();
-    std::int64_t step = 0;  // measured over every date read, for a header that does not say
-    for (std::int32_t m = month ? month : 1; m <= (month ? month : 12); ++m)
-        for (std::int32_t d = 1; d <= year_file::days_in_month(year, m); ++d) {
-            date_view::date_summary day;
-            const std::string why = date_view::read_block(f, year_file::countDays(year, m, d),
-                                                          [&day](const year_file::sample& s) { add(day, s); });
-            if (!why.empty())
-                return why;
-            step = std::gcd(step, day.step);
-            out.rows.push_back({year, m, d, day.events, date_view::shown_fraction(day)});
-        }
-    out.seconds = !date_view::whole_minutes(header.step_s ? *header.step_s : step);
+    if (!y.parsed.where)
+        return date_view::shown_text(date_view::header_text(y.header)) + (tz ? "; times " + tz_name : "");
+    std::string title = "Moon at " + date_view::place_text(*y.parsed.where);
+    if (tz)
+        title += "; times " + tz_name;
+    else if (y.parsed.utc_offset_min)
+        title += "; times " + year_file::offset_text(*y.parsed.utc_offset_min);
+    if (y.parsed.step_s)
+        title += "; step " + std::to_string(*y.parsed.step_s) + " s";
+    return title;
+}
+
+// The local time of instant t, "2026-12-31 23:59:00".
+std::string local_text(const civil_time::zone& z, double t)
+{
+    std::string s = civil_time::rfc3339(civil_time::to_civil(z, std::int64_t(t)));
+    s[10] = ' ';
+    return s.substr(0, 19);
+}
+
+// What the samples leave open about the dates shown: the end of the data
+// before the last date ends (the next year's file missing or not used),
+// or its start after the first date begins.
+std::string undecided_text(const almanac::year_source& y, const almanac::found& f, const month_table& t)
+{
+    if (t.days.empty() || f.last_t < f.first_t)
+        return {};
+    std::string why;
+    if (f.first_t > double(t.days.front().span.start))
+        why = "events before " + local_text(t.zone, f.first_t) + " (the file's first sample) cannot be decided";
+    if (f.last_t < double(t.days.back().span.end)) {
+        if (!why.empty())
+            why += "; ";
+        why += "events after " + local_text(t.zone, f.last_t) + " (the last sample) cannot be decided";
+        if (!y.next_unused.empty())
+            why += ": " + y.next_path + ": " + y.next_unused;
+    }
+    return why;
+}
+
+}  // namespace
+
+std::string read_table(const std::string& dir, std::int32_t year, std::int32_t month,
+                       const std::optional<civil_time::zone>& tz, const std::string& tz_name, month_table& out,
+                       std::string& path)
+{
+    const std::int32_t first_month = month ? month : 1, last_month = month ? month : 12;
+    const civil_time::civil_date first{year, first_month, 1};
+    const civil_time::civil_date last{year, last_month, year_file::days_in_month(year, last_month)};
+    // The zone is known once the header and the first record are.
+    almanac::year_source y;
+    almanac::finder finder;
+    almanac::noon_cursor noon;
+    bool zoned = false;
+    const std::string why = almanac::read_points(
+        dir, year, year_file::countDays(year, first_month, 1), year_file::countDays(year, last.month, last.day),
+        y, [&](const almanac::point& p) {
+            if (!zoned) {
+                out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
+                out.days = almanac::civil_days(out.zone, first, last);
+                zoned = true;
+            }
+            almanac::add_noon(out.days, noon, p);
+            almanac::feed(finder, p);
+        });
+    path = y.path;
+    if (!why.empty())
+        return why;
+    if (tz && !y.offset_known)
+        return "the header gives no UTC offset, nor do the records' times, so --tz cannot place them";
+    out.title = title_of(y, tz, tz_name);
+    if (!zoned) {
+        out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
+        out.days = almanac::civil_days(out.zone, first, last);
+    }
+    const almanac::found f = almanac::finish(finder);
+    almanac::file_events(f, out.days);
+    out.undecided = undecided_text(y, f, out);
     return {};
 }
 

@@ -1,32 +1,30 @@
-// The dates of a month or a year read from their year file, one seek and
-// one pass over the block's records each; no block is kept.
+// The dates of a month or a year with their almanac events, read from the
+// year file (and the next year's first date, when its file is there).
 #pragma once
 
-#include "event_finder.hpp"
-
-#include "date_view.hpp"
+#include "civil_days.hpp"
+#include "civil_time.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace moontable {
 
-struct table_row {
-    std::int32_t year, month, day;
-    year_file::last_events events;  // the events as moonrise reports them, at their samples
-    double fraction;          // illuminated, 0 to 1, at culmination or noon
-};
-
 struct month_table {
-    std::string title;   // the header's place, time scale and step, or the header itself
-    bool seconds;        // times as hh:mm:ss: the step is not whole minutes
-    std::vector<table_row> rows;  // in date order
+    std::string title;               // the place, time scale and step, or the header itself
+    civil_time::zone zone;           // the zone the dates and times are in
+    std::vector<almanac::civil_day> days;  // in date order
+    std::string undecided;           // why the last (or first) dates are not wholly known; empty when they are
 };
 
 // Reads every date of `month` of `year` (every date of the year when month
-// is 0) from f, opened on that year's file. Returns an empty string, or the
-// reason for a "moontable: path: reason" line.
-std::string read_table(date_view::dated_file& f, std::int32_t year, std::int32_t month, month_table& out);
+// is 0) from dir's Moon/ folder, in zone tz (the file's own offset when
+// absent; tz_name is how the title names it). Returns an empty string, or
+// the reason for a "moontable: path: reason" line, path in path.
+std::string read_table(const std::string& dir, std::int32_t year, std::int32_t month,
+                       const std::optional<civil_time::zone>& tz, const std::string& tz_name, month_table& out,
+                       std::string& path);
 
 }  // namespace moontable

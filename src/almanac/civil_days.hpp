@@ -1,0 +1,60 @@
+// Almanac events filed under the civil dates of a time zone: each event
+// under the date its clocks show at the event's time (to the second), a
+// date with no rise or set told apart as up all day or down all day, and a
+// date the samples do not wholly cover marked as such.
+#pragma once
+
+#include "civil_time.hpp"
+#include "events.hpp"
+
+#include <string>
+#include <vector>
+
+namespace almanac {
+
+// The Moon through a whole civil date, where no rise or set tells it.
+enum class all_day {
+    crosses,    // the date has a rise or a set
+    up,         // above the horizon at every moment of the date
+    down,       // below it at every moment
+    undecided,  // no rise or set among the samples there are, which do not cover the date
+};
+
+struct civil_day {
+    civil_time::civil_date date;
+    civil_time::utc_span span;  // the date's instants, UTC seconds [start, end)
+    double noon = 0;            // local noon, UTC seconds
+    std::vector<event> events;  // in time order, every kind
+    all_day sky = all_day::undecided;
+    bool complete = false;      // the samples cover the whole date
+    double fraction = 0;        // illuminated, at the first culmination or else at the sample nearest noon
+    double noon_gap = -1;       // distance of that sample from noon, seconds; < 0 while none was seen
+};
+
+// The civil dates from first to last (inclusive) in zone z, without events.
+std::vector<civil_day> civil_days(const civil_time::zone& z, const civil_time::civil_date& first,
+                                  const civil_time::civil_date& last);
+
+// Follows the samples, in time order, for each date's sample nearest noon.
+struct noon_cursor {
+    std::size_t next = 0;  // the first date whose noon no sample has passed
+};
+void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p);
+
+// Files the events of f under the dates, and marks each date.
+void file_events(const found& f, std::vector<civil_day>& days);
+
+// The clock time of an event in zone z: "hh:mm:ss", or rounded to the
+// minute as "hh:mm", where 23:59:30 and later show as 24:00 so that the
+// event stays under the date it belongs to.
+std::string clock_text(const civil_time::zone& z, const event& e, bool seconds);
+
+// Local noon of date d, whose span is span, as a UTC instant: 12 hours past
+// local midnight at the offset in force 12 hours after the date began.
+double local_noon(const civil_time::zone& z, const civil_time::civil_date& d, const civil_time::utc_span& span);
+
+// All of the above for samples held in memory.
+std::vector<civil_day> by_civil_date(const found& f, const std::vector<point>& samples, const civil_time::zone& z,
+                                     const civil_time::civil_date& first, const civil_time::civil_date& last);
+
+}  // namespace almanac

@@ -1,0 +1,40 @@
+// The samples of a year file as one stream for the almanac, continued into
+// the first date of the next year's file when that file is in the same
+// Moon/ folder and made for the same observer, step and offset.
+//
+// A sample's instant is its block's date (block n is the n-th date after
+// 31 December of the year before, as the lookup by date has it; the YMD
+// stamp only marks where blocks end) at its HMS, less the file's offset.
+#pragma once
+
+#include "date_view.hpp"
+#include "events.hpp"
+#include "year_header.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace almanac {
+
+struct year_source {
+    std::string path;               // the year's file, as opened
+    std::string header;             // its header line
+    year_file::year_header parsed;  // what the header says
+    std::int32_t offset_s = 0;      // the file's time minus UTC, seconds
+    bool offset_known = false;      // from the header, or measured from T; else 0 is taken
+    std::string next_path;          // the next year's file
+    std::string next_unused;        // empty when its first date was read, else why not
+};
+
+// Reads the blocks of ordinal days first to last (1 January being 1) of
+// the file of `year` under dir ("" or "." for the working directory), and
+// the block on either side where the file has it (a zone's dates begin and
+// end up to a day from the file's), handing each sample to each in file
+// order; past the year's last date, the next year's first date when its
+// file is made alike. Returns an empty string, or the reason for a
+// "prog: path: reason" line (out.path names the file).
+std::string read_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
+                        year_source& out, const std::function<void(const point&)>& each);
+
+}  // namespace almanac

@@ -1,0 +1,81 @@
+#include "civil_time.hpp"
+
+#include <date/date.h>
+#include <date/tz.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace civil_time {
+namespace {
+
+using seconds = std::chrono::seconds;
+using sys_seconds = date::sys_time<seconds>;
+
+// Local minus UTC at an instant, seconds.
+std::int32_t offset_at(const zone& z, sys_seconds t)
+{
+    if (!z.iana)
+        return z.fixed_offset_s;
+    return std::int32_t(z.iana->get_info(t).offset.count());
+}
+
+}  // namespace
+
+zone iana_zone(const date::time_zone& z)
+{
+    return zone{&z, 0};
+}
+
+zone fixed_zone(std::int32_t offset_s)
+{
+    return zone{nullptr, offset_s};
+}
+
+std::int64_t days_from_civil(const civil_date& d)
+{
+    const date::sys_days days{date::year{d.year} / date::month(unsigned(d.month)) / date::day(unsigned(d.day))};
+    return days.time_since_epoch().count();
+}
+
+civil_date civil_from_days(std::int64_t days)
+{
+    const date::year_month_day ymd{date::sys_days{date::days{days}}};
+    return {int(ymd.year()), std::int32_t(unsigned(ymd.month())), std::int32_t(unsigned(ymd.day()))};
+}
+
+civil_instant to_civil(const zone& z, std::int64_t unix_s)
+{
+    const std::int32_t offset = offset_at(z, sys_seconds{seconds{unix_s}});
+    const std::int64_t local = unix_s + offset;
+    // Floor division, so that instants before 1970 fall on the right date.
+    const std::int64_t day = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+    return {civil_from_days(day), std::int32_t(local - day * 86400), offset};
+}
+
+utc_span civil_day(const zone& z, const civil_date& d)
+{
+    const std::int64_t day = days_from_civil(d);
+    auto first_instant = [&](std::int64_t local_day) -> std::int64_t {
+        if (!z.iana)
+            return local_day * 86400 - z.fixed_offset_s;
+        const date::local_seconds midnight{seconds{local_day * 86400}};
+        // At a midnight that the clocks skip, choose::earliest gives the
+        // instant of the switch, the date's first; at one they show twice,
+        // the first of the two.
+        return z.iana->to_sys(midnight, date::choose::earliest).time_since_epoch().count();
+    };
+    return {first_instant(day), first_instant(day + 1)};
+}
+
+std::string rfc3339(const civil_instant& c)
+{
+    const std::int32_t off = c.offset_s < 0 ? -c.offset_s : c.offset_s;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", int(c.date.year), int(c.date.month),
+                  int(c.date.day), int(c.second_of_day / 3600), int(c.second_of_day / 60 % 60),
+                  int(c.second_of_day % 60), c.offset_s < 0 ? '-' : '+', int(off / 3600), int(off / 60 % 60));
+    return text;
+}
+
+}  // namespace civil_time

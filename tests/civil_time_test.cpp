@@ -1,0 +1,90 @@
+// Civil time over the system's tz database: offsets, dates and the spans
+// of civil dates, summer time included.
+#include "civil_time.hpp"
+#include "zone.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+civil_time::zone zone_named(const char* name)
+{
+    const civil_time::zone_lookup z = civil_time::find_zone(name);
+    EXPECT_TRUE(z.zone) << name << ": " << z.error;
+    return z.zone ? civil_time::iana_zone(*z.zone) : civil_time::fixed_zone(0);
+}
+
+// An instant in a zone, as RFC 3339 shows it.
+TEST(civil_time, instants_in_zones)
+{
+    struct row {
+        const char* name;
+        const char* zone;  // null: the fixed offset
+        std::int32_t fixed_offset_s;
+        std::int64_t unix_s;
+        const char* text;
+    };
+    const std::vector<row> rows = {
+        {"utc", "UTC", 0, 1797947287, "2026-12-22T13:48:07+00:00"},
+        {"sydney_summer", "Australia/Sydney", 0, 1775318399, "2026-04-05T02:59:59+11:00"},
+        {"sydney_winter", "Australia/Sydney", 0, 1775318400, "2026-04-05T02:00:00+10:00"},
+        {"sydney_spring", "Australia/Sydney", 0, 1791043200, "2026-10-04T03:00:00+11:00"},
+        {"new_york", "America/New_York", 0, 1783137600, "2026-07-04T00:00:00-04:00"},
+        {"kathmandu", "Asia/Kathmandu", 0, 1767225600, "2026-01-01T05:45:00+05:45"},
+        {"fixed_minus", nullptr, -(9 * 3600 + 30 * 60), 1767225600, "2025-12-31T14:30:00-09:30"},
+        {"before_1970", nullptr, 0, -1, "1969-12-31T23:59:59+00:00"},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const civil_time::zone z = t.zone ? zone_named(t.zone) : civil_time::fixed_zone(t.fixed_offset_s);
+        EXPECT_EQ(civil_time::rfc3339(civil_time::to_civil(z, t.unix_s)), t.text);
+    }
+}
+
+// Civil dates as UTC spans: 24 hours, 25 at the end of summer time, 23 at
+// its start.
+TEST(civil_time, civil_days_of_23_24_and_25_hours)
+{
+    struct row {
+        const char* name;
+        const char* zone;
+        civil_time::civil_date d;
+        std::int64_t start;
+        std::int64_t hours;
+    };
+    const std::vector<row> rows = {
+        {"sydney_end_of_summer", "Australia/Sydney", {2026, 4, 5}, 1775307600, 25},
+        {"sydney_start_of_summer", "Australia/Sydney", {2026, 10, 4}, 1791036000, 23},
+        {"sydney_ordinary", "Australia/Sydney", {2026, 6, 1}, 1780236000, 24},
+        {"oslo_march", "Europe/Oslo", {2026, 3, 29}, 1774738800, 23},
+        {"utc", "UTC", {2026, 12, 31}, 1798675200, 24},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const civil_time::utc_span s = civil_time::civil_day(zone_named(t.zone), t.d);
+        EXPECT_EQ(s.start, t.start);
+        EXPECT_EQ(s.end - s.start, t.hours * 3600);
+        const civil_time::civil_instant first = civil_time::to_civil(zone_named(t.zone), s.start);
+        EXPECT_EQ(first.second_of_day, 0);
+        EXPECT_EQ(first.date.day, t.d.day);
+        EXPECT_EQ(civil_time::to_civil(zone_named(t.zone), s.end - 1).date.day, t.d.day);
+    }
+}
+
+TEST(civil_time, dates_and_days_round_trip)
+{
+    for (const civil_time::civil_date d : {civil_time::civil_date{1970, 1, 1}, {1900, 2, 28}, {2000, 2, 29},
+                                          {2024, 12, 31}, {1, 1, 1}, {9999, 12, 31}}) {
+        const civil_time::civil_date back = civil_time::civil_from_days(civil_time::days_from_civil(d));
+        EXPECT_EQ(back.year, d.year);
+        EXPECT_EQ(back.month, d.month);
+        EXPECT_EQ(back.day, d.day);
+    }
+    EXPECT_EQ(civil_time::days_from_civil({1970, 1, 1}), 0);
+    EXPECT_EQ(civil_time::days_from_civil({2026, 12, 22}), 20809);
+}
+
+}  // namespace
