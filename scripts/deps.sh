@@ -4,8 +4,8 @@
 # named as arguments, that this machine lacks: one `apt-get update`, then
 # one `apt-get install`.
 set -euo pipefail
-packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev python3-ephem strace
-  librsvg2-bin libhowardhinnant-date-dev tzdata groff-base man-db mandoc dpkg-dev file lintian "$@")
+packages=(cmake make gcc g++ clang libclang-rt-14-dev pkgconf libgtest-dev libbenchmark-dev liberfa-dev libssl-dev python3-ephem strace
+  libhowardhinnant-date-dev tzdata librsvg2-bin librsvg2-dev groff-base man-db mandoc dpkg-dev file lintian "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,10 +1,16 @@
 // The pending year file: its mode on both ways of making it, the named
-// fallback where descriptors cannot be reached by name (no /proc), and the
-// first-line read that the existing-file check uses.
+// fallback where descriptors cannot be reached by name (no /proc), its
+// hidden names and their removal, the first-line read that the
+// existing-file check uses, and what a named output is.
 #include "atomic_file.hpp"
+#include "output_path.hpp"
 #include "run_tool.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,7 +45,7 @@ TEST(atomic_file, mode_is_0666_less_the_umask_and_without_proc_a_named_file_is_u
         const mode_t old = ::umask(c.umask);
         {
             pending_file f;
-            ASSERT_EQ(open_pending(dir.path.string(), f, c.fd_dir), 0) << c.name;
+            ASSERT_EQ(open_pending(dir.path.string(), "moongen", f, c.fd_dir), 0) << c.name;
             EXPECT_EQ(!f.temp.empty(), c.named) << c.name;
             ASSERT_EQ(::write(f.fd, "data\n", 5), 5);
             ASSERT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), c.fd_dir), 0) << c.name;
@@ -58,7 +64,7 @@ TEST(atomic_file, a_link_that_fails_leaves_nothing)
     temp_dir dir;
     {
         pending_file f;
-        ASSERT_EQ(open_pending(dir.path.string(), f), 0);
+        ASSERT_EQ(open_pending(dir.path.string(), "moongen", f), 0);
         ASSERT_TRUE(f.temp.empty());  // unnamed: this machine has /proc
         EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), "/nonexistent/fd"), ENOENT);
     }
@@ -89,6 +95,162 @@ TEST(atomic_file, read_first_line)
     std::string line;
     EXPECT_EQ(read_first_line((dir.path / "missing").string(), line), ENOENT);
     EXPECT_EQ(read_first_line(dir.path.string(), line), EISDIR);
+}
+
+// A rename that fails (onto a directory) leaves no hidden name, made
+// unnamed or named, and the temporary is named after its program and PID.
+TEST(atomic_file, a_failed_commit_leaves_nothing_on_either_way)
+{
+    for (const char* fd_dir : {proc_fd_dir, "/nonexistent/fd"}) {
+        SCOPED_TRACE(fd_dir);
+        temp_dir dir;
+        fs::create_directories(dir.path / "moon2026.dat/inside");
+        {
+            pending_file f;
+            ASSERT_EQ(open_pending(dir.path.string(), "moonplot", f, fd_dir), 0);
+            if (!f.temp.empty()) {
+                EXPECT_EQ(f.temp.rfind((dir.path / (".moonplot." + std::to_string(::getpid()) + ".")).string(), 0), 0u)
+                    << f.temp;
+            }
+            EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), fd_dir), EISDIR);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    }
+}
+
+// A process that has exited, by a PID no process has now.
+pid_t dead_pid()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST(atomic_file, only_temporaries_of_dead_writers_are_removed)
+{
+    temp_dir dir;
+    const std::string dead = std::to_string(dead_pid()), alive = std::to_string(::getppid());
+    const std::string me = std::to_string(::getpid());
+    const char* const kept[] = {"moon2026.dat", ".moongen.XXXXXX", ".moongen.abc.123456", ".moonplot.1.x"};
+    const std::string kept_names[] = {".moongen." + alive + ".abcdef",  // a live process's
+                                      ".moongen." + me + ".abcdef",     // this one's
+                                      ".moongen." + dead + ".locked",   // a dead PID, but locked
+                                      ".moonplot." + dead + ".abcdef",  // another program's
+                                      ".moongen." + dead};              // not a hidden name
+    write_file(dir.path / (".moongen." + dead + ".abcdef"), "partial");
+    for (const char* name : kept)
+        write_file(dir.path / name, "x");
+    for (const std::string& name : kept_names)
+        write_file(dir.path / name, "x");
+    const int fd = ::open((dir.path / (".moongen." + dead + ".locked")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(remove_stale_temporaries(dir.path.string(), "moongen"), 1);
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(dir.path / (".moongen." + dead + ".abcdef")));
+    for (const char* name : kept)
+        EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+    for (const std::string& name : kept_names)
+        EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+}
+
+// A signal removes the temporary of an open pending file, then ends the
+// process by that signal.
+TEST(atomic_file, a_signal_removes_the_temporary_and_ends_the_process)
+{
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        temp_dir dir;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            remove_temporaries_on_signals();
+            pending_file f;
+            if (open_pending(dir.path.string(), "moongen", f, "/nonexistent/fd") != 0 || f.temp.empty())
+                _exit(3);
+            ::raise(sig);
+            _exit(4);  // the signal did not end it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_TRUE(fs::is_empty(dir.path));
+    }
+}
+
+TEST(atomic_file, read_first_line_refuses_a_fifo_without_waiting)
+{
+    temp_dir dir;
+    ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
+    std::string line = "stale";
+    EXPECT_EQ(read_first_line((dir.path / "fifo").string(), line), not_a_regular_file);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(reason(not_a_regular_file), "not a regular file");
+    EXPECT_EQ(reason(ENOENT), "No such file or directory");
+}
+
+struct resolve_case {
+    const char* name;
+    const char* path;
+    int error;
+    output_kind kind;
+    const char* resolved;  // relative to the directory
+};
+
+TEST(output_path, resolve_output_names_what_a_path_is)
+{
+    temp_dir dir;
+    write_file(dir.path / "file", "x");
+    fs::permissions(dir.path / "file", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(dir.path / "sub");
+    fs::create_symlink("file", dir.path / "link");
+    fs::create_symlink("sub/../link", dir.path / "chain");
+    fs::create_symlink("sub/new", dir.path / "dangling");
+    fs::create_symlink(dir.path / "file", dir.path / "absolute");
+    fs::create_symlink("loop", dir.path / "loop");
+    fs::create_symlink("sub", dir.path / "dir_link");
+    ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::mknod((dir.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    const std::string d = dir.path.string() + "/";
+    const resolve_case cases[] = {
+        {"new_name", "new", 0, output_kind::new_file, "new"},
+        {"regular", "file", 0, output_kind::regular, "file"},
+        {"symlink", "link", 0, output_kind::regular, "file"},
+        {"chain", "chain", 0, output_kind::regular, "sub/../file"},
+        {"dangling", "dangling", 0, output_kind::new_file, "sub/new"},
+        {"absolute", "absolute", 0, output_kind::regular, "file"},
+        {"fifo", "fifo", 0, output_kind::stream, "fifo"},
+        {"directory", "sub", EISDIR, output_kind::new_file, "sub"},
+        {"link_to_directory", "dir_link", EISDIR, output_kind::new_file, "sub"},
+        {"loop", "loop", ELOOP, output_kind::new_file, "loop"},
+        {"missing_directory", "missing/new", ENOENT, output_kind::new_file, "missing/new"},
+        {"file_as_directory", "file/new", ENOTDIR, output_kind::new_file, "file/new"},
+    };
+    for (const resolve_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        output_target t;
+        EXPECT_EQ(resolve_output(d + c.path, t), c.error);
+        if (c.error)
+            continue;
+        EXPECT_EQ(t.kind, c.kind);
+        EXPECT_EQ(fs::path(t.path).lexically_normal(), fs::path(d + c.resolved).lexically_normal());
+        if (c.kind == output_kind::regular) {
+            EXPECT_EQ(t.mode, mode_t(0600));
+        }
+    }
+    if (root) {
+        output_target t;
+        EXPECT_EQ(resolve_output(d + "null", t), 0);
+        EXPECT_EQ(t.kind, output_kind::stream);
+    }
+    EXPECT_EQ(directory_of("pic.svg"), ".");
+    EXPECT_EQ(directory_of("/pic.svg"), "/");
+    EXPECT_EQ(directory_of("a/b/pic.svg"), "a/b");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Civil time over the system's tz database: offsets, dates and the spans
 // of civil dates, summer time included.
 #include "civil_time.hpp"
+#include "zone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@ namespace {
 
 civil_time::zone zone_named(const char* name)
 {
-    const civil_time::zone_lookup z = civil_time::named_zone(name);
-    EXPECT_TRUE(z.found) << name << ": " << z.error;
-    return z.found ? *z.found : civil_time::fixed_zone(0);
+    const civil_time::zone_lookup z = civil_time::find_zone(name);
+    EXPECT_TRUE(z.zone) << name << ": " << z.error;
+    return z.zone ? civil_time::iana_zone(*z.zone) : civil_time::fixed_zone(0);
 }
 
 // An instant in a zone, as RFC 3339 shows it.
@@ -84,16 +85,6 @@ TEST(civil_time, dates_and_days_round_trip)
     }
     EXPECT_EQ(civil_time::days_from_civil({1970, 1, 1}), 0);
     EXPECT_EQ(civil_time::days_from_civil({2026, 12, 22}), 20809);
-}
-
-TEST(civil_time, unknown_zones_are_errors)
-{
-    for (const char* name : {"Mars/Olympus", "", "../../etc/passwd", "australia/sydney"}) {
-        SCOPED_TRACE(name);
-        const civil_time::zone_lookup z = civil_time::named_zone(name);
-        EXPECT_FALSE(z.found);
-        EXPECT_EQ(z.error, "not a time zone of the system's tz database");
-    }
 }
 
 }  // namespace

@@ -232,13 +232,18 @@ TEST(moongen_cli, an_existing_year_file_is_replaced_only_when_made_alike_or_forc
 {
     const std::string sydney = "lat -33.860000 lon +151.210000 deg height 58.0 m (WGS84)";
     const std::string path = "./Moon/moon2026.dat: ";
+    // The observer given, so that it is not the one the file there names.
+    const std::vector<std::string> at_greenwich = {"--lat", "51.4769", "--lon", "-0.0005", "--height", "46"};
+    std::vector<std::string> at_greenwich_utc_10 = at_greenwich;
+    at_greenwich_utc_10.insert(at_greenwich_utc_10.end(), {"--utc-offset", "+10:00"});
     const existing_case cases[] = {
         {"same_observer_earlier_moongen", earlier_header(greenwich, 86400) + "\n1 2 3\n", {}, ""},
-        {"another_observer", earlier_header(sydney, 86400) + "\n", {},
+        {"another_observer", earlier_header(sydney, 86400) + "\n", at_greenwich,
          path + "made for " + sydney + ", not " + greenwich + "; --force replaces it"},
+        {"another_observer_taken_from_it", earlier_header(sydney, 86400) + "\n", {}, ""},
         {"another_step", earlier_header(greenwich, 60) + "\n", {},
          path + "made for step 60 s, not step 86400 s; --force replaces it"},
-        {"another_observer_and_offset", earlier_header(sydney, 86400) + "\n", {"--utc-offset", "+10:00"},
+        {"another_observer_and_offset", earlier_header(sydney, 86400) + "\n", at_greenwich_utc_10,
          path + "made for " + sydney + ", time UTC+00:00, not " + greenwich + ", time UTC+10:00; --force replaces it"},
         {"not_from_moongen", "my notes\n", {}, path + "not a year file written by moongen; --force replaces it"},
         {"empty_file", "", {}, path + "not a year file written by moongen; --force replaces it"},

@@ -43,12 +43,32 @@ const args_case args_cases[] = {
     {"no_year", {"--lat", "10"}, "no year given (try --help)"},
     {"unknown_option", {"--latitude", "10", "2026"}, "unknown option --latitude (try --help)"},
     {"missing_value", {"2026", "--lat"}, "--lat needs a value"},
+    {"north_pole", {"--lat", "90", "2026"}, ""},
+    {"south_pole", {"--lat", "-90", "2026"}, ""},
+    {"longitude_east_end", {"--lon", "180", "2026"}, ""},
+    {"longitude_west_end", {"--lon", "-180", "2026"}, ""},
+    {"lowest_height", {"--height", "-1000", "2026"}, ""},
+    {"highest_height", {"--height", "10000", "2026"}, ""},
+    {"latitude_just_past_the_pole", {"--lat", "90.000001", "2026"}, "--lat 90.000001 is outside -90 to 90"},
+    {"height_just_below", {"--height", "-1000.001", "2026"}, "--height -1000.001 is outside -1000 to 10000"},
     {"latitude_range", {"--lat", "90.5", "2026"}, "--lat 90.5 is outside -90 to 90"},
     {"longitude_range", {"--lon", "-181", "2026"}, "--lon -181 is outside -180 to 180"},
     {"height_range", {"--height", "1e5", "2026"}, "--height 1e5 is outside -1000 to 10000"},
     {"not_a_number", {"--lat", "north", "2026"}, "--lat north is not a number (expected -90 to 90)"},
     {"nan", {"--lat", "nan", "2026"}, "--lat nan is not a number (expected -90 to 90)"},
-    {"infinity", {"--lat", "inf", "2026"}, "--lat inf is outside -90 to 90"},
+    {"infinity", {"--lat", "inf", "2026"}, "--lat inf is not a number (expected -90 to 90)"},
+    {"negative_infinity", {"--lon", "-infinity", "2026"}, "--lon -infinity is not a number (expected -180 to 180)"},
+    {"hexadecimal", {"--lat", "0x10", "2026"}, "--lat 0x10 is not a number (expected -90 to 90)"},
+    {"hexadecimal_float", {"--lon", "0x1p-1", "2026"}, "--lon 0x1p-1 is not a number (expected -180 to 180)"},
+    {"hexadecimal_height", {"--height", "0X10", "2026"}, "--height 0X10 is not a number (expected -1000 to 10000)"},
+    {"leading_space", {"--lat", " 5", "2026"}, "--lat  5 is not a number (expected -90 to 90)"},
+    {"exponent_without_digits", {"--lat", "1e", "2026"}, "--lat 1e is not a number (expected -90 to 90)"},
+    {"decimal_forms", {"--lat", "+.5e1", "--lon", "-1.E2", "--height", "1E+3", "2026"}, ""},
+    {"hexadecimal_step", {"--step", "0x3c", "2026"}, "--step 0x3c is not a whole number (expected a divisor of 86400)"},
+    {"exponent_step", {"--step", "6e1", "2026"}, "--step 6e1 is not a whole number (expected a divisor of 86400)"},
+    {"plus_threads", {"--threads", "+2", "2026"}, ""},
+    {"hexadecimal_threads", {"--threads", "0x2", "2026"}, "--threads 0x2 is not a whole number (expected 1 to 256)"},
+    {"hexadecimal_year", {"0x7ea"}, "'0x7ea' is not a year (expected 1960 to 2100)"},
     {"too_large_for_a_double", {"--lat", "1e400", "2026"}, "--lat 1e400 is outside -90 to 90"},
     {"too_small_for_a_double_is_zero", {"--lat", "1e-400", "2026"}, ""},
     {"trailing_text", {"--lat", "51x", "2026"}, "--lat 51x is not a number (expected -90 to 90)"},
@@ -64,7 +84,8 @@ const args_case args_cases[] = {
     {"step_too_large_for_a_long", {"--step", "99999999999999999999", "2026"},
      "--step 99999999999999999999 is not a divisor of 86400"},
     {"step_fraction", {"--step", "1.5", "2026"}, "--step 1.5 is not a whole number (expected a divisor of 86400)"},
-    {"offset_form", {"--utc-offset", "5", "2026"}, "--utc-offset 5 is not +HH:MM or -HH:MM within 14:00"},
+    {"offset_form", {"--utc-offset", "5", "2026"},
+     "--utc-offset 5 is not +HH:MM or -HH:MM within 14:00; did you mean +05:00?"},
     {"offset_minutes", {"--utc-offset", "+05:60", "2026"}, "--utc-offset +05:60 is not +HH:MM or -HH:MM within 14:00"},
     {"offset_range", {"--utc-offset", "-14:01", "2026"}, "--utc-offset -14:01 is not +HH:MM or -HH:MM within 14:00"},
     {"threads_range", {"--threads", "0", "2026"}, "--threads 0 is outside 1 to 256"},
@@ -256,5 +277,49 @@ TEST(year_writer, every_record_has_the_same_length_and_signed_elevation)
         EXPECT_EQ(n, 4 * 288);
     }
 }
+
+// A date's instants from its constants are make_instant's own doubles, at
+// every second of the date: on dates of whole-second TAI-UTC by the short
+// path, and before 1972 or on a leap-second date by make_instant itself.
+struct utc_date_case {
+    const char* name;
+    int year, month, day;
+    bool full;  // by make_instant itself
+};
+
+void PrintTo(const utc_date_case& c, std::ostream* os) { *os << c.name; }
+
+class utc_dates : public testing::TestWithParam<utc_date_case> {};
+
+TEST_P(utc_dates, give_make_instants_doubles_at_every_second)
+{
+    const utc_date_case& c = GetParam();
+    double djm0, djm;
+    ASSERT_EQ(eraCal2jd(c.year, c.month, c.day, &djm0, &djm), 0);
+    const utc_date d = make_utc_date(long(djm));
+    EXPECT_EQ(d.full, c.full);
+    EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, c.year * 10000 + c.month * 100 + c.day);
+    long differ = 0;
+    for (int s = 0; s < 86400; ++s) {
+        const instant fast = instant_on(d, s), full = make_instant(c.year, c.month, c.day, s);
+        differ += !(fast.utc1 == full.utc1 && fast.utc2 == full.utc2 && fast.tt1 == full.tt1 && fast.tt2 == full.tt2);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+const utc_date_case utc_date_cases[] = {
+    {"before_utc_1959_12_31", 1959, 12, 31, true},
+    {"drifting_rate_1960_06_15", 1960, 6, 15, true},
+    {"last_drifting_date_1971_12_31", 1971, 12, 31, true},
+    {"first_whole_seconds_1972_01_01", 1972, 1, 1, false},
+    {"leap_second_2016_12_31", 2016, 12, 31, true},
+    {"after_the_leap_2017_01_01", 2017, 1, 1, false},
+    {"leap_day_2016_02_29", 2016, 2, 29, false},
+    {"midsummer_2026_06_21", 2026, 6, 21, false},
+    {"past_the_table_2100_12_31", 2100, 12, 31, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(moongen, utc_dates, testing::ValuesIn(utc_date_cases),
+                         [](const testing::TestParamInfo<utc_date_case>& i) { return std::string(i.param.name); });
 
 }  // namespace

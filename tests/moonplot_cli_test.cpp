@@ -450,10 +450,15 @@ TEST(moonplot_cli, bad_arguments_and_year_file_problems)
         {{"2026", "1", "1x"}, "moonplot: '1x' is not a day (try --help)\n", 2},
         {{"2026", "1", "1", "-o"}, "moonplot: -o needs a file\n", 2},
         {{"--png", "2026", "1", "1"}, "moonplot: unknown option --png (try --help)\n", 2},
-        {{"--tz", "Mars/Olympus", "2026", "1", "1"}, "moonplot: --tz Mars/Olympus: not a time zone of the system's tz database\n", 2},
+        {{"--tz", "Mars/Olympus", "2026", "1", "1"}, "moonplot: --tz Mars/Olympus: unknown time zone\n", 2},
         {{"2026", "1", "1", "--tz"}, "moonplot: --tz needs a time zone, such as Europe/London\n", 2},
-        {{"2026", "1", "1"}, "moonplot: Moon/moon2026.dat: cannot open: No such file or directory\n", 1},
-        {{"--dir", "x", "2026", "1", "1"}, "moonplot: x/Moon/moon2026.dat: cannot open: No such file or directory\n", 1},
+        {{"2026", "1", "1"}, "moonplot: Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))\n", 1},
+        {{"--dir", "x", "2026", "1", "1"},
+         "moonplot: x/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir x 2026, or see moongen(1))\n", 1},
+        {{"--dir", "-x", "2101", "1", "1"},
+         "moonplot: -x/Moon/moon2101.dat: cannot open: No such file or directory (moongen writes the years 1960 to 2100; see moongen(1))\n", 1},
+        {{"--dir=-x", "2026", "1", "1"},
+         "moonplot: -x/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir '-x' 2026, or see moongen(1))\n", 1},
         {{"2025", "1", "1"}, "moonplot: Moon/moon2025.dat: fewer than two day blocks\n", 1},
     });
 }
@@ -491,7 +496,7 @@ TEST(moonplot_cli, help_and_version)
 {
     temp_dir dir;
     run_result r = plot(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg] YEAR MONTH DAY\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n", 0), 0u);
     EXPECT_EQ(r.status, 0);
     r = plot(dir, {"--version"});
     EXPECT_EQ(r.out, std::string("moonplot ") + PROJECT_VERSION + "\n");

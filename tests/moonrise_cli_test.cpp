@@ -164,7 +164,8 @@ std::vector<problem_row> problem_rows()
     const std::string file3 = three_sample_file(3);
     const std::string head = trace_head("2026");
     return {
-        {"missing", "", "2026 1 1", head, "cannot open: No such file or directory"},
+        {"missing", "", "2026 1 1", head,
+         "cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))"},
         {"empty", "", "2026 1 1", head, "empty file"},
         {"header_without_line_feed", "just a header", "2026 1 1", head, "header line has no line feed"},
         {"header_at_the_bound", std::string(65536, 'h') + "\n", "2026 1 1", head + std::string(65536, 'h') + "\n",
@@ -210,6 +211,38 @@ TEST_P(year_file_problems, trace_one_line_and_status_1)
 
 INSTANTIATE_TEST_SUITE_P(moonrise_cli, year_file_problems, testing::ValuesIn(problem_rows()),
                          [](const testing::TestParamInfo<problem_row>& i) { return std::string(i.param.name); });
+
+// A missing year file: the hint names the year asked for, or the years
+// that moongen writes when it is not among them; the trace is as before.
+TEST(moonrise_cli, a_missing_year_file_says_how_to_write_it)
+{
+    struct row {
+        const char* name;
+        const char* input;
+        const char* digits;
+        std::string hint;
+    };
+    const std::string write = " (write it with moongen ";
+    const std::string outside = " (moongen writes the years 1960 to 2100; see moongen(1))";
+    const row rows[] = {
+        {"first_year", "1960 1 1", "1960", write + "1960 in this directory, or see moongen(1))"},
+        {"last_year", "2100 12 31", "2100", write + "2100 in this directory, or see moongen(1))"},
+        {"before_the_first", "1959 12 31", "1959", outside},
+        {"after_the_last", "2101 1 1", "2101", outside},
+        {"three_digits", "800 1 1", "0800", outside},
+        {"year_0", "0 1 1", "0000", outside},
+    };
+    for (const row& c : rows) {
+        temp_dir dir;
+        std::filesystem::create_directory(dir.path / "Moon");
+        const run_result r = query(dir, c.input);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, trace_head(c.digits)) << c.name;
+        EXPECT_EQ(r.err, std::string("moonrise: Moon/moon") + c.digits +
+                             ".dat: cannot open: No such file or directory" + c.hint + "\n")
+            << c.name;
+    }
+}
 
 // A 64 MiB run of digits where El should be: refused where it begins, in
 // little memory. The file is written in pieces, so that the child, which

@@ -4,11 +4,14 @@
 #include "ordered_pipeline.hpp"
 
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <functional>
 #include <new>
@@ -54,8 +57,9 @@ TEST(ordered_pipeline, writes_every_unit_once_in_order)
                                                   return 0;
                                               });
         EXPECT_EQ(r.error, 0) << c.name;
-        // No thread beyond the slots is started: it would only wait.
-        EXPECT_EQ(r.threads, std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
+        // No thread beyond the slots is started: it would only wait; and
+        // one thread asked for is the calling thread.
+        EXPECT_EQ(r.threads, c.threads <= 1 ? 0u : std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
         std::string expected;
         for (long u = 0; u < c.count; ++u)
             expected += std::to_string(u) + ";";
@@ -94,6 +98,48 @@ TEST(ordered_pipeline, holds_at_most_in_flight_units)
         EXPECT_EQ(r.error, 0);
         EXPECT_EQ(most, in_flight + 1) << in_flight;
     }
+}
+
+// Runs fn in a child process that SIGALRM ends after `seconds`, so that a
+// pipeline that deadlocks fails the test at once instead of hanging it.
+// Returns "" when fn returned true, else what went wrong.
+std::string in_child_within(unsigned seconds, const std::function<bool()>& fn)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(seconds);
+        _exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return "cannot run the child";
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? "did not finish within " + std::to_string(seconds) + " s (a deadlock)"
+                                           : "died by signal " + std::to_string(WTERMSIG(status));
+    return WEXITSTATUS(status) == 0 ? "" : "wrote the units out of order";
+}
+
+// Every slot count at several thread counts, each run watched: a worker
+// that claims one unit more than the slots hold overwrites a slot still
+// waiting for the writer, which then waits for ever or writes out of order.
+TEST(ordered_pipeline, never_claims_more_units_than_slots)
+{
+    const std::string failure = in_child_within(20, [] {
+        for (long in_flight = 1; in_flight <= 6; ++in_flight)
+            for (const unsigned threads : {2u, 8u, 32u}) {
+                std::string text, expected;
+                run_ordered(300, threads, in_flight, uneven_unit, [&](const std::string& t, long) {
+                    text += t;
+                    return 0;
+                });
+                for (long u = 0; u < 300; ++u)
+                    expected += std::to_string(u) + ";";
+                if (text != expected)
+                    return false;
+            }
+        return true;
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST(ordered_pipeline, a_failing_writer_stops_it)
@@ -162,7 +208,7 @@ TEST(ordered_pipeline, for_each_index_visits_each_index_once)
         for (const long count : {0L, 1L, 500L}) {
             std::vector<std::atomic<int>> visits(std::size_t(count) + 1);
             const unsigned ran = for_each_index(count, threads, [&](long i) { ++visits[std::size_t(i)]; });
-            EXPECT_LE(ran, threads);
+            EXPECT_LE(ran, threads <= 1 ? 0u : threads);
             for (long i = 0; i < count; ++i)
                 ASSERT_EQ(visits[std::size_t(i)], 1) << threads << " " << count << " " << i;
             EXPECT_EQ(visits[std::size_t(count)], 0);
@@ -179,16 +225,19 @@ TEST(ordered_pipeline, usable_cpus_follow_the_affinity_mask)
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &all))
             cpus.push_back(c);
-    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), 3); ++n) {
+    for (std::size_t n = 1; n <= std::min<std::size_t>(cpus.size(), max_default_threads + 2); ++n) {
         cpu_set_t some;
         CPU_ZERO(&some);
         for (std::size_t i = 0; i < n; ++i)
             CPU_SET(cpus[i], &some);
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
         EXPECT_EQ(usable_cpus(), n);
+        // One thread per CPU up to the cap, the cap beyond it.
+        EXPECT_EQ(default_threads(), std::min<std::size_t>(n, max_default_threads)) << n;
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(usable_cpus(), cpus.size());
+    EXPECT_EQ(default_threads(), std::min<std::size_t>(cpus.size(), max_default_threads));
 }
 
 }  // namespace

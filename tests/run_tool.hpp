@@ -83,8 +83,6 @@ struct temp_dir {
     temp_dir& operator=(const temp_dir&) = delete;
 };
 
-// Limits put on the child: a file-size limit in bytes (RLIMIT_FSIZE), and a
-// time after which it is killed with SIGKILL.
 // A copy of program in dir, for a child that runs as another user and may
 // not reach the build tree.
 inline std::string copy_into(const std::string& program, const std::filesystem::path& dir)
@@ -94,6 +92,8 @@ inline std::string copy_into(const std::string& program, const std::filesystem::
     return copy.string();
 }
 
+// Limits put on the child: a file-size limit in bytes (RLIMIT_FSIZE), a
+// time after which it is killed with SIGKILL, and the others as named.
 // When run as root, `as_nobody` drops the child to user and group 65534 so
 // that file permissions apply to it.
 struct run_limits {

@@ -238,3 +238,83 @@ INSTANTIATE_TEST_SUITE_P(moongen, year_writer_near_zero, testing::ValuesIn(cross
                          });
 
 }  // namespace
+
+// Each field is the correctly rounded decimal of its double, as printf
+// writes it from the exact binary value, also next to a decimal tie, where
+// the writer's integer rounding gives way to the exact expansion: for each
+// field, exact binary ties, the doubles nearest to decimal ties and their
+// neighbours, and random values over the field's range.
+struct digits_case {
+    const char* name;
+    int field;          // index of the field in the record
+    const char* format; // printf's form of the field, its sign aside
+    int decimals;
+    double low, high;   // the range drawn from
+    double tie;         // a value exactly halfway between two written values
+};
+
+void PrintTo(const digits_case& c, std::ostream* os) { *os << c.name; }
+
+const digits_case digits_cases[] = {
+    {"T", 2, "%014.6f", 6, 2415020.5, 2488070.5, 2461122.5078125},
+    {"R", 3, "%010.3f", 3, 350000, 410000, 384400.0625},
+    {"El", 4, "%011.8f", 8, -90, 90, 12.001953125},
+    {"Az", 5, "%09.5f", 5, 0, 359.99999, 180.015625},
+    {"FI", 6, "%08.6f", 6, 0, 1, 0.0078125},
+    {"LG", 7, "%010.6f", 6, 0, 359.999999, 90.0078125},
+};
+
+class year_writer_digits : public testing::TestWithParam<digits_case> {};
+
+// The record of value v in field c.field, the other fields typical.
+std::string field_text(const digits_case& c, double v)
+{
+    record_values r = typical();
+    double* const fields[] = {nullptr, nullptr, &r.jd_utc, &r.moon.R_km, &r.moon.El_deg, &r.moon.Az_deg, &r.moon.FI,
+                              &r.moon.LG_deg};
+    *fields[c.field] = v;
+    std::string text;
+    if (!append_record(text, r))
+        return "refused";
+    std::istringstream in(text);
+    std::string f;
+    for (int i = 0; i <= c.field; ++i)
+        in >> f;
+    return f;
+}
+
+std::string printed(const digits_case& c, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, c.format, std::fabs(v));
+    return c.field == 4 ? (std::signbit(v) ? "-" : "+") + std::string(buf) : std::string(buf);
+}
+
+TEST_P(year_writer_digits, each_field_is_the_correctly_rounded_decimal)
+{
+    const digits_case& c = GetParam();
+    std::vector<double> vs = {c.tie, std::nextafter(c.tie, 0.0), std::nextafter(c.tie, 1e9)};
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> in_range(c.low, c.high);
+    const double unit = std::pow(10.0, -c.decimals);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = in_range(rng);
+        // The double nearest to the decimal tie next to v, and its neighbours.
+        const double tie = (std::floor(v / unit) + 0.5) * unit;
+        for (const double t : {v, tie, std::nextafter(tie, -1e9), std::nextafter(tie, 1e9)})
+            if (t > c.low && t < c.high && std::fabs(t) >= unit)
+                vs.push_back(t);
+    }
+    long ties = 0;
+    for (const double v : vs) {
+        const std::string got = field_text(c, v), want = printed(c, v);
+        ASSERT_EQ(got, want) << std::hexfloat << v;
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.*f", c.decimals + 1, std::fabs(v));
+        ties += std::string(exact).back() == '5';
+    }
+    EXPECT_GT(ties, 1000) << "the values reach the decimal ties";
+}
+
+INSTANTIATE_TEST_SUITE_P(moongen, year_writer_digits, testing::ValuesIn(digits_cases),
+                         [](const testing::TestParamInfo<digits_case>& i) { return std::string(i.param.name); });

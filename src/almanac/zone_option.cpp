@@ -1,14 +1,18 @@
 #include "zone_option.hpp"
 
 #include "cli_text.hpp"
+#include "zone.hpp"
 
 namespace almanac {
 
 std::string zone_option(const std::string& name, std::optional<civil_time::zone>& out)
 {
-    const civil_time::zone_lookup z = civil_time::named_zone(name);
-    out = z.found;
-    return z.found ? std::string() : "--tz " + cli::shown(name.c_str()) + ": " + z.error;
+    const civil_time::zone_lookup z = civil_time::find_zone(name);
+    if (z.zone)
+        out = civil_time::iana_zone(*z.zone);
+    else
+        out.reset();
+    return z.zone ? std::string() : "--tz " + cli::shown(name.c_str()) + ": " + z.error;
 }
 
 }  // namespace almanac

@@ -10,8 +10,8 @@
 namespace almanac {
 
 // The zone that --tz NAME names, into out. Returns an empty string, or the
-// line that says it names none: "--tz Mars/Olympus: not a time zone of the
-// system's tz database" (the name as cli::shown shows it).
+// line that says it names none, as moongen's --tz says it: "--tz
+// Mars/Olympus: unknown time zone" (the name as cli::shown shows it).
 std::string zone_option(const std::string& name, std::optional<civil_time::zone>& out);
 
 }  // namespace almanac

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <exception>
 
 namespace civil_time {
 namespace {
@@ -23,15 +22,9 @@ std::int32_t offset_at(const zone& z, sys_seconds t)
 
 }  // namespace
 
-zone_lookup named_zone(const std::string& name)
+zone iana_zone(const date::time_zone& z)
 {
-    // locate_zone reports an unknown name, and a database it cannot read,
-    // by throwing; here both become the error.
-    try {
-        return {zone{date::locate_zone(name), 0}, {}};
-    } catch (const std::exception&) {
-        return {std::nullopt, "not a time zone of the system's tz database"};
-    }
+    return zone{&z, 0};
 }
 
 zone fixed_zone(std::int32_t offset_s)

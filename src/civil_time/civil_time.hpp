@@ -1,7 +1,8 @@
 // Civil time: the local date, clock time and UTC offset of a UTC instant
-// in a time zone of the system's tz database (an IANA name such as
-// "Australia/Sydney", summer time included) or at a fixed offset, and the
-// span of a civil date as UTC instants (23 or 25 hours on a switch day).
+// in a time zone of the system's tz database (found by name with zone.hpp's
+// find_zone; summer time included) or at a fixed offset, and the span of a
+// civil date as UTC instants (23 or 25 hours on a switch day). Nothing here
+// reads TZ or the machine's own zone.
 //
 // Instants are whole seconds of UTC counted from 1970-01-01T00:00:00Z
 // without leap seconds, as the tz database counts them.
@@ -10,7 +11,6 @@
 #include "calendar.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace date {
@@ -23,12 +23,6 @@ namespace civil_time {
 struct zone {
     const date::time_zone* iana = nullptr;
     std::int32_t fixed_offset_s = 0;  // local minus UTC, seconds, when iana is null
-};
-
-// A zone looked up by name, or why there is none.
-struct zone_lookup {
-    std::optional<zone> found;
-    std::string error;  // why not, when not found
 };
 
 // A civil date of the Gregorian calendar, as the year files count them.
@@ -46,10 +40,8 @@ struct utc_span {
     std::int64_t start, end;
 };
 
-// The zone of an IANA name in the system's tz database (/usr/share/zoneinfo).
-// Never throws: an unknown name, or a database that cannot be read, is the
-// error.
-zone_lookup named_zone(const std::string& name);
+// The zone of a zone.hpp lookup (find_zone) that found one.
+zone iana_zone(const date::time_zone& z);
 
 // A zone at a fixed offset from UTC, seconds east.
 zone fixed_zone(std::int32_t offset_s);

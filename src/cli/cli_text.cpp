@@ -1,6 +1,8 @@
 #include "cli_text.hpp"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +15,59 @@ bool is_option(const std::string& arg)
     return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
+// Skips the digits at t; whether there was one.
+bool skip_digits(const char*& t)
+{
+    const char* start = t;
+    while (*t >= '0' && *t <= '9')
+        ++t;
+    return t != start;
+}
+
+// Whether t is decimal notation as read_decimal (fraction true) or
+// read_whole (false) takes it.
+bool is_decimal(const char* t, bool fraction)
+{
+    if (*t == '+' || *t == '-')
+        ++t;
+    bool mantissa = skip_digits(t);
+    if (fraction && *t == '.') {
+        ++t;
+        mantissa = skip_digits(t) || mantissa;
+    }
+    if (!mantissa)
+        return false;
+    if (fraction && (*t == 'e' || *t == 'E')) {
+        ++t;
+        if (*t == '+' || *t == '-')
+            ++t;
+        if (!skip_digits(t))
+            return false;
+    }
+    return *t == '\0';
+}
+
 }  // namespace
+
+number_read read_decimal(const char* text, double& v)
+{
+    if (!is_decimal(text, true))
+        return number_read::not_number;
+    errno = 0;
+    v = std::strtod(text, nullptr);
+    if ((errno == ERANGE && std::fabs(v) > DBL_MIN) || std::isinf(v))
+        return number_read::out_of_range;
+    return number_read::ok;
+}
+
+number_read read_whole(const char* text, long long& v)
+{
+    if (!is_decimal(text, false))
+        return number_read::not_number;
+    errno = 0;
+    v = std::strtoll(text, nullptr, 10);
+    return errno == ERANGE ? number_read::out_of_range : number_read::ok;
+}
 
 bool has_value_form(const std::string& arg, const std::string& name)
 {
@@ -73,13 +127,11 @@ std::string shown(const char* text)
 
 std::string parse_in_range(const char* text, const char* what, std::int32_t lo, std::int32_t hi, std::int32_t& v)
 {
-    const bool digits_only = *text == '-' ? text[1] >= '0' && text[1] <= '9' : *text >= '0' && *text <= '9';
-    char* end;
-    errno = 0;
-    const long long n = std::strtoll(text, &end, 10);
-    if (!digits_only || *end != '\0')
+    long long n = 0;
+    const number_read r = *text == '+' ? number_read::not_number : read_whole(text, n);
+    if (r == number_read::not_number)
         return "'" + shown(text) + "' is not a " + what + " (try --help)";
-    if (errno == ERANGE || n < lo || n > hi)
+    if (r == number_read::out_of_range || n < lo || n > hi)
         return std::string(what) + " " + shown(text) + " is not " + std::to_string(lo) + " to " + std::to_string(hi);
     v = std::int32_t(n);
     return {};

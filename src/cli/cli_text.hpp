@@ -43,6 +43,21 @@ std::string parse_reader_args(int argc, const char* const* argv, reader_options&
 // non-ASCII bytes as \xHH.
 std::string shown(const char* text);
 
+// What reading a number from an argument found.
+enum class number_read { ok, not_number, out_of_range };
+
+// Reads a number in decimal notation into v: an optional sign, digits with
+// at most one decimal point (a digit on at least one side of it), and an
+// optional exponent (e or E, an optional sign, digits), with nothing before
+// or after. Hexadecimal, inf and nan, which strtod also reads, are not
+// numbers here. Too large for a double is out of range; too small is the
+// nearest double (0 or a subnormal).
+number_read read_decimal(const char* text, double& v);
+
+// Reads a whole number in decimal notation into v: an optional sign and
+// digits, nothing else. Too large for a long long is out of range.
+number_read read_whole(const char* text, long long& v);
+
 // Reads a decimal integer (no sign but "-", no spaces) from text into v
 // when it lies in [lo, hi]. Returns an empty string, or "'x' is not a
 // <what>" / "<what> N is not lo to hi".

@@ -1,8 +1,15 @@
 // A file that appears under its name only once it is complete: written
 // unnamed (O_TMPFILE) or under a hidden temporary name, then renamed over
 // the target, so a failed or killed run never leaves a partial file there.
+//
+// Hidden names are DIR/.PROGRAM.PID.XXXXXX, PID the writer's process id;
+// the writer holds an exclusive flock on the file until it closes it, so
+// that a later run can tell a dead writer's leftover from a live one's.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 
 namespace file_output {
@@ -10,7 +17,9 @@ namespace file_output {
 struct pending_file {
     int fd = -1;
     std::string dir;
-    std::string temp;  // hidden name while one exists; empty for an unnamed file
+    std::string program;  // names its hidden temporaries
+    std::string temp;     // hidden name while one exists; empty for an unnamed file
+    int signal_slot = -1; // where the signal handler finds `temp`, or -1
     pending_file() = default;
     pending_file(const pending_file&) = delete;
     pending_file& operator=(const pending_file&) = delete;
@@ -20,19 +29,57 @@ struct pending_file {
 // Where an unnamed file's descriptor can be reached by name, to link it.
 constexpr const char* proc_fd_dir = "/proc/self/fd";
 
-// Opens a new file in dir, mode 0666 less the umask. It is unnamed when the
-// file system can make one and fd_dir/N reaches descriptor N (fd_dir is
-// proc_fd_dir but for tests; without /proc it does not), else it has a
-// hidden temporary name. Returns 0 or the errno.
-int open_pending(const std::string& dir, pending_file& f, const std::string& fd_dir = proc_fd_dir);
+// Not an errno: the code returned for a path that names something other
+// than a regular file where one is required (a FIFO, a device, a socket).
+constexpr int not_a_regular_file = -1;
 
-// Flushes the file to disk, gives it the name target (in the same
+// The reason for a code returned here: strerror for an errno, words for
+// not_a_regular_file.
+std::string reason(int code);
+
+// Opens a new file in dir, mode 0666 less the umask, for `program` (which
+// names a hidden temporary). It is unnamed when the file system can make
+// one and fd_dir/N reaches descriptor N (fd_dir is proc_fd_dir but for
+// tests; without /proc it does not), else it has a hidden temporary name.
+// Returns 0 or the errno.
+int open_pending(const std::string& dir, const std::string& program, pending_file& f,
+                 const std::string& fd_dir = proc_fd_dir);
+
+// Flushes the file's data to disk, gives it the name target (in the same
 // directory), replacing any file there, and flushes the directory so that
-// the new name survives a power loss. Returns 0 or the errno.
+// the new name survives a power loss. Returns 0 or the errno; on failure
+// no temporary name is left.
 int commit_pending(pending_file& f, const std::string& target, const std::string& fd_dir = proc_fd_dir);
 
+// From now on, SIGINT, SIGTERM and SIGHUP (each unless ignored, as nohup
+// ignores SIGHUP) remove the hidden temporaries of open pending files and
+// then end the process by the same signal, so its parent sees it.
+void remove_temporaries_on_signals();
+
+// Removes from dir the hidden temporaries of `program` whose writer is no
+// longer running: its PID names no live process and nothing holds the
+// file's lock. A live writer's file is never removed. Returns how many
+// were removed; a file that cannot be looked at is left.
+int remove_stale_temporaries(const std::string& dir, const std::string& program);
+
+// An exclusive flock, released when this is destroyed.
+struct held_lock {
+    int fd = -1;
+    held_lock() = default;
+    held_lock(const held_lock&) = delete;
+    held_lock& operator=(const held_lock&) = delete;
+    ~held_lock();
+};
+
+// Takes an exclusive flock on the directory dir, a name that a rename in
+// it never replaces, waiting while another process holds it; `waiting`
+// (if set) is called once before the wait. Returns 0 or the errno; 0
+// without a lock where the file system has no flock locks (some NFS).
+int lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting = {});
+
 // Reads the first line of the file at path, without its line feed, and at
-// most 64 KiB of it. Returns 0, or the errno (ENOENT: there is no file).
+// most 64 KiB of it, opening it without waiting (a FIFO never blocks).
+// Returns 0, not_a_regular_file, or the errno (ENOENT: there is no file).
 int read_first_line(const std::string& path, std::string& line);
 
 }  // namespace file_output

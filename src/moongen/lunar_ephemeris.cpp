@@ -3,6 +3,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace moongen {
@@ -38,10 +39,47 @@ void hermite(const double a[2][3], const double b[2][3], double h, double x, dou
         v[i] = da0 * a[0][i] + db0 * a[1][i] + da1 * b[0][i] + db1 * b[1][i];
 }
 
+// An angle of at most half a turn either way (as atan2 gives it) in
+// degrees, 0 to 360: fmod by 360 would leave such an angle as it is.
 double degrees_0_360(double rad)
 {
-    const double d = std::fmod(rad * ERFA_DR2D, 360.0);
-    return d < 0 ? d + 360.0 : d;
+    const double d = rad * ERFA_DR2D;
+    const double w = std::fabs(d) < 360.0 ? d : std::fmod(d, 360.0);
+    return w < 0 ? w + 360.0 : w;
+}
+
+// eraEra00(utc1, utc2), the same double: the Earth rotation angle (rad),
+// UT1 taken as UTC. For utc1 = 2400000.5 and 0 <= utc2 < utc1, as moongen
+// gives it, the fractional part of utc2 is utc2 - floor(utc2), exactly
+// what ERFA's fmod(utc2, 1) returns, without fmod's bit-by-bit loop.
+double rotation_angle(double utc1, double utc2)
+{
+    if (!(utc1 == 2400000.5 && utc2 >= 0 && utc2 < utc1))
+        return eraEra00(utc1, utc2);
+    const double t = utc2 + (utc1 - ERFA_DJ00);
+    const double f = (utc2 - std::floor(utc2)) + 0.5;
+    const double w = std::fmod(ERFA_D2PI * (f + 0.7790572732640 + 0.00273781191135448 * t), ERFA_D2PI);
+    return w < 0 ? w + ERFA_D2PI : w;
+}
+
+// eraMoon98 at TT (tt1, tt2). The end of one hour's span is the start of
+// the next, with the same two doubles when both lie in one UTC date, so
+// each thread keeps its last evaluation: an exact memo of a pure function.
+void moon_at(double tt1, double tt2, double pv[2][3])
+{
+    struct evaluation {
+        double tt1, tt2;
+        double pv[2][3];
+        bool made;
+    };
+    thread_local evaluation last{};
+    if (!(last.made && last.tt1 == tt1 && last.tt2 == tt2)) {
+        eraMoon98(tt1, tt2, last.pv);
+        last.tt1 = tt1;
+        last.tt2 = tt2;
+        last.made = true;
+    }
+    std::copy(&last.pv[0][0], &last.pv[0][0] + 6, &pv[0][0]);
 }
 
 }  // namespace
@@ -68,6 +106,36 @@ instant make_instant(int year, int month, int day, int second_of_day)
     eraDtf2d("UTC", year, month, day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, &q1, &q2);
     eraUtctai(q1, q2, &tai1, &tai2);
     eraTaitt(tai1, tai2, &t.tt1, &t.tt2);
+    return t;
+}
+
+utc_date make_utc_date(long mjd)
+{
+    utc_date d{};
+    double fd, next;
+    d.mjd = mjd;
+    eraJd2cal(2400000.5, double(mjd), &d.year, &d.month, &d.day, &fd);
+    eraDat(d.year, d.month, d.day, 0.0, &d.tai_utc_s);
+    int y, m, day;
+    eraJd2cal(2400000.5, double(mjd + 1), &y, &m, &day, &fd);
+    eraDat(y, m, day, 0.0, &next);
+    constexpr long mjd_1972 = 41317;  // 1972-01-01: TAI-UTC whole seconds from here on
+    d.full = mjd < mjd_1972 || next != d.tai_utc_s;
+    return d;
+}
+
+instant instant_on(const utc_date& d, int second_of_day)
+{
+    if (d.full)
+        return make_instant(d.year, d.month, d.day, second_of_day);
+    // As eraDtf2d, eraUtctai and eraTaitt compute it for such a date: the
+    // day's fraction, plus TAI-UTC, plus TT-TAI, each in days.
+    instant t{};
+    const double fraction = second_of_day / 86400.0;
+    t.utc1 = 2400000.5;
+    t.utc2 = double(d.mjd) + fraction;
+    t.tt1 = 2400000.5 + double(d.mjd);
+    t.tt2 = (fraction + d.tai_utc_s / 86400.0) + 32.184 / 86400.0;
     return t;
 }
 
@@ -115,8 +183,8 @@ hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double s
     f.tt1 = tt1;
     f.tt2 = tt2;
     f.span = span_days;
-    eraMoon98(tt1, tt2, f.moon0);
-    eraMoon98(tt1, tt2 + span_days, f.moon1);
+    moon_at(tt1, tt2, f.moon0);
+    moon_at(tt1, tt2 + span_days, f.moon1);
     f.slow = middle;
     return f;
 }
@@ -136,7 +204,7 @@ moon_sample observe(const hour_frame& frame, const site& where, const instant& w
     // then the topocentric vector.
     double cirs[3], topo[3];
     multiply(frame.slow.rc2i, moon, cirs);
-    const double era = eraEra00(when.utc1, when.utc2), c = std::cos(era), s = std::sin(era);
+    const double era = rotation_angle(when.utc1, when.utc2), c = std::cos(era), s = std::sin(era);
     const double itrs[3] = {c * cirs[0] + s * cirs[1], -s * cirs[0] + c * cirs[1], cirs[2]};
     for (int i = 0; i < 3; ++i)
         topo[i] = itrs[i] * ERFA_DAU - where.itrs[i];

@@ -57,7 +57,7 @@ struct hour_frame {
 // One sample: geocentric distance of the Moon (km); topocentric elevation
 // of its upper limb with the standard 34' of horizon refraction added, so
 // that 0 is the almanac rise or set (deg); topocentric azimuth, east of
-// north, 0 to 360 (deg); illuminated fraction of the disk, 0 to 1; apparent
+// north, 0 to 360 (deg); illuminated fraction of the disk, 0 to 1; geometric
 // geocentric ecliptic longitude, 0 to 360 (deg).
 struct moon_sample {
     double R_km;
@@ -76,6 +76,25 @@ struct instant {
 
 site make_site(const observer& where);
 instant make_instant(int year, int month, int day, int second_of_day);
+
+// A UTC date, with what UTC to TT needs from the calendar and the leap-
+// second table, found once for all of the date's samples.
+struct utc_date {
+    int year, month, day;
+    long mjd;
+    double tai_utc_s;  // TAI-UTC through the date (eraDat), s
+    bool full;         // each instant by make_instant: see instant_on
+};
+
+utc_date make_utc_date(long mjd);
+
+// make_instant(d.year, d.month, d.day, second_of_day), the same doubles:
+// on a date of 86400 SI seconds with a fixed TAI-UTC (from 1972 on, not
+// ending in a leap second) by ERFA's own arithmetic from the date's
+// constants, a division and three additions; on any other date (before
+// 1972, when TAI-UTC drifts through the day, and a date whose last minute
+// has a leap second, whose seconds are stretched) by make_instant itself.
+instant instant_on(const utc_date& d, int second_of_day);
 // The frame of the span from TT (tt1, tt2), with slow terms for its middle.
 hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days);
 

@@ -3,7 +3,9 @@
 #include "atomic_file.hpp"
 #include "exit_status.hpp"
 #include "full_write.hpp"
+#include "moon_dir.hpp"
 #include "moongen_args.hpp"
+#include "output_path.hpp"
 #include "version.hpp"
 #include "year_writer.hpp"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -51,20 +54,48 @@ std::string year_path(const std::string& moon_dir, int year)
     return moon_dir + name;
 }
 
-// Why the file at path may not be replaced by one for req: "" when it may
-// (there is none, or it was made for the same observer, step and offset).
-// Returns 0 or the errno of reading it.
-int refusal(const std::string& path, const moongen::year_request& req, std::string& why)
+// What the year file's name is (symlinks followed), and why it may not be
+// replaced by one for req: "" in `why` when it may (there is none, it was
+// made for the same observer, step and offset, or force). Returns 0,
+// not_a_regular_file (a FIFO, a device: never opened to wait), or the
+// errno of finding or reading it.
+int check_existing(const std::string& path, const moongen::year_request& req, bool force,
+                   file_output::output_target& target, std::string& why)
 {
-    std::string first;
     why.clear();
-    const int e = file_output::read_first_line(path, first);
+    if (int e = file_output::resolve_output(path, target))
+        return e;
+    if (target.kind == file_output::output_kind::stream)
+        return file_output::not_a_regular_file;
+    if (force || target.kind == file_output::output_kind::new_file)
+        return 0;
+    std::string first;
+    const int e = file_output::read_first_line(target.path, first);
     if (e == ENOENT)
         return 0;
     if (e)
         return e;
     why = moongen::header_difference(first, req);
     return 0;
+}
+
+// Runs writing in the same Moon directory take turns, from the check of
+// the files there to the last rename, so that none replaces a file that
+// another wrote after this one checked it: waits for the directory's lock
+// (saying so on a terminal), then removes what dead runs left. Returns 0
+// or the errno.
+int take_turn(const std::string& moon_dir, bool tty, file_output::held_lock& lock)
+{
+    bool waited = false;
+    const int e = file_output::lock_directory(moon_dir, lock, [&] {
+        if ((waited = tty))
+            std::cerr << "moongen: waiting for another moongen writing in " << moon_dir << std::flush;
+    });
+    if (waited)
+        std::cerr << "\r\033[K";  // clear the waiting line
+    if (!e)
+        file_output::remove_stale_temporaries(moon_dir, "moongen");
+    return e;
 }
 
 // Writes every year that opts asks for, saying on standard error what it
@@ -75,27 +106,40 @@ int run(const moongen::gen_options& opts, std::string& error)
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    const unsigned threads = opts.threads ? opts.threads : moongen::usable_cpus();
+    // A killed run leaves no hidden temporary behind (SIGKILL aside: the
+    // next run in the directory removes those).
+    file_output::remove_temporaries_on_signals();
+    const unsigned threads = opts.threads ? opts.threads : moongen::default_threads();
     const bool tty = ::isatty(STDERR_FILENO);
 
     const std::string moon_dir = opts.dir + "/Moon";
     std::string where;
     if (int e = make_moon_dir(opts.dir, moon_dir, where))
         return error = failure(where, e), 1;
+    file_output::held_lock lock;
+    if (int e = take_turn(moon_dir, tty, lock))
+        return error = failure(moon_dir, e), 1;
     // Every year is checked before any is written.
+    std::vector<file_output::output_target> targets;
     for (const int year : opts.years) {
         const std::string path = year_path(moon_dir, year);
         std::string why;
-        if (int e = opts.force ? 0 : refusal(path, opts.req, why))
-            return error = failure(path, e), 1;
+        targets.emplace_back();
+        if (int e = check_existing(path, opts.req, opts.force, targets.back(), why))
+            return error = path + ": " + file_output::reason(e), 1;
         if (!why.empty())
             return error = path + ": " + why + "; --force replaces it", 1;
     }
-    for (const int year : opts.years) {
+    for (std::size_t i = 0; i < opts.years.size(); ++i) {
+        const int year = opts.years[i];
         const std::string path = year_path(moon_dir, year);
+        const file_output::output_target& target = targets[i];
+        const std::string target_dir = file_output::directory_of(target.path);
         file_output::pending_file file;
-        if (int e = file_output::open_pending(moon_dir, file))
-            return error = failure(moon_dir, e), 1;
+        if (int e = file_output::open_pending(target_dir, "moongen", file))
+            return error = failure(target_dir, e), 1;
+        if (int e = file_output::adopt_mode(file.fd, target))
+            return error = failure(path, e), 1;
         int shown = -1;
         auto progress = [&](long done, long total) {
             const int percent = int(done * 100 / total);
@@ -106,7 +150,7 @@ int run(const moongen::gen_options& opts, std::string& error)
         if (tty)
             std::cerr << "\r\033[K";  // clear the progress line
         int e = r.error;
-        if (e || (e = file_output::commit_pending(file, path)))
+        if (e || (e = file_output::commit_pending(file, target.path)))
             return error = failure(path, e), 1;
         std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of "
                   << 86400 / opts.req.step_s << " samples for " << moongen::request_summary(opts.req) << '\n';
@@ -132,7 +176,11 @@ int main(int argc, char** argv)
         status = error.empty() ? cli::exit_ok : cli::exit_failed;
     } else {
         try {
-            status = run(opts, error);
+            status = moongen::settle_with_moon_dir(opts, error);
+            for (const std::string& note : opts.notes)
+                std::cerr << "moongen: " << note << '\n';
+            if (status == 0)
+                status = run(opts, error);
         } catch (const std::bad_alloc&) {
             error = failure(opts.dir + "/Moon", ENOMEM), status = cli::exit_failed;
         }

@@ -1,12 +1,10 @@
 #include "moongen_args.hpp"
 
 #include "cli_text.hpp"
+#include "utc_offset.hpp"
+#include "zone.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +12,7 @@
 namespace moongen {
 namespace {
 
-enum class option_id { lat, lon, height, step, utc_offset, dir, threads, force, help, version };
+enum class option_id { lat, lon, height, step, utc_offset, tz, dir, threads, force, help, version };
 enum class value_kind { none, real, whole, offset, text };
 
 // One option: what it takes, its default (applied through the same checks
@@ -43,62 +41,34 @@ constexpr option_spec options[] = {
      "seconds between samples", nullptr},
     {option_id::utc_offset, "--utc-offset", value_kind::offset, "+HH:MM", "+00:00", 0, 0,
      "+HH:MM or -HH:MM within 14:00", "fixed offset of the file's times from UTC", nullptr},
+    {option_id::tz, "--tz", value_kind::text, "ZONE", nullptr, 0, 0, nullptr,
+     "the offset is this IANA time zone's standard time in YEAR (no daylight saving)", nullptr},
     {option_id::dir, "--dir", value_kind::text, "DIR", ".", 0, 0, nullptr,
      "existing directory that holds or gets Moon/", nullptr},
     {option_id::threads, "--threads", value_kind::whole, "N", nullptr, 1, 256, nullptr, "worker threads",
-     "one per CPU this process may use"},
+     "one per CPU this process may use, at most 8"},
     {option_id::force, "--force", value_kind::none, "", nullptr, 0, 0, nullptr,
      "replace a year file made for another observer, step or offset, or not by moongen", nullptr},
     {option_id::help, "--help", value_kind::none, "", nullptr, 0, 0, nullptr, "show this text", nullptr},
     {option_id::version, "--version", value_kind::none, "", nullptr, 0, 0, nullptr, "show the version", nullptr},
 };
 
-enum class number { ok, not_number, out_of_range };
+using number = cli::number_read;
 
-// Whether text is not empty and does not start with white space, which
-// strtod and strtol would skip.
-bool starts_well(const char* text)
-{
-    return *text && !std::isspace(static_cast<unsigned char>(*text));
-}
-
-// A decimal number. Too large for a double is out of range; too small is
-// the nearest double (0 or a subnormal), which every range here holds.
+// A number in decimal notation (cli::read_decimal).
 number to_double(const char* text, double& v)
 {
-    char* end;
-    errno = 0;
-    v = std::strtod(text, &end);
-    if (!starts_well(text) || *end != '\0' || std::isnan(v))
-        return number::not_number;
-    if ((errno == ERANGE && std::fabs(v) > DBL_MIN) || std::isinf(v))
-        return number::out_of_range;
-    return number::ok;
+    return cli::read_decimal(text, v);
 }
 
-// A decimal whole number in v; too large for a long is out of range.
+// A whole number in decimal notation in v; too large for a long is out of
+// range.
 number to_long(const char* text, long& v)
 {
-    char* end;
-    errno = 0;
-    v = std::strtol(text, &end, 10);
-    if (!starts_well(text) || *end != '\0')
-        return number::not_number;
-    return errno == ERANGE ? number::out_of_range : number::ok;
-}
-
-// "+HH:MM" or "-HH:MM", at most 14 hours either way, in seconds.
-bool to_offset(const char* t, int& seconds)
-{
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (std::strlen(t) != 6 || (t[0] != '+' && t[0] != '-') || !digit(t[1]) || !digit(t[2]) || t[3] != ':' ||
-        !digit(t[4]) || !digit(t[5]))
-        return false;
-    const int h = (t[1] - '0') * 10 + (t[2] - '0'), m = (t[4] - '0') * 10 + (t[5] - '0');
-    if (m > 59 || h * 60 + m > 14 * 60)
-        return false;
-    seconds = (t[0] == '-' ? -1 : 1) * (h * 3600 + m * 60);
-    return true;
+    long long n = 0;
+    const number r = cli::read_whole(text, n);
+    v = long(n);
+    return r;
 }
 
 // A range's end as --help and the messages write it: "-90", "10000".
@@ -143,8 +113,11 @@ std::string store(const option_spec& o, const char* value, gen_options& opts)
             return what + (o.rule ? " is not " + expected(o) : " is outside " + range_of(o));
         break;
     case value_kind::offset:
-        if (!to_offset(value, opts.req.utc_offset_s))
-            return what + " is not " + expected(o);
+        if (const offset_reading r = read_utc_offset(value); !r.ok)
+            return what + " is not " + expected(o) +
+                   (r.suggestion.empty() ? "" : "; did you mean " + r.suggestion + "?");
+        else
+            opts.req.utc_offset_s = r.seconds;
         break;
     case value_kind::text:
     case value_kind::none:
@@ -164,6 +137,7 @@ std::string store(const option_spec& o, const char* value, gen_options& opts)
     case option_id::force: opts.force = true; break;
     case option_id::help: opts.help = true; break;
     case option_id::version: opts.version = true; break;
+    case option_id::tz: opts.tz = value; break;
     case option_id::utc_offset: break;
     }
     return "";
@@ -189,6 +163,63 @@ std::string store_year(const char* text, gen_options& opts)
     if (r == number::out_of_range || year < first_year || year > last_year)
         return "year " + cli::shown(text) + " is outside " + range;
     opts.years.push_back(int(year));
+    return "";
+}
+
+// Notes in given that the command line set the setting of option id.
+void mark_given(option_id id, given_settings& given)
+{
+    switch (id) {
+    case option_id::lat: given.lat = true; break;
+    case option_id::lon: given.lon = true; break;
+    case option_id::height: given.height = true; break;
+    case option_id::step: given.step = true; break;
+    case option_id::utc_offset: given.utc_offset = true; break;
+    default: break;
+    }
+}
+
+// Why the standard offset of a year cannot be the file's, or "".
+std::string unusable(const civil_time::standard_offset& s, int year)
+{
+    const std::string in_year = std::to_string(year);
+    switch (s.status) {
+    case civil_time::standard_status::changed:
+        return "the standard offset changed within " + in_year + ", from " + civil_time::utc_offset_text(s.offset_s) +
+               " to " + civil_time::utc_offset_text(s.changed_to_s);
+    case civil_time::standard_status::no_standard:
+        return "no standard time in " + in_year;
+    case civil_time::standard_status::ok:
+        break;
+    }
+    if (s.offset_s % 60 != 0 || std::abs(s.offset_s) > 14 * 3600)
+        return "standard time " + civil_time::utc_offset_text(s.offset_s) + " in " + in_year +
+               " is not a whole number of minutes within 14:00 of UTC";
+    return "";
+}
+
+// Gives req the standard offset of opts.tz, which must be the same in
+// every year asked for, and notes it. Returns "" or the message.
+std::string apply_zone(gen_options& opts)
+{
+    const std::string what = "--tz " + cli::shown(opts.tz.c_str()) + ": ";
+    const civil_time::zone_lookup z = civil_time::find_zone(opts.tz);
+    if (!z.zone)
+        return what + z.error;
+    // One offset for every year: a directory holds one time scale.
+    const int first = opts.years.front();
+    for (const int year : opts.years) {
+        const civil_time::standard_offset s = civil_time::standard_offset_in(*z.zone, year);
+        if (const std::string why = unusable(s, year); !why.empty())
+            return what + why + "; give --utc-offset instead";
+        if (year != first && s.offset_s != opts.req.utc_offset_s)
+            return what + "standard time " + civil_time::utc_offset_text(opts.req.utc_offset_s) + " in " +
+                   std::to_string(first) + " but " + civil_time::utc_offset_text(s.offset_s) + " in " +
+                   std::to_string(year) + "; write those years in separate directories";
+        opts.req.utc_offset_s = s.offset_s;
+    }
+    opts.given.utc_offset = true;
+    opts.notes.push_back(opts.tz + ": standard time " + civil_time::utc_offset_text(opts.req.utc_offset_s));
     return "";
 }
 
@@ -236,7 +267,9 @@ std::string usage()
                        "):\n"
                        "the Moon's position for one observer, sampled every step through the last day\n"
                        "of the previous year and every day of YEAR. An existing year file is replaced\n"
-                       "only if it was made for the same observer, step and offset, or with --force.\n";
+                       "only if it was made for the same observer, step and offset, or with --force.\n"
+                       "The observer, step and offset not given are those of the year files in\n"
+                       "DIR/Moon when they agree; a year that differs from them needs --force.\n";
     for (const option_spec& o : options) {
         std::string left = std::string("  ") + o.name + (*o.placeholder ? " " : "") + o.placeholder;
         left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
@@ -292,10 +325,15 @@ std::string parse_args(int argc, const char* const* argv, gen_options& opts)
         }
         if (std::string bad = store(*o, value ? value : "", opts); !bad.empty())
             return bad;
+        mark_given(o->id, opts.given);
     }
-    if (opts.years.empty() && !opts.help && !opts.version)
+    if (!opts.tz.empty() && opts.given.utc_offset)
+        return "--tz cannot be combined with --utc-offset";
+    if (opts.help || opts.version)
+        return "";
+    if (opts.years.empty())
         return "no year given (try --help)";
-    return "";
+    return opts.tz.empty() ? "" : apply_zone(opts);
 }
 
 }  // namespace moongen

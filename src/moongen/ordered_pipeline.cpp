@@ -42,7 +42,10 @@ unsigned start(thread_group& group, unsigned n, const std::function<void()>& fn)
     return unsigned(group.threads.size());
 }
 
-// The state shared by the workers and the writer, under one mutex.
+// The state shared by the workers and the writer, under one mutex. The
+// writer waits on `ready` and the workers on `space`, so that each wakes
+// only a thread that can go on: a unit put in its slot wakes the writer,
+// a slot emptied wakes one worker.
 struct shared_state {
     struct slot {
         std::string text;
@@ -51,7 +54,7 @@ struct shared_state {
     };
     std::vector<slot> ring;
     std::mutex mu;
-    std::condition_variable cv;
+    std::condition_variable ready, space;
     long claimed = 0, written = 0;
     bool stop = false;
 };
@@ -72,23 +75,28 @@ int compute_unit(const std::function<int(long, std::string&)>& compute, long uni
 // stops.
 void work(shared_state& s, long count, long in_flight, const std::function<int(long, std::string&)>& compute)
 {
+    // The buffer computed into: it goes to the slot, and the slot's
+    // buffer, one the writer has written, comes back, so buffers are
+    // reused rather than allocated for each unit (and their pages faulted
+    // in again).
+    std::string text;
     for (;;) {
         long unit;
         {
             std::unique_lock<std::mutex> lock(s.mu);
-            s.cv.wait(lock, [&] { return s.stop || s.claimed >= count || s.claimed < s.written + in_flight; });
+            s.space.wait(lock, [&] { return s.stop || s.claimed >= count || s.claimed < s.written + in_flight; });
             if (s.stop || s.claimed >= count)
                 return;
             unit = s.claimed++;
         }
-        std::string text;
+        text.clear();
         const int error = compute_unit(compute, unit, text);
         std::lock_guard<std::mutex> lock(s.mu);
         shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
-        slot.text = std::move(text);
+        slot.text.swap(text);
         slot.error = error;
         slot.ready = true;
-        s.cv.notify_all();
+        s.ready.notify_one();
     }
 }
 
@@ -99,18 +107,18 @@ int write_in_order(shared_state& s, long count, long in_flight,
                    const std::function<int(const std::string&, long)>& write)
 {
     int error = 0;
+    std::string text;  // written, then handed back through its slot
     for (long unit = 0; unit < count && !error; ++unit) {
-        std::string text;
         {
             std::unique_lock<std::mutex> lock(s.mu);
             shared_state::slot& slot = s.ring[std::size_t(unit % in_flight)];
-            s.cv.wait(lock, [&] { return slot.ready; });
+            s.ready.wait(lock, [&] { return slot.ready; });
             text.swap(slot.text);
             error = slot.error;
             slot.ready = false;
             s.written = unit + 1;
-            s.cv.notify_all();
         }
+        s.space.notify_one();
         if (!error)
             error = write(text, unit);
     }
@@ -122,8 +130,9 @@ int write_in_order(shared_state& s, long count, long in_flight,
 int run_alone(long count, const std::function<int(long, std::string&)>& compute,
               const std::function<int(const std::string&, long)>& write)
 {
+    std::string text;
     for (long unit = 0; unit < count; ++unit) {
-        std::string text;
+        text.clear();
         if (int e = compute_unit(compute, unit, text))
             return e;
         if (int e = write(text, unit))
@@ -138,6 +147,10 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
                             const std::function<int(long, std::string&)>& compute,
                             const std::function<int(const std::string&, long)>& write)
 {
+    // One thread asked for is this one: computing on a worker while this
+    // thread waits for it would only add the hand-off between the two.
+    if (threads <= 1)
+        return {run_alone(count, compute, write), 0};
     in_flight = std::max(1L, in_flight);
     shared_state s;
     s.ring.resize(std::size_t(in_flight));
@@ -151,7 +164,7 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
             error = write_in_order(s, count, in_flight, write);
         std::lock_guard<std::mutex> lock(s.mu);
         s.stop = true;
-        s.cv.notify_all();
+        s.space.notify_all();
     }
     if (!started)
         error = run_alone(count, compute, write);
@@ -164,6 +177,11 @@ unsigned usable_cpus()
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         return unsigned(std::max(1, CPU_COUNT(&set)));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned default_threads()
+{
+    return std::min(usable_cpus(), max_default_threads);
 }
 
 unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn)
@@ -179,7 +197,8 @@ unsigned for_each_index(long count, unsigned threads, const std::function<void(l
             fn(i);
     };
     thread_group group;
-    const unsigned started = start(group, std::min<unsigned>(threads, unsigned(std::max(0L, count))), loop);
+    const unsigned started =
+        threads <= 1 ? 0 : start(group, std::min<unsigned>(threads, unsigned(std::max(0L, count))), loop);
     if (!started)
         loop();
     return started;

@@ -14,9 +14,14 @@ struct pipeline_result {
 
 // Computes units 0 to count - 1 with compute(unit, text), which fills text
 // and returns 0 or an errno, on up to `threads` worker threads, and calls
-// write(text, unit) on the calling thread in unit order. At most in_flight (at least 1) units are being computed or
-// waiting to be written at any time, besides the one being written, so
-// memory holds at most in_flight + 1 units' text whatever the thread count; threads beyond in_flight would only wait, so
+// write(text, unit) on the calling thread in unit order. With `threads` 1
+// or 0 the calling thread computes each unit and writes it, and no thread
+// is started. compute is given an empty string whose capacity may come
+// from an earlier unit. At most in_flight (at least 1) units are being
+// computed or waiting to be written at any time, besides the one being
+// written; their buffers are reused, held by the slots, the workers and
+// the writer, so memory holds at most 2 * in_flight + 1 units' text
+// whatever the thread count. Threads beyond in_flight would only wait, so
 // no more than that are started. Threads that the system refuses to start
 // are done without; with none, the calling thread computes each unit
 // before writing it. The first write that returns non-zero stops the
@@ -28,12 +33,21 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
                             const std::function<int(const std::string&, long)>& write);
 
 // The CPUs this process may run on (its affinity mask, as taskset sets
-// it), at least 1: the default number of worker threads.
+// it), at least 1.
 unsigned usable_cpus();
 
+// The default number of threads for a year: usable_cpus(), at most
+// max_default_threads. Past eight, the writer (a write(2) per run of
+// records and the flush at the end) is most of the wall time left, and
+// each further thread adds hand-offs and CPU time, not speed
+// (docs/performance.md).
+constexpr unsigned max_default_threads = 8;
+unsigned default_threads();
+
 // Calls fn(i) for every i in [0, count), spread over up to `threads`
-// threads (the calling thread alone when none can be started). fn must
-// not throw. Returns the number of worker threads that ran.
+// threads (the calling thread alone when `threads` is 1 or 0 or none can
+// be started). fn must not throw. Returns the number of worker threads
+// that ran.
 unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn);
 
 }  // namespace moongen

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -20,8 +21,9 @@ namespace {
 
 constexpr long record_bytes = 85;  // one record and its line feed
 // Records computed and not yet written, at most (with the text being
-// written): an hour's records are 306 000 bytes at a 1 s step.
-constexpr long bytes_in_flight = 16L << 20;
+// written): an hour's records are 306 000 bytes at a 1 s step. The
+// pipeline's reused buffers hold up to twice that.
+constexpr long bytes_in_flight = 8L << 20;
 
 using year_file::moongen_header_start;
 
@@ -45,13 +47,80 @@ long mjd_of(int year, int month, int day)
     return long(djm);
 }
 
-// The UTC instant of a local date's second, for a fixed offset from UTC.
-instant local_instant(long local_mjd, int second, int utc_offset_s)
+// The UTC instants of one local date's seconds, for a fixed offset from
+// UTC: they lie on the local date's UTC date and the ones either side,
+// each found when first needed.
+class local_day {
+public:
+    local_day(long local_mjd, int utc_offset_s) : mjd_(local_mjd), offset_s_(utc_offset_s) {}
+
+    // The instant of second `second` (0 to 86400) of the local date.
+    instant at(int second)
+    {
+        const int utc_s = second - offset_s_;  // within one day either side
+        const int shift = utc_s < 0 ? -1 : utc_s >= 86400 ? 1 : 0;
+        if (!made_[shift + 1]) {
+            dates_[shift + 1] = make_utc_date(mjd_ + shift);
+            made_[shift + 1] = true;
+        }
+        return instant_on(dates_[shift + 1], utc_s - shift * 86400);
+    }
+
+private:
+    long mjd_;
+    int offset_s_;
+    utc_date dates_[3] = {};
+    bool made_[3] = {};
+};
+
+// 10^n, exact as a double and as an integer for n up to 15.
+constexpr double ten_to(int n)
 {
-    const int utc_s = second - utc_offset_s;  // within one day either side
-    const int shift = utc_s < 0 ? -1 : utc_s >= 86400 ? 1 : 0;
-    const civil d = date_of_mjd(local_mjd + shift);
-    return make_instant(d.year, d.month, d.day, utc_s - shift * 86400);
+    return n == 0 ? 1.0 : 10.0 * ten_to(n - 1);
+}
+
+constexpr unsigned long long ten_to_int(int n)
+{
+    return n == 0 ? 1ULL : 10ULL * ten_to_int(n - 1);
+}
+
+// x as exactly `count` decimal digits at p, zero-padded; x < 10^count.
+// Two digits at a time, by a division by the constant 100.
+template <int count>
+void put_digits(char* p, std::uint32_t x)
+{
+    static_assert(count <= 9, "x holds at most 9 digits");
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = count;
+    for (; i >= 2; i -= 2, x /= 100) {
+        p[i - 1] = pairs[2 * (x % 100) + 1];
+        p[i - 2] = pairs[2 * (x % 100)];
+    }
+    if (i == 1)
+        p[0] = char('0' + x % 10);
+}
+
+// v * 10^decimals rounded to the nearest integer, as std::to_chars rounds
+// v's exact value, into n; false when the product lies too near a tie
+// (or is too large) for its rounding to be known without the exact
+// decimal expansion. The product is within half an ulp of the exact one,
+// at most product * 2^-53, so a fraction further than twice that from 1/2
+// rounds the same way.
+template <int decimals>
+bool scaled_integer(double v, unsigned long long& n)
+{
+    const double product = v * ten_to(decimals);
+    if (!(product < 0x1p52))
+        return false;
+    const auto truncated = static_cast<unsigned long long>(product);
+    const double rest = product - double(truncated);  // exact
+    if (std::fabs(rest - 0.5) <= product * 0x1p-52)
+        return false;
+    n = truncated + (rest > 0.5);
+    return true;
 }
 
 // The put_ functions write one field at p and return its end, or null
@@ -59,13 +128,9 @@ instant local_instant(long local_mjd, int second, int utc_offset_s)
 // record is ever longer or shorter than the others; given a null p they
 // return null.
 
-// v with exactly `decimals` decimals, its integer part zero-padded to
-// `digits` digits; refused when negative, not finite, or needing more
-// integer digits once rounded.
-char* put_fixed(char* p, double v, int digits, int decimals)
+// put_fixed by the exact decimal expansion, for values near a tie.
+char* put_fixed_exact(char* p, double v, int digits, int decimals)
 {
-    if (!p || !(v >= 0) || !std::isfinite(v))
-        return nullptr;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     const long len = r.ptr - buf, int_len = len - (decimals > 0 ? decimals + 1 : 0);
@@ -78,17 +143,44 @@ char* put_fixed(char* p, double v, int digits, int decimals)
     return p;
 }
 
+// v with exactly `decimals` decimals, its integer part zero-padded to
+// `digits` digits; refused when negative, not finite, or needing more
+// integer digits once rounded. The digits come from v * 10^decimals
+// rounded to an integer, and from std::to_chars near a tie.
+template <int digits, int decimals>
+char* put_fixed(char* p, double v)
+{
+    static_assert(digits + decimals <= 15, "the scaled value must be an exact double");
+    if (!p || !(v >= 0) || !std::isfinite(v))
+        return nullptr;
+    unsigned long long n;
+    if (!scaled_integer<decimals>(v, n))
+        return put_fixed_exact(p, v, digits, decimals);
+    const unsigned long long whole = n / ten_to_int(decimals);
+    if (whole >= ten_to_int(digits))
+        return nullptr;
+    put_digits<digits>(p, std::uint32_t(whole));
+    p += digits;
+    if (decimals > 0) {
+        *p++ = '.';
+        put_digits<decimals>(p, std::uint32_t(n % ten_to_int(decimals)));
+        p += decimals;
+    }
+    return p;
+}
+
 // put_fixed of |v| after the sign of v ('+' or '-', a zero's too). A value
 // that would read back as zero is written as the smallest magnitude of the
 // field instead: the day scan tells the two sides of the horizon apart by
 // the sign, and a zero is on neither, so it would hide a rise or a set.
-char* put_signed(char* p, double v, int digits, int decimals)
+template <int digits, int decimals>
+char* put_signed(char* p, double v)
 {
     if (!p)
         return nullptr;
     char* const digits_start = p + 1;
     *p = std::signbit(v) ? '-' : '+';
-    char* const end = put_fixed(digits_start, std::fabs(v), digits, decimals);
+    char* const end = put_fixed<digits, decimals>(digits_start, std::fabs(v));
     if (end && std::all_of(digits_start, end, [](char c) { return c == '0' || c == '.'; }))
         end[-1] = '1';
     return end;
@@ -96,20 +188,22 @@ char* put_signed(char* p, double v, int digits, int decimals)
 
 // An angle in degrees, [0, 360) and nothing else, as three integer digits;
 // one that would round up to 360 is written as 0.
-char* put_angle(char* p, double deg, int decimals)
+template <int decimals>
+char* put_angle(char* p, double deg)
 {
     if (!(deg >= 0 && deg < 360))
         return nullptr;
-    return put_fixed(p, deg >= 360 - 0.5 * std::pow(10.0, -decimals) ? 0.0 : deg, 3, decimals);
+    static const double round_up_from = 360 - 0.5 * std::pow(10.0, -decimals);
+    return put_fixed<3, decimals>(p, deg >= round_up_from ? 0.0 : deg);
 }
 
 // A whole number in [0, 10^digits), zero-padded.
-char* put_int(char* p, long v, int digits)
+template <int digits>
+char* put_int(char* p, long v)
 {
-    if (!p || v < 0 || v >= std::lround(std::pow(10.0, digits)))
+    if (!p || v < 0 || static_cast<unsigned long long>(v) >= ten_to_int(digits))
         return nullptr;
-    for (int i = digits - 1; i >= 0; --i, v /= 10)
-        p[i] = char('0' + v % 10);
+    put_digits<digits>(p, std::uint32_t(v));
     return p + digits;
 }
 
@@ -162,14 +256,14 @@ bool append_record(std::string& out, const record_values& v)
         return false;
     const long hms = v.second / 3600 * 10000L + v.second / 60 % 60 * 100 + v.second % 60;
     char line[record_bytes];
-    char* p = put_char(put_int(line, v.ymd, 8), ' ');
-    p = put_char(put_int(p, hms, 6), ' ');
-    p = put_char(put_fixed(p, v.jd_utc, 7, 6), ' ');
-    p = put_char(put_fixed(p, v.moon.R_km, 6, 3), ' ');
-    p = put_char(put_signed(p, v.moon.El_deg, 2, 8), ' ');
-    p = put_char(put_angle(p, v.moon.Az_deg, 5), ' ');
-    p = put_char(put_fixed(p, v.moon.FI, 1, 6), ' ');
-    p = put_char(put_angle(p, v.moon.LG_deg, 6), '\n');
+    char* p = put_char(put_int<8>(line, v.ymd), ' ');
+    p = put_char(put_int<6>(p, hms), ' ');
+    p = put_char(put_fixed<7, 6>(p, v.jd_utc), ' ');
+    p = put_char(put_fixed<6, 3>(p, v.moon.R_km), ' ');
+    p = put_char(put_signed<2, 8>(p, v.moon.El_deg), ' ');
+    p = put_char(put_angle<5>(p, v.moon.Az_deg), ' ');
+    p = put_char(put_fixed<1, 6>(p, v.moon.FI), ' ');
+    p = put_char(put_angle<6>(p, v.moon.LG_deg), '\n');
     if (!p)
         return false;
     out.append(line, p);
@@ -219,7 +313,7 @@ int blocks_in_year(int year)
 
 slow_terms half_day_terms(const year_request& req, long mjd, int half)
 {
-    const instant t = local_instant(mjd, half * 43200, req.utc_offset_s);
+    const instant t = local_day(mjd, req.utc_offset_s).at(half * 43200);
     return make_slow_terms(t.tt1, t.tt2);
 }
 
@@ -230,13 +324,14 @@ bool append_records(std::string& out, const year_request& req, const site& where
     const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;
     if (first >= to_s)
         return true;
-    const instant start = local_instant(mjd, from_s, req.utc_offset_s);
-    const instant end = local_instant(mjd, to_s, req.utc_offset_s);
+    local_day day(mjd, req.utc_offset_s);
+    const instant start = day.at(from_s);
+    const instant end = day.at(to_s);
     const double span = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
     const hour_frame frame =
         make_frame(interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1, start.tt2, span);
     for (int s = first; s < to_s; s += req.step_s) {
-        const instant t = local_instant(mjd, s, req.utc_offset_s);
+        const instant t = day.at(s);
         if (!append_record(out, values_of(d, s, t, observe(frame, where, t))))
             return false;
     }
@@ -270,22 +365,32 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     for_each_index(long(halves.size()), threads,
                    [&](long i) { halves[std::size_t(i)] = half_day_terms(req, first_mjd + i / 2, int(i % 2)); });
 
-    const long hour_bytes = long((3600 + req.step_s - 1) / req.step_s) * record_bytes;
+    // A unit of work is a run of hours of about 1440 records (one hour at
+    // steps up to 2 s, a date at 60 s and longer), so that the hand-off to
+    // the writer, two futex wake-ups, is a small share of what a unit
+    // costs (about 0.6 ms at 60 s).
+    const long hour_records = (3600 + req.step_s - 1) / req.step_s;
+    const long hours_per_unit = std::clamp(1440 / hour_records, 1L, 24L);
+    const long unit_bytes = hours_per_unit * hour_records * record_bytes;
+    const long units = (total + hours_per_unit - 1) / hours_per_unit;
     auto compute = [&](long unit, std::string& text) {
-        const long date = unit / 24;
-        text.reserve(std::size_t(hour_bytes));
-        const bool fits =
-            append_hour(text, req, where, first_mjd + date, int(unit % 24), &halves[2 * std::size_t(date)]);
-        return fits ? 0 : ERANGE;  // a value did not fit its field
+        text.reserve(std::size_t(unit_bytes));
+        const long end = std::min(total, (unit + 1) * hours_per_unit);
+        for (long hour = unit * hours_per_unit; hour < end; ++hour) {
+            const long date = hour / 24;
+            if (!append_hour(text, req, where, first_mjd + date, int(hour % 24), &halves[2 * std::size_t(date)]))
+                return ERANGE;  // a value did not fit its field
+        }
+        return 0;
     };
     auto write = [&](const std::string& text, long unit) {
         const int e = file_output::write_all(fd, text);
         if (progress && !e)
-            progress(unit + 1, total);
+            progress(std::min(total, (unit + 1) * hours_per_unit), total);
         return e;
     };
-    const long in_flight = std::min(2L * threads, std::max(1L, bytes_in_flight / hour_bytes));
-    return run_ordered(total, threads, in_flight, compute, write);
+    const long in_flight = std::min(2L * threads, std::max(1L, bytes_in_flight / unit_bytes));
+    return run_ordered(units, threads, in_flight, compute, write);
 }
 
 }  // namespace moongen

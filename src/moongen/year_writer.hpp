@@ -74,12 +74,14 @@ bool append_date(std::string& out, const year_request& req, const site& where, i
 int blocks_in_year(int year);
 
 // Writes the year's file content to fd, in order, computing on up to
-// `threads` worker threads and holding at most 16 MiB of records in memory
+// `threads` worker threads and holding at most 8 MiB of records computed and not yet written (in
+// reused buffers of at most 16 MiB and a run of hours) in memory
 // whatever the step and thread count. progress(done, total) is called from
-// this thread after each hour written. Returns 0 or the errno of the write
-// that failed (ENOMEM: out of memory; ERANGE: a value did not fit its
-// field, and nothing of its hour was written), and the number of threads
-// that ran.
+// this thread with the hours written of all, after each run of hours that
+// is written at once (an hour at steps up to 15 s). Returns 0 or the errno
+// of the write that failed (ENOMEM: out of memory; ERANGE: a value did not
+// fit its field, and nothing of its run of hours was written), and the
+// number of threads that ran.
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
                            const std::function<void(long, long)>& progress);
 

@@ -6,18 +6,19 @@
 #include "exit_status.hpp"
 #include "full_write.hpp"
 #include "moon_days.hpp"
+#include "output_path.hpp"
 #include "plot_args.hpp"
 #include "plot_points.hpp"
+#include "png_picture.hpp"
 #include "svg_plot.hpp"
 #include "version.hpp"
+#include "year_file_hint.hpp"
 #include "year_header.hpp"
 #include "year_points.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -134,20 +135,6 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     return {};
 }
 
-// Writes text to path whole: under a temporary name in the same
-// directory, renamed into place only once it is all on disk. Returns 0
-// or the errno.
-int write_whole(const std::string& path, const std::string& text)
-{
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    file_output::pending_file file;
-    if (int e = file_output::open_pending(parent.empty() ? "." : parent.string(), file))
-        return e;
-    if (int e = file_output::write_all(file.fd, text))
-        return e;
-    return file_output::commit_pending(file, path);
-}
-
 // Writes text to standard output whole: 0, or 1 after saying why not.
 int put_out(const std::string& text)
 {
@@ -172,10 +159,18 @@ int main(int argc, char** argv)
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, path, in);
     if (!why.empty())
-        return fail(path + ": " + why, cli::exit_failed);
+        return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);
-    const int e = write_whole(opts.output, svg);
-    return e ? fail(opts.output + ": " + std::strerror(e), 1) : 0;
+    std::string picture;
+    if (opts.format == moonplot::picture_format::png) {
+        const std::string bad_png = moonplot::render_png(svg, picture);
+        if (!bad_png.empty())
+            return fail(opts.output + ": " + bad_png, 1);
+    }
+    // A killed run leaves no hidden temporary behind (SIGKILL aside).
+    file_output::remove_temporaries_on_signals();
+    const int e = file_output::write_output(opts.output, "moonplot", picture.empty() ? svg : picture);
+    return e ? fail(opts.output + ": " + file_output::reason(e), 1) : 0;
 }

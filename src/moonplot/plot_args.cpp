@@ -21,18 +21,48 @@ std::string read_plot_date(const std::vector<const char*>& numbers, plot_options
     return bad;
 }
 
+// The extension of the last part of a path, lower-cased, without its dot:
+// "" when it has none (a leading dot starts a hidden name, not one).
+std::string extension_of(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return ext;
+}
+
+// The format that the output's name asks for; a refusal for any other.
+std::string read_format(plot_options& opts)
+{
+    const std::string ext = extension_of(opts.output);
+    if (ext == "png")
+        opts.format = picture_format::png;
+    else if (ext == "svg" || ext.empty())
+        opts.format = picture_format::svg;
+    else
+        return "-o " + cli::shown(opts.output.c_str()) + ": the picture is written as .svg or .png, not ." + ext;
+    return {};
+}
+
 }  // namespace
 
 std::string usage()
 {
-    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg] YEAR MONTH DAY\n"
-           "Draws the Moon's elevation through one date, with the horizon, every rise and setting,\n"
-           "the culmination and the meridian transit, as SVG, from DIR/Moon/moonYYYY.dat.\n"
+    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n"
+           "Draws the Moon's elevation through one date, with the horizon, every rise and\n"
+           "setting, the culmination and the meridian transit, as SVG (or PNG), from\n"
+           "DIR/Moon/moonYYYY.dat.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   the date and times in this IANA time zone, summer time included\n"
            "              (default: the file's own fixed offset)\n"
            "  --night     the night that begins on the date: noon to noon\n"
-           "  -o FILE     write the picture to FILE, complete or not at all (default: standard output)\n"
+           "  -o FILE     write the picture to FILE, complete or not at all (default: standard output);\n"
+           "              PNG when FILE ends in .png, SVG for .svg or no extension (/dev/stdout)\n"
            "  --help, --version\n";
 }
 
@@ -58,7 +88,7 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
             if (!value || !*value)
                 return "-o needs a file";
             opts.output = value;
-            return "";
+            return read_format(opts);
         });
     if (!bad.empty() || opts.help || opts.version)
         return bad;

@@ -12,8 +12,11 @@
 
 namespace moonplot {
 
+enum class picture_format { svg, png };
+
 struct plot_options : cli::reader_options {
-    std::string output;  // the SVG file; empty for standard output
+    std::string output;  // the picture's file; empty for standard output
+    picture_format format = picture_format::svg;  // from the output's extension
     bool night = false;  // noon of the date to noon of the next, not the date
     std::string tz_name; // --tz, as given
     std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset
@@ -22,7 +25,9 @@ struct plot_options : cli::reader_options {
 
 // Parses argv[1] to argv[argc - 1] into opts. Returns an empty string, or
 // one line saying what is wrong. On success the date exists, unless help
-// or version was asked for.
+// or version was asked for. An output name ending in ".png" asks for PNG;
+// one ending in ".svg", or without an extension (/dev/stdout), for SVG;
+// any other extension is refused.
 std::string parse_args(int argc, const char* const* argv, plot_options& opts);
 
 std::string usage();

@@ -80,8 +80,8 @@ std::string degrees(double v, int decimals)
     return date_view::degrees_text(v, decimals, "\u00b0", true);
 }
 
-// The elevation range: the samples inside the span, the events and the
-// horizon, with some room, on a grid of 5, 10, 15 or 30 degrees, with room
+// The elevation range: the samples inside the span and the horizon, with
+// some room, on a grid of 5, 10, 15 or 30 degrees, with room
 // for the labels below the horizon and above the highest point. A date
 // whose Moon stays low gets a low range, not -90 to +90.
 frame frame_for(const plot_input& in)
@@ -90,15 +90,13 @@ frame frame_for(const plot_input& in)
     f.start = in.start;
     f.end = in.end;
     double lo = 0, hi = 0;
+    // The samples of the span itself (the events lie within the 5 degrees
+    // of room: a peak between samples stands a fraction of a degree above
+    // them at most).
     for (const almanac::point& s : in.samples)
-        if (s.t >= in.start && s.t <= in.end) {
+        if (s.t >= in.start && s.t < in.end) {
             lo = std::min(lo, s.el);
             hi = std::max(hi, s.el);
-        }
-    for (const almanac::event& e : in.events)
-        if (e.what == almanac::kind::culmination || e.what == almanac::kind::transit) {
-            lo = std::min(lo, e.value);
-            hi = std::max(hi, e.value);
         }
     lo = std::max(lo, -90.0);
     hi = std::min(hi, 90.0);

@@ -25,8 +25,12 @@ const char* usage()
 }  // namespace
 
 // Given no argument, runs the query on standard input; given --help or
-// --version alone, prints the usage or the version. Returns the exit status
-// (0, 1 when standard output fails, 2 for any other argument). The date
+// --version alone, prints the usage or the version. Returns the exit status:
+// for a query run_query's (0; 1 for a year-file problem or a failed write;
+// 2 for bad input); for --help or --version 0, or 1 when standard output
+// fails; 2 for any other argument. SIGPIPE keeps its default action, so a
+// reader that goes away (moonrise | head -n 1) ends moonrise by that
+// signal, as it ends any filter. The date
 // comes on standard input, so anything else (a date given as arguments,
 // most likely) is refused rather than ignored, which would leave moonrise
 // waiting on the terminal.

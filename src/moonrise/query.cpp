@@ -3,6 +3,7 @@
 #include "calendar.hpp"
 #include "exit_status.hpp"
 #include "line_output.hpp"
+#include "year_file_hint.hpp"
 #include "year_table.hpp"
 
 #include <cctype>
@@ -108,7 +109,8 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year
 
     const opened_file opened = open(filepath);
     if (!opened.stream)
-        return fail(err, cli::exit_failed, filepath, year_file::open_failure(opened.error));
+        return fail(err, cli::exit_failed, filepath,
+                    cli::with_missing_file_hint(year_file::open_failure(opened.error), year, ""));
     std::istream& file = *opened.stream;
     year_file::year_table table{};
     if (!(why = year_file::read_header(file, table)).empty())

@@ -7,6 +7,7 @@
 #include "table_format.hpp"
 #include "table_rows.hpp"
 #include "version.hpp"
+#include "year_file_hint.hpp"
 
 #include <csignal>
 #include <iostream>
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
     std::string path;
     const std::string why = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table, path);
     if (!why.empty())
-        return fail(path + ": " + why, cli::exit_failed);
+        return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
     if (opts.events || opts.tsv) {
         // The table itself says what it cannot decide; these forms say it here.
         if (!table.undecided.empty())

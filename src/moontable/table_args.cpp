@@ -10,9 +10,9 @@ namespace moontable {
 std::string usage()
 {
     return "usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events] YEAR [MONTH]\n"
-           "Prints the Moon's rises, culminations, meridian transits and sets for every date of\n"
-           "MONTH (1 to 12), or of the whole YEAR (0 to 9999), from DIR/Moon/moonYYYY.dat,\n"
-           "interpolated between the samples.\n"
+           "Prints the Moon's rises, culminations, meridian transits and sets for every\n"
+           "date of MONTH (1 to 12), or of the whole YEAR (0 to 9999), from\n"
+           "DIR/Moon/moonYYYY.dat, interpolated between the samples.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   dates and times in this IANA time zone, summer time included\n"
            "              (default: the file's own fixed offset)\n"

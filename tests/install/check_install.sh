@@ -4,8 +4,8 @@
 # and nothing outside the prefix; --version as CMake's project() says; the
 # installed programs, run from another working directory, writing and
 # answering exactly as the build tree's; `man` finding each page from PATH
-# and rendering it without a warning; the bash completion offering
-# moongen's options, the same as `moongen --help` lists; each page listing
+# and rendering it without a warning; each program's bash completion
+# offering its options, the same as its --help lists; each page listing
 # the messages that the programs write; and every
 # transcript that the installed README and man pages show, replayed word
 # for word.
@@ -27,11 +27,27 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The install itself, as a packager runs it.
+# The install itself, as `cmake --install` runs it, but with a manifest of
+# its own: cmake --install writes BUILD_DIR/install_manifest.txt, which the
+# README's uninstall recipe reads, so the build tree's install script is
+# run from a copy that writes the manifest under $tmp instead. The user's
+# manifest, or its absence, must be as the user's last install left it.
 prefix=/opt/moonrise
-DESTDIR="$tmp/root" cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" ||
+manifest=$build/install_manifest.txt
+if [ -e "$manifest" ]; then cp -p "$manifest" "$tmp/user_manifest"; fi
+sed "s|file(WRITE \"[^\"]*/\${CMAKE_INSTALL_MANIFEST}\"|file(WRITE \"$tmp/\${CMAKE_INSTALL_MANIFEST}\"|" \
+  "$build/cmake_install.cmake" >"$tmp/cmake_install.cmake"
+grep -qF "file(WRITE \"$tmp/" "$tmp/cmake_install.cmake" ||
+  { echo "check_install: $build/cmake_install.cmake writes its manifest elsewhere than expected" >&2; exit 1; }
+DESTDIR="$tmp/root" cmake -DCMAKE_INSTALL_PREFIX="$prefix" -P "$tmp/cmake_install.cmake" >"$tmp/install.log" ||
   { cat "$tmp/install.log" >&2; exit 1; }
 root=$tmp/root$prefix
+[ -s "$tmp/install_manifest.txt" ] || fail "the install wrote no manifest of its own"
+if [ -e "$tmp/user_manifest" ]; then
+  cmp -s "$tmp/user_manifest" "$manifest" || fail "the install test changed $manifest"
+else
+  [ ! -e "$manifest" ] || fail "the install test wrote $manifest"
+fi
 
 expected=(share/bash-completion/completions/moongen
   share/doc/moonrise/README.md share/doc/moonrise/copyright share/doc/moonrise/changelog.gz)
@@ -154,28 +170,65 @@ echo "not a year file" >"$diag/junk/Moon/moon2026.dat"
 (cd "$diag/other" && PATH="$root/bin:/usr/bin:/bin" moongen --step 43200 2026 2>/dev/null) || fail "moongen --step 43200 2026 failed"
 says moongen "$diag/other" "" moongen --step 86400 2026
 says moongen "$diag/junk" "" moongen 2026
+says moongen "$diag/other" "" moongen --step 86400 2027
+says moongen "$diag/none" "" moongen --tz Mars/Olympus 2026
+says moongen "$diag/none" "" moongen --tz Asia/Tokyo --utc-offset +09:00 2026
+says moongen "$diag/none" "" moongen --tz Europe/Moscow 2011
+says moongen "$diag/none" "" moongen --tz Pacific/Apia 2010 2012
+for page in moontable moonplot; do
+  says $page "$diag/none" "" $page 2026 $([ $page = moonplot ] && echo 1 1)
+  says $page "$diag/none" "" $page --dir obs 2026 $([ $page = moonplot ] && echo 1 1)
+done
 msg=$(PATH="$root/bin:/usr/bin:/bin" moongen --version 2>&1 >/dev/full) || true
 MANWIDTH=200 man -l "$root/share/man/man1/moongen.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
   fail "moongen.1 does not list the message '$msg' (standard output on /dev/full)"
 
-# The completion offers exactly the options that moongen --help lists, and
-# completes one of them from its prefix.
-completion=$root/share/bash-completion/completions/moongen
-options_of_help=$("$root/bin/moongen" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
-options_completed=$(bash -c 'source "$1"; COMP_WORDS=(moongen --); COMP_CWORD=1; _moongen
-  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" | sort -u)
-[ "$options_of_help" = "$options_completed" ] ||
-  fail "the completion offers $(echo $options_completed), moongen --help lists $(echo $options_of_help)"
-got=$(bash -c 'source "$1"; COMP_WORDS=(moongen --step 60 --thr); COMP_CWORD=3; _moongen
-  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
-[ "$got" = "--threads" ] || fail "completing '--thr' gives '$got', not --threads"
-mkdir -p "$tmp/dirs/observatory"
-got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir obs); COMP_CWORD=2; _moongen
-  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
-[ "$got" = "observatory" ] || fail "completing '--dir obs' gives '$got', not the directory observatory"
-got=$(cd "$tmp/dirs" && bash -c 'source "$1"; COMP_WORDS=(moongen --dir = obs); COMP_CWORD=3; _moongen
-  printf "%s\n" "${COMPREPLY[@]}"' _ "$completion")
-[ "$got" = "observatory" ] || fail "completing '--dir=obs' gives '$got', not the directory observatory"
+# Each program's bash completion: installed, offering exactly the options
+# that its --help lists (the lines that start with "  -"), completing one
+# from its prefix, and completing what an option takes: directories after
+# --dir (also as --dir=), zone names after --tz, SVG files after -o, and
+# nothing for numbers.
+# completes PROGRAM DIR WORD...: in DIR, what the completion offers for the
+# last WORD of the command line "PROGRAM WORD...", one a line, sorted.
+completes() {
+  local prog=$1 dir=$2
+  shift 2
+  (cd "$dir" && bash -c 'source "$1"; prog=$2; shift 2; COMP_WORDS=("$prog" "$@"); COMP_CWORD=$#; "_$prog"
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$root/share/bash-completion/completions/$prog" "$prog" "$@") | sort
+}
+# expect_completion WANT PROGRAM WORD...: the completion in $tmp/dirs.
+expect_completion() {
+  local want=$1 got
+  shift
+  got=$(completes "$1" "$tmp/dirs" "${@:2}")
+  [ "$got" = "$want" ] || fail "completing '$*' gives '$(echo $got)', not '$(echo $want)'"
+}
+mkdir -p "$tmp/dirs/observatory" "$tmp/dirs/pictures"
+: >"$tmp/dirs/pic.svg"
+: >"$tmp/dirs/pic.txt"
+for prog in "${pages[@]}"; do
+  [ -f "$root/share/bash-completion/completions/$prog" ] || { fail "no bash completion for $prog"; continue; }
+  options_of_help=$("$root/bin/$prog" --help | grep -E '^  -' | sed -E 's/^  //; s/  .*//; s/, /\n/g' |
+    sed -E 's/ .*//' | sort -u)
+  options_completed=$(completes "$prog" "$tmp" -)
+  [ -n "$options_of_help" ] && [ "$options_of_help" = "$options_completed" ] ||
+    fail "the completion offers $(echo $options_completed), $prog --help lists $(echo $options_of_help)"
+done
+expect_completion --threads moongen --step 60 --thr
+expect_completion --version moonrise --v
+expect_completion "" moonrise 2026
+expect_completion --tsv moontable --ts
+expect_completion "" moontable 2026
+for prog in moongen moontable moonplot; do
+  expect_completion observatory "$prog" --dir obs
+  expect_completion observatory "$prog" --dir = obs
+done
+expect_completion "" moongen --lat 5
+expect_completion Australia/Sydney moongen --tz Australia/Syd
+expect_completion Australia/Sydney moongen --tz = Australia/Syd
+expect_completion Australia/ moongen --tz Australi
+expect_completion "" moongen --tz pos
+expect_completion "$(printf 'pic.svg\npictures')" moonplot 2026 12 22 -o pic
 
 # Every transcript that the installed README and man pages show (each
 # "$ " command followed by what it prints; in the README, the ```console

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# moongen's benchmark: builds this tree and the base commit it is compared
+# with (BASE, main's ef4c989 unless given) in Release, installs Astronomy
+# Engine from npm into the build directory, and writes the moongen section
+# of docs/performance.md (bench/moongen.py). bench/run.sh is the query's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+base=${BASE:-ef4c989}
+out=build-bench-moongen
+bash scripts/deps.sh nodejs
+command -v npm >/dev/null || bash scripts/deps.sh npm
+cmake -S . -B $out/new -DCMAKE_BUILD_TYPE=Release -DMOONRISE_TESTS=OFF >/dev/null
+cmake --build $out/new -j 4 --target moongen >/dev/null
+rm -rf $out/base-src && mkdir -p $out/base-src
+git archive "$base" | tar -x -C $out/base-src
+cmake -S $out/base-src -B $out/base -DCMAKE_BUILD_TYPE=Release -DMOONRISE_TESTS=OFF >/dev/null
+cmake --build $out/base -j 4 --target moongen >/dev/null
+[ -d $out/node/node_modules/astronomy-engine ] ||
+  npm install --prefix $out/node --no-audit --no-fund --silent astronomy-engine >/dev/null
+/usr/bin/python3 bench/moongen.py $out/new/moongen $out/base/moongen "$base" $out/node docs/performance.md

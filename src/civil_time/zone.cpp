@@ -1,0 +1,77 @@
+#include "zone.hpp"
+
+#include <date/tz.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+namespace civil_time {
+
+zone_lookup find_zone(const std::string& name)
+{
+    // The library reports an unknown name and an unreadable database by
+    // exceptions; they end here.
+    try {
+        date::get_tzdb();  // loads the database once, or says why it cannot
+        try {
+            return {date::locate_zone(name), {}};
+        } catch (const std::exception&) {
+            return {nullptr, "unknown time zone"};
+        }
+    } catch (const std::exception& e) {
+        return {nullptr, std::string("cannot read the time zone database: ") + e.what()};
+    }
+}
+
+standard_offset standard_offset_in(const date::time_zone& zone, int year)
+{
+    using namespace std::chrono;
+    // The file's dates run from local midnight opening 31 December of the
+    // year before to local midnight closing 31 December of the year.
+    const date::sys_seconds first_local{date::sys_days{date::year{year - 1} / date::December / 31}};
+    const date::sys_seconds end_local{date::sys_days{date::year{year + 1} / date::January / 1}};
+    standard_offset r{standard_status::no_standard, 0, 0};
+    // The database marks a period as saving time or not, without the
+    // amount: under saving time the standard offset is the last standard
+    // period's, moved by any jump from one saving period to the next (as
+    // Pacific/Apia crossed the date line during its summer of 2011). The
+    // walk starts two years early so that a standard period is seen first.
+    std::optional<seconds> standard, last_saving;
+    for (date::sys_seconds t = first_local - date::days{731}; t < end_local + date::days{1};) {
+        const date::sys_info info = zone.get_info(t);
+        const bool saving = info.save != minutes{0};
+        if (!saving)
+            standard = info.offset;
+        else if (standard && last_saving && info.offset != *last_saving)
+            *standard += info.offset - *last_saving;
+        last_saving = saving ? std::optional<seconds>(info.offset) : std::nullopt;
+        // The period's local span against the file's dates.
+        const bool touches = info.begin + info.offset < end_local && info.end + info.offset > first_local;
+        if (touches && standard) {
+            const std::int32_t s = std::int32_t(standard->count());
+            if (r.status == standard_status::no_standard)
+                r = {standard_status::ok, s, 0};
+            else if (s != r.offset_s)
+                return {standard_status::changed, r.offset_s, s};
+        }
+        t = info.end;
+    }
+    return r;
+}
+
+std::string utc_offset_text(std::int32_t offset_s)
+{
+    const std::int32_t a = std::abs(offset_s);
+    char buf[32];
+    if (a % 60)
+        std::snprintf(buf, sizeof buf, "UTC%c%02d:%02d:%02d", offset_s < 0 ? '-' : '+', int(a / 3600),
+                      int(a / 60 % 60), int(a % 60));
+    else
+        std::snprintf(buf, sizeof buf, "UTC%c%02d:%02d", offset_s < 0 ? '-' : '+', int(a / 3600), int(a / 60 % 60));
+    return buf;
+}
+
+}  // namespace civil_time

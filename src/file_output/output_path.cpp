@@ -1,0 +1,138 @@
+#include "output_path.hpp"
+
+#include "atomic_file.hpp"
+#include "full_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+namespace file_output {
+namespace {
+
+constexpr int max_links = 40;  // as the kernel allows in one path
+
+// The target of the symlink at path, relative to the link's directory.
+int follow_link(std::string& path)
+{
+    std::vector<char> buf(PATH_MAX);
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0)
+        return errno;
+    if (std::size_t(n) >= buf.size())
+        return ENAMETOOLONG;
+    const std::string to(buf.data(), std::size_t(n));
+    const std::string::size_type slash = path.rfind('/');
+    path = (!to.empty() && to.front() == '/') || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    return 0;
+}
+
+bool is_standard_output(const struct stat& st)
+{
+    struct stat out;
+    return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+}
+
+// Writes bytes to a stream that exists: standard output when path is
+// another name of it (/dev/stdout, even on a socket or a regular file),
+// else a device or a FIFO opened by its name.
+int write_stream(const std::string& path, const struct stat& st, const std::string& bytes)
+{
+    if (is_standard_output(st))
+        return write_all(STDOUT_FILENO, bytes);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int e = write_all(fd, bytes);
+    if (::close(fd) != 0 && !e)
+        e = errno;
+    return e;
+}
+
+}  // namespace
+
+std::string directory_of(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int resolve_output(const std::string& path, output_target& target)
+{
+    target = output_target{};
+    target.path = path;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(target.path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            // A new name: its directory must be there.
+            struct stat dir;
+            if (::stat(directory_of(target.path).c_str(), &dir) != 0)
+                return errno;
+            return S_ISDIR(dir.st_mode) ? 0 : ENOTDIR;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (links == max_links)
+                return ELOOP;
+            if (int e = follow_link(target.path))
+                return e;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (S_ISBLK(st.st_mode))
+            return not_a_regular_file;
+        target.kind = S_ISREG(st.st_mode) ? output_kind::regular : output_kind::stream;
+        target.mode = st.st_mode & 07777;
+        target.uid = st.st_uid;
+        target.gid = st.st_gid;
+        return 0;
+    }
+}
+
+int adopt_mode(int fd, const output_target& target)
+{
+    if (target.kind != output_kind::regular)
+        return 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    // The owner where the system allows it (root may give a file away);
+    // when it cannot be kept, neither are the set-ID bits.
+    mode_t mode = target.mode;
+    if ((st.st_uid != target.uid || st.st_gid != target.gid) && ::fchown(fd, target.uid, target.gid) != 0)
+        mode &= 0777;
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+int write_output(const std::string& path, const std::string& program, const std::string& bytes)
+{
+    // Through the kernel's own lookup first: /dev/stdout and its kin are
+    // links that name a descriptor, not a path to follow by hand.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISBLK(st.st_mode) &&
+        (!S_ISREG(st.st_mode) || is_standard_output(st)))
+        return write_stream(path, st, bytes);
+    output_target target;
+    if (int e = resolve_output(path, target))
+        return e;
+    if (target.kind == output_kind::stream)  // it became one since
+        return ::stat(target.path.c_str(), &st) == 0 ? write_stream(target.path, st, bytes) : errno;
+    pending_file file;
+    if (int e = open_pending(directory_of(target.path), program, file))
+        return e;
+    if (int e = adopt_mode(file.fd, target))
+        return e;
+    if (int e = write_all(file.fd, bytes))
+        return e;
+    return commit_pending(file, target.path);
+}
+
+}  // namespace file_output

@@ -1,0 +1,145 @@
+#include "moon_dir.hpp"
+
+#include "atomic_file.hpp"
+#include "year_header.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace moongen {
+namespace {
+
+// The year of a file name "moonYYYY.dat", or -1.
+int year_of_name(const std::string& name)
+{
+    if (name.size() != 12 || name.compare(0, 4, "moon") != 0 || name.compare(8, 4, ".dat") != 0)
+        return -1;
+    int year = 0;
+    for (std::size_t i = 4; i < 8; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        year = year * 10 + (name[i] - '0');
+    }
+    return year;
+}
+
+// Whether a and b write the same observer, step and offset clauses.
+bool alike(const year_request& a, const year_request& b)
+{
+    return header_difference(header_line(a), b).empty();
+}
+
+// "observer, step and offset", "lon, height and step": the settings taken.
+std::string listed(const std::vector<const char*>& words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    return text;
+}
+
+}  // namespace
+
+std::optional<year_request> request_in_header(const std::string& header)
+{
+    const year_file::year_header h = year_file::parse_header(header);
+    if (!h.where || !h.step_s || !h.utc_offset_min)
+        return std::nullopt;
+    return year_request{{h.where->lat_deg, h.where->lon_deg, h.where->height_m}, *h.step_s, *h.utc_offset_min * 60};
+}
+
+int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files, std::string& where)
+{
+    files.clear();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(moon_dir, ec);
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return 0;  // nothing there yet; writing says why when it cannot make the directory
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (const int year = year_of_name(name); year >= 0)
+            files.push_back({moon_dir + "/" + name, year, std::nullopt});
+    }
+    if (ec)
+        return where = moon_dir, ec.value();
+    std::sort(files.begin(), files.end(),
+              [](const dir_year_file& a, const dir_year_file& b) { return a.year < b.year; });
+    for (dir_year_file& f : files) {
+        std::string header;
+        if (const int e = file_output::read_first_line(f.path, header))
+            return where = f.path, e;
+        f.made_for = request_in_header(header);
+    }
+    return 0;
+}
+
+std::string take_remembered(const std::vector<dir_year_file>& files, gen_options& opts)
+{
+    const dir_year_file* first = nullptr;
+    for (const dir_year_file& f : files) {
+        if (!f.made_for)
+            continue;
+        if (!first)
+            first = &f;
+        else if (!alike(*f.made_for, *first->made_for))
+            return "";  // a mixed directory: nothing is taken, and the check says what differs
+    }
+    if (!first)
+        return "";
+    const year_request& theirs = *first->made_for;
+    year_request& req = opts.req;
+    const year_request before = req;
+    const given_settings& g = opts.given;
+    std::vector<const char*> taken;
+    auto take = [&](bool given, auto& ours, const auto& value, const char* word) {
+        if (!given) {
+            ours = value;
+            taken.push_back(word);
+        }
+    };
+    if (!g.lat && !g.lon && !g.height) {
+        take(false, req.where, theirs.where, "observer");
+    } else {
+        take(g.lat, req.where.lat_deg, theirs.where.lat_deg, "lat");
+        take(g.lon, req.where.lon_deg, theirs.where.lon_deg, "lon");
+        take(g.height, req.where.height_m, theirs.where.height_m, "height");
+    }
+    take(g.step, req.step_s, theirs.step_s, "step");
+    take(g.utc_offset, req.utc_offset_s, theirs.utc_offset_s, "offset");
+    // Said only when it changes the file: a directory of files made with
+    // the defaults is extended as before, without a word.
+    return alike(before, req) ? "" : listed(taken) + " from " + first->path;
+}
+
+std::string disagreement(const std::vector<dir_year_file>& files, const gen_options& opts)
+{
+    for (const dir_year_file& f : files) {
+        const bool written_now = std::find(opts.years.begin(), opts.years.end(), f.year) != opts.years.end();
+        if (written_now || !f.made_for || alike(*f.made_for, opts.req))
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "moon%04d.dat", opts.years.front());
+        return f.path + ": " + header_difference(header_line(*f.made_for), opts.req) + "; --force writes " + name +
+               " beside it anyway";
+    }
+    return "";
+}
+
+int settle_with_moon_dir(gen_options& opts, std::string& error)
+{
+    std::vector<dir_year_file> files;
+    std::string where;
+    if (const int e = read_year_files(opts.dir + "/Moon", files, where))
+        return error = where + ": " + file_output::reason(e), 1;
+    if (std::string note = take_remembered(files, opts); !note.empty())
+        opts.notes.push_back(note);
+    if (opts.force)
+        return 0;
+    error = disagreement(files, opts);
+    return error.empty() ? 0 : 1;
+}
+
+}  // namespace moongen

@@ -1,0 +1,48 @@
+// The year files already in a Moon/ directory and what they were made for,
+// so that a directory keeps one observer, step and offset: moongen takes
+// from them the settings that its command line does not give, and adds no
+// year made otherwise.
+#pragma once
+
+#include "moongen_args.hpp"
+#include "year_writer.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moongen {
+
+// The observer, step and offset that a year file's header line names, or
+// nullopt when it does not name all three (a file that moongen did not
+// write).
+std::optional<year_request> request_in_header(const std::string& header);
+
+struct dir_year_file {
+    std::string path;  // as messages show it: "./Moon/moon2026.dat"
+    int year;
+    std::optional<year_request> made_for;
+};
+
+// Reads the header of every moonYYYY.dat in moon_dir, in year order; a
+// missing moon_dir holds none. Returns 0, or the errno with the path it
+// concerns in `where`.
+int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files, std::string& where);
+
+// Gives opts.req, for each setting that opts.given lacks, the value of the
+// files made by moongen when they all agree, and returns the note that says
+// so ("observer, step and offset from ./Moon/moon2026.dat") when that
+// changes what is written; else "".
+std::string take_remembered(const std::vector<dir_year_file>& files, gen_options& opts);
+
+// Why opts.req may not be written beside the files of other years than
+// those it writes: "" when each of them made by moongen was made alike,
+// else the line naming the first that differs and how.
+std::string disagreement(const std::vector<dir_year_file>& files, const gen_options& opts);
+
+// The three steps above on opts.dir's Moon/, the note going to
+// opts.notes; --force skips the last. Returns 0, or 1 with the message in
+// error.
+int settle_with_moon_dir(gen_options& opts, std::string& error);
+
+}  // namespace moongen

@@ -1,0 +1,222 @@
+// moongen end to end: a directory remembers its place, and --tz.
+#include "run_tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+run_result moongen(const temp_dir& dir, const std::vector<std::string>& args)
+{
+    return run(MOONGEN_BIN, args, dir.path, "");
+}
+
+const std::string tokyo = "lat +35.680000 lon +139.770000 deg height 40.0 m (WGS84)";
+const std::vector<std::string> at_tokyo = {"--lat", "35.68", "--lon", "139.77", "--height", "40", "--utc-offset",
+                                           "+09:00", "--step", "86400"};
+
+std::string wrote(const std::string& path, int days, const std::string& place, int step, const std::string& offset)
+{
+    return "moongen: wrote " + path + ": " + std::to_string(days) + " days of " + std::to_string(86400 / step) +
+           " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + "\n";
+}
+
+std::string header_of(const fs::path& file)
+{
+    const std::string text = slurp(file);
+    return text.substr(0, text.find('\n'));
+}
+
+// A directory of Tokyo files at one sample a day, for 2026.
+void make_tokyo(const temp_dir& dir, const std::string& sub = ".")
+{
+    std::vector<std::string> args = {"--dir", sub};
+    args.insert(args.end(), at_tokyo.begin(), at_tokyo.end());
+    args.push_back("2026");
+    fs::create_directories(dir.path / sub);
+    ASSERT_EQ(moongen(dir, args).status, 0);
+}
+
+TEST(moongen_remembers, a_year_beside_the_others_is_made_alike)
+{
+    temp_dir dir;
+    make_tokyo(dir, "tokyo");
+    const run_result r = moongen(dir, {"--dir", "tokyo", "2027", "2028"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: observer, step and offset from tokyo/Moon/moon2026.dat\n" +
+                         wrote("tokyo/Moon/moon2027.dat", 366, tokyo, 86400, "+09:00") +
+                         wrote("tokyo/Moon/moon2028.dat", 367, tokyo, 86400, "+09:00"));
+    EXPECT_EQ(header_of(dir.path / "tokyo/Moon/moon2027.dat"), header_of(dir.path / "tokyo/Moon/moon2026.dat"));
+    // moonrise answers there for Tokyo: its header is the trace's third line.
+    const run_result q = run(MOONRISE_BIN, {}, dir.path / "tokyo", "2027 6 1");
+    EXPECT_EQ(q.status, 0) << q.err;
+    EXPECT_NE(q.out.find(tokyo), std::string::npos);
+}
+
+TEST(moongen_remembers, regenerating_a_year_keeps_its_place)
+{
+    temp_dir dir;
+    make_tokyo(dir);
+    const std::string before = slurp(dir.path / "Moon/moon2026.dat");
+    const run_result r = moongen(dir, {"2026"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: observer, step and offset from ./Moon/moon2026.dat\n" +
+                         wrote("./Moon/moon2026.dat", 366, tokyo, 86400, "+09:00"));
+    EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), before);
+}
+
+TEST(moongen_remembers, options_given_win_each_one)
+{
+    temp_dir dir;
+    make_tokyo(dir);
+    // Replacing the only file, at another step: the rest comes from it.
+    run_result r = moongen(dir, {"--force", "--step", "43200", "2026"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: observer and offset from ./Moon/moon2026.dat\n" +
+                         wrote("./Moon/moon2026.dat", 366, tokyo, 43200, "+09:00"));
+    // One setting given that differs: refused, the others named as taken.
+    r = moongen(dir, {"--lat", "35.7", "2027"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moongen: lon, height, step and offset from ./Moon/moon2026.dat\n"
+                     "moongen: ./Moon/moon2026.dat: made for " + tokyo + ", not lat +35.700000 lon +139.770000 deg "
+                     "height 40.0 m (WGS84); --force writes moon2027.dat beside it anyway\n");
+    EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2027.dat"));
+    // Given as they are in the file: nothing is said, the year is written.
+    r = moongen(dir, {"--lat", "35.68", "--lon", "139.77", "--height", "40", "--step", "43200", "--utc-offset",
+                      "+09:00", "2027"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, wrote("./Moon/moon2027.dat", 366, tokyo, 43200, "+09:00"));
+}
+
+TEST(moongen_remembers, a_mixed_directory_is_never_extended_silently)
+{
+    temp_dir dir;
+    ASSERT_EQ(moongen(dir, {"--step", "86400", "2025"}).status, 0);
+    std::vector<std::string> args = at_tokyo;
+    args.insert(args.end(), {"--force", "2026"});
+    ASSERT_EQ(moongen(dir, args).status, 0);
+    // Greenwich and Tokyo: nothing is taken, and the year made with the
+    // defaults differs from Tokyo's.
+    run_result r = moongen(dir, {"--step", "86400", "2027"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: made for " + tokyo +
+                         ", time UTC+09:00, not lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84), time "
+                         "UTC+00:00; --force writes moon2027.dat beside it anyway\n");
+    EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2027.dat"));
+    r = moongen(dir, {"--step", "86400", "--force", "2027"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(moongen_remembers, files_not_by_moongen_and_defaults_say_nothing)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2025.dat", "my own notes\n");
+    write_file(dir.path / "Moon/moon26.dat", "lat 1 lon 2 deg height 3 m; step 60 s; time UTC+01:00\n");
+    ASSERT_EQ(moongen(dir, {"--step", "86400", "2026"}).status, 0);
+    // The 2026 file was made with the defaults: taking them changes nothing.
+    const run_result r = moongen(dir, {"--step", "86400", "2027"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, wrote("./Moon/moon2027.dat", 366, "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
+                           86400, "+00:00"));
+}
+
+TEST(moongen_remembers, an_unreadable_year_file_stops_it)
+{
+    temp_dir dir;
+    make_tokyo(dir);
+    const std::string program = copy_into(MOONGEN_BIN, dir.path);
+    fs::permissions(dir.path, fs::perms::all);
+    fs::permissions(dir.path / "Moon", fs::perms::all);
+    fs::permissions(dir.path / "Moon/moon2026.dat", fs::perms::none);
+    const run_result r = run(program, {"2027"}, dir.path, "", run_limits{-1, -1, true});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: Permission denied\n");
+    EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2027.dat"));
+}
+
+// --tz: the zone's standard offset, whatever the machine's own zone.
+TEST(moongen_tz, the_standard_offset_is_the_files_and_is_said)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string kept = saved ? saved : "";
+    for (const char* machine : {"", "Australia/Sydney", "America/New_York", "Pacific/Kiritimati"}) {
+        if (*machine)
+            setenv("TZ", machine, 1);
+        else
+            unsetenv("TZ");
+        temp_dir dir;
+        const run_result r = moongen(dir, {"--step", "86400", "--tz", "Australia/Sydney", "2026"});
+        EXPECT_EQ(r.status, 0) << machine << r.err;
+        EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n" +
+                             wrote("./Moon/moon2026.dat", 366,
+                                   "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)", 86400, "+10:00"))
+            << machine;
+    }
+    if (saved)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+}
+
+TEST(moongen_tz, with_a_remembered_place)
+{
+    temp_dir dir;
+    ASSERT_EQ(moongen(dir, {"--lat", "-33.8688", "--lon", "151.2093", "--height", "58", "--step", "86400", "--tz",
+                            "Australia/Sydney", "2026"})
+                  .status,
+              0);
+    const run_result r = moongen(dir, {"--tz", "Australia/Sydney", "2027"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n"
+                     "moongen: observer and step from ./Moon/moon2026.dat\n" +
+                         wrote("./Moon/moon2027.dat", 366, "lat -33.868800 lon +151.209300 deg height 58.0 m (WGS84)",
+                               86400, "+10:00"));
+}
+
+struct tz_refusal {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void PrintTo(const tz_refusal& c, std::ostream* os) { *os << c.name; }
+
+class moongen_tz_refused : public testing::TestWithParam<tz_refusal> {};
+
+TEST_P(moongen_tz_refused, exit_2_one_line_nothing_written)
+{
+    const tz_refusal& c = GetParam();
+    temp_dir dir;
+    const run_result r = moongen(dir, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "moongen: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir.path / "Moon"));
+}
+
+const tz_refusal tz_refusals[] = {
+    {"unknown_zone", {"--tz", "Mars/Olympus", "2026"}, "--tz Mars/Olympus: unknown time zone"},
+    {"with_utc_offset", {"--tz", "Asia/Tokyo", "--utc-offset", "+09:00", "2026"},
+     "--tz cannot be combined with --utc-offset"},
+    {"with_utc_offset_before", {"--utc-offset=+09:00", "--tz=Asia/Tokyo", "2026"},
+     "--tz cannot be combined with --utc-offset"},
+    {"standard_changed_within_the_year", {"--tz", "Europe/Moscow", "2011"},
+     "--tz Europe/Moscow: the standard offset changed within 2011, from UTC+03:00 to UTC+04:00; give --utc-offset "
+     "instead"},
+    {"not_whole_minutes", {"--tz", "Africa/Monrovia", "1960"},
+     "--tz Africa/Monrovia: standard time UTC-00:44:30 in 1960 is not a whole number of minutes within 14:00 of UTC; "
+     "give --utc-offset instead"},
+    {"other_standard_in_another_year", {"--tz", "Pacific/Apia", "2010", "2012"},
+     "--tz Pacific/Apia: standard time UTC-11:00 in 2010 but UTC+13:00 in 2012; write those years in separate "
+     "directories"},
+    {"needs_a_value", {"2026", "--tz"}, "--tz needs a value"},
+};
+
+INSTANTIATE_TEST_SUITE_P(moongen, moongen_tz_refused, testing::ValuesIn(tz_refusals),
+                         [](const testing::TestParamInfo<tz_refusal>& p) { return std::string(p.param.name); });
+
+}  // namespace
