@@ -6,6 +6,7 @@
 #include "block_records.hpp"
 #include "calendar.hpp"
 #include "date_view.hpp"
+#include "moon_days.hpp"
 #include "plot_points.hpp"
 #include "svg_plot.hpp"
 #include "year_header.hpp"
@@ -93,6 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.date = year_file::long_date_text({2026, 1 + int(size % 12), 1 + int(size % 31)});
     in.time_scale = h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
     in.fraction = read.samples.front().FI;
+    // The Moon's phase of the date from the same samples, whatever their
+    // longitudes and distances.
+    std::vector<sky::moon_sample> moon;
+    for (const year_file::sample& s : read.samples)
+        moon.push_back({2440587.5 + date_view::second_of_day(s.HMS) / 86400.0, s.LG, s.R, s.FI});
+    const std::vector<sky::moon_day> days = sky::moon_days(moon, {{0, 86400, 43200}});
+    require(days.size() == 1 && days[0].age_days >= 0 && days[0].age_days < 31);
+    require(days[0].elongation_deg >= 0 && days[0].elongation_deg < 360);
+    in.phase = sky::phase_name(days[0].phase);
     const std::string svg = moonplot::plot_svg(in);
     require(clean_utf8(svg));
     require(count(svg, "<text") == count(svg, "</text>"));

@@ -4,6 +4,7 @@
 #include "date_view.hpp"
 #include "lines.hpp"
 #include "run_tool.hpp"
+#include "sun.hpp"
 #include "tool_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,17 @@
 using namespace test_support;
 
 namespace {
+
+// Days from 1970-01-01 to a civil date (Gregorian).
+long days_since_1970(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
 
 run_result plot(const temp_dir& dir, const std::vector<std::string>& args, run_limits limits = {})
 {
@@ -104,7 +116,10 @@ std::vector<listed_event> events_of(const temp_dir& dir, const std::string& date
         const int minute = (h * 3600 + m * 60 + s + 30) / 60 % (25 * 60);
         char clock[16];
         std::snprintf(clock, sizeof clock, "%02d:%02d", minute / 60, minute % 60);
-        out.push_back({l.substr(26, l.find('\t', 26) - 26), clock, t});
+        const std::string kind = l.substr(26, l.find('\t', 26) - 26);
+        // The Moon's phases, perigee and apogee are in the title, not marked.
+        if (kind == "rise" || kind == "set" || kind == "culmination" || kind == "transit")
+            out.push_back({kind, clock, t});
     }
     return out;
 }
@@ -257,7 +272,8 @@ TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
             ticks += r.out.compare(at + 13, 3, "+") != 0 && std::isdigit(static_cast<unsigned char>(r.out[at + 13])) &&
                      r.out[at + 15] == ':';
         EXPECT_EQ(ticks, t.hours);
-        const std::size_t first = r.out.find("class=\"tick\">", r.out.find("fill=\"#f1ede6\""));
+        // The first tick after the ground, drawn over the Sun's bands.
+        const std::size_t first = r.out.find("class=\"tick\">", r.out.find("class=\"ground\""));
         EXPECT_EQ(r.out.substr(first + 13, 5), t.first_tick);
         EXPECT_NE(r.out.find(t.date), std::string::npos);
         expect_no_label_on_the_curve(r.out);
@@ -320,6 +336,68 @@ TEST(moonplot_cli, culmination_near_the_zenith_keeps_its_label_in_the_plot)
 // A header that is not moongen's, with XML's special characters, shown as
 // it is; samples 90 s apart: the events interpolated between them and
 // shown to the minute.
+// The Sun's light behind the curve: bands in the order the day brings
+// them, edge to edge across the plot, each boundary where the Sun's centre
+// crosses its threshold at the file's observer (sun.hpp, against PyEphem
+// in sky_tests), in the date's own time; the title names the phase.
+TEST(moonplot_cli, light_bands_follow_the_sun)
+{
+    struct row {
+        const char* name;
+        std::vector<std::string> moongen;
+        std::vector<std::string> date;
+        double lat, lon, height;
+        int offset_s;
+        std::vector<std::string> bands;
+        const char* title_end;
+    };
+    const std::vector<row> rows = {
+        {"greenwich_december", {"2026"}, {"2026", "12", "22"}, 51.4769, -0.0005, 46, 0,
+         {"night", "astronomical", "nautical", "civil", "day", "civil", "nautical", "astronomical", "night"},
+         "waxing gibbous, 98% lit"},
+        {"tromso_polar_night", {"--lat", "69.6496", "--lon", "18.9560", "--height", "10", "--utc-offset", "+01:00", "2026"},
+         {"2026", "12", "21"}, 69.6496, 18.956, 10, 3600,
+         {"night", "astronomical", "nautical", "civil", "nautical", "astronomical", "night"}, "waxing gibbous, 93% lit"},
+        {"tromso_midnight_sun", {"--lat", "69.6496", "--lon", "18.9560", "--height", "10", "--utc-offset", "+01:00", "2026"},
+         {"2026", "6", "21"}, 69.6496, 18.956, 10, 3600, {"day"}, "% lit"},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        temp_dir dir;
+        ASSERT_TRUE(generate(dir.path, t.moongen));
+        std::vector<std::string> args = t.date;
+        args.insert(args.end(), {"-o", "p.svg"});
+        ASSERT_EQ(plot(dir, args).status, 0);
+        const std::string svg = slurp(dir.path / "p.svg");
+        std::vector<std::string> bands;
+        std::vector<double> edges;
+        for (std::size_t at = svg.find("class=\"light-"); at != std::string::npos; at = svg.find("class=\"light-", at + 1)) {
+            const std::size_t open = svg.rfind("<rect", at);
+            if (attribute(svg, open, "y") != "78.00")
+                continue;  // a swatch of the legend, under the plot
+            bands.push_back(svg.substr(at + 13, svg.find('"', at + 13) - at - 13));
+            const double x = std::stod(attribute(svg, open, "x")), w = std::stod(attribute(svg, open, "width"));
+            if (edges.empty())
+                edges.push_back(x);
+            EXPECT_NEAR(x, edges.back(), 0.011) << "contiguous";
+            edges.push_back(x + w);
+        }
+        EXPECT_EQ(bands, t.bands);
+        ASSERT_FALSE(edges.empty());
+        EXPECT_NEAR(edges.front(), 80, 0.011);
+        EXPECT_NEAR(edges.back(), 870, 0.011);
+        const int y = std::stoi(t.date[0]), m = std::stoi(t.date[1]), d = std::stoi(t.date[2]);
+        const double day0 = 2440587.5 + (double(days_since_1970(y, m, d)) * 86400 - t.offset_s) / 86400;
+        const sky::sun_day sun = sky::sun_crossings(sky::make_site({t.lat, t.lon, t.height}), day0, day0 + 1);
+        ASSERT_EQ(sun.crossings.size() + 1, bands.size());
+        for (std::size_t i = 0; i < sun.crossings.size(); ++i)
+            EXPECT_NEAR(edges[i + 1], 80 + 790 * (sun.crossings[i].utc - day0), 0.011) << i;
+        const std::size_t title = svg.find("class=\"title\">");
+        const std::string text = svg.substr(title, svg.find("</text>", title) - title);
+        EXPECT_EQ(text.substr(text.size() - std::string(t.title_end).size()), t.title_end);
+    }
+}
+
 TEST(moonplot_cli, foreign_header_and_interpolated_times)
 {
     temp_dir dir;
@@ -329,7 +407,13 @@ TEST(moonplot_cli, foreign_header_and_interpolated_times)
     const run_result r = plot(dir, {"2026", "1", "2", "-o", "p.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(dir.path / "p.svg");
-    EXPECT_NE(svg.find("Tom &amp; Jerry's &lt;file&gt; \u2014 2 January 2026 \u2014 20% illuminated"), std::string::npos);
+    // The fixture's LG stays at 90 deg: the elongation at noon says waxing
+    // gibbous (90 deg less the Sun's 281).
+    EXPECT_NE(svg.find("Tom &amp; Jerry's &lt;file&gt; \u2014 2 January 2026 \u2014 waxing gibbous, 20% lit"),
+              std::string::npos);
+    // A header without a place: no Sun, and the note that says why.
+    EXPECT_EQ(text_of(svg, "light-note"), "no day or twilight shown: the header names no place for the Sun");
+    EXPECT_EQ(svg.find("class=\"light-"), std::string::npos);
     EXPECT_EQ(text_of(svg, "rise-label"), "rise 00:01");
     EXPECT_EQ(text_of(svg, "culmination-label"), "culmination 00:03");
     EXPECT_EQ(text_of(svg, "setting-label"), "set 00:06");

@@ -54,17 +54,25 @@ TEST(moontable_cli, month_layout_golden)
     temp_dir dir;
     write_file(dir.path / "Moon/moon2026.dat", january_file(polar_header));
     const run_result r = table(dir, {"2026", "1"});
+    // The fixture's LG stays at 90 deg, so the elongation falls (waxing all
+    // month, no phase found); the ages count from the new moons of
+    // 2025-12-20 01:43 and 2026-01-18 19:52 UTC, straight from ERFA, to
+    // local noon (15:30 UTC).
     std::string expected =
         "Moon at 69.65\u00b0 N, 18.96\u00b0 W, 12.5 m; times UTC-03:30; step 10800 s\n"
         "\u2014 none on the date; up, down: above, below the horizon all day; ? undecided\n"
-        "date        rise    az  culm.    el  transit  set     az  illum\n"
-        "2026-01-01  01:11  66\u00b0  08:30 40.5\u00b0  10:38  14:32 267\u00b0   0.75\n"
+        "age, phase: days since the new moon, waxing or waning, at noon\n"
+        "date        rise    az  culm.    el  transit  set     az  illum   age  phase\n"
+        "2026-01-01  01:11  66\u00b0  08:30 40.5\u00b0  10:38  14:32 267\u00b0   0.75  12.6  waxing\n"
         "            20:32  41\u00b0\n"
-        "2026-01-02  up          12:00 40.0\u00b0  12:37  up           0.42\n"
-        "2026-01-03  \u2014           \u2014            \u2014      01:55 287\u00b0   0.30\n";
+        "2026-01-02  up          12:00 40.0\u00b0  12:37  up           0.42  13.6  waxing\n"
+        "2026-01-03  \u2014           \u2014            \u2014      01:55 287\u00b0   0.30  14.6  waxing\n";
+    const char* const ages[] = {"15.6", "16.6", "17.6", "18.6", "19.6", "20.6", "21.6", "22.6", "23.6", "24.6",
+                                "25.6", "26.6", "27.6", "28.6", "29.6", " 0.8", " 1.8", " 2.8", " 3.8", " 4.8",
+                                " 5.8", " 6.8", " 7.8", " 8.8", " 9.8", "10.8", "11.8", "12.8"};
     for (int d = 4; d <= 31; ++d)
         expected += "2026-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) +
-                    "  down        \u2014            \u2014      down         0.50\n";
+                    "  down        \u2014            \u2014      down         0.50  " + ages[d - 4] + "  waxing\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -78,12 +86,13 @@ TEST(moontable_cli, tsv_golden)
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 33u);
     EXPECT_EQ(lines[0], "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
-                        "illuminated\tall_day");
-    EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:30:26\t40.5\t10:37:38\t31.2\t14:32:04\t267\t0.75\t");
-    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t");
-    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:37:11\t38.9\t\t\t0.42\tup");
-    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t");
-    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown");
+                        "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\tapsis_km");
+    EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:30:26\t40.5\t10:37:38\t31.2\t14:32:04\t267\t0.75\t\t12.6\t"
+                        "waxing gibbous\t\t\t\t\t");
+    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t");
+    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:37:11\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t");
+    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t");
+    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -134,7 +143,7 @@ TEST(moontable_cli, times_rounded_to_the_minute_or_to_the_second)
             EXPECT_EQ(fields_of(lines.at(2)).at(0), "2026-01-02");
             EXPECT_EQ(fields_of(lines.at(2)).at(1), t.line);
         } else {
-            EXPECT_EQ(lines.at(4).substr(0, std::string(t.line).size()), t.line);
+            EXPECT_EQ(lines.at(5).substr(0, std::string(t.line).size()), t.line);
         }
     }
 }
@@ -207,13 +216,13 @@ TEST(moontable_cli, year_has_a_blank_line_between_months)
     write_file(dir.path / "Moon/moon2024.dat", three_sample_file(2024));
     const run_result r = table(dir, {"2024"});
     const std::vector<std::string> lines = lines_of(r.out);
-    // Title, legend, heading; the dates; the blank lines; the note that the
-    // last hours are not decided without moon2025.dat.
-    ASSERT_EQ(lines.size(), 3u + 366u + 11u + 1u);
-    EXPECT_EQ(lines[3].substr(0, 10), "2024-01-01");
-    EXPECT_EQ(lines[33].substr(0, 10), "2024-01-31");
-    EXPECT_EQ(lines[34], "");
-    EXPECT_EQ(lines[35].substr(0, 10), "2024-02-01");
+    // Title, two lines of legend, heading; the dates; the blank lines; the
+    // note that the last hours are not decided without moon2025.dat.
+    ASSERT_EQ(lines.size(), 4u + 366u + 11u + 1u);
+    EXPECT_EQ(lines[4].substr(0, 10), "2024-01-01");
+    EXPECT_EQ(lines[34].substr(0, 10), "2024-01-31");
+    EXPECT_EQ(lines[35], "");
+    EXPECT_EQ(lines[36].substr(0, 10), "2024-02-01");
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 10), "2024-12-31");
     EXPECT_EQ(r.status, 0);
 }
@@ -465,6 +474,12 @@ TEST(moontable_cli, golden_months_in_civil_time)
          {"--tz", "Australia/Sydney", "2026", "4"}, "sydney_2026_04_australia_sydney.txt"},
         {"tromso_december", {"--lat", "69.6496", "--lon", "18.9560", "--height", "10", "--utc-offset", "+01:00", "2026"},
          {"--tz", "Europe/Oslo", "2026", "12"}, "tromso_2026_12_europe_oslo.txt"},
+        // A month of events with the Moon's phases, perigee and apogee among
+        // them: the full moon of the 2nd, apogee on the 7th, last quarter
+        // on the 10th, new moon on the 17th, perigee on the 19th, first
+        // quarter on the 24th.
+        {"sydney_april_events", {"--lat", "-33.8688", "--lon", "151.2093", "--height", "58", "--utc-offset", "+10:00", "2026"},
+         {"--tz", "Australia/Sydney", "--events", "2026", "4"}, "sydney_2026_04_events.txt"},
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
@@ -528,6 +543,12 @@ void expect_events_match_table(const temp_dir& dir, const std::vector<std::strin
         for (const auto& [kind, where] : kinds)
             if (!f.at(where.first).empty())
                 tabled[f[0]][kind].push_back(f[where.first] + " " + f[where.first + 1]);
+        // The phase of the date (its value, the illuminated fraction, is
+        // only listed), and perigee or apogee with the distance.
+        if (!f.at(13).empty())
+            tabled[f[0]][f[13]].push_back(f[14] + " -");
+        if (!f.at(15).empty())
+            tabled[f[0]][f[15]].push_back(f[16] + " " + f[17]);
     }
     ASSERT_EQ(tabled.size(), listed.size());
     int events = 0;
@@ -540,8 +561,16 @@ void expect_events_match_table(const temp_dir& dir, const std::vector<std::strin
             ASSERT_EQ(other.size(), entries.size()) << kind;
             for (std::size_t k = 0; k < entries.size(); ++k, ++events) {
                 EXPECT_EQ(other[k].substr(0, 8), entries[k].substr(0, 8)) << kind;
+                const double value = std::stod(other[k].substr(9));
+                if (entries[k].substr(9) == "-") {
+                    // A principal phase: new 0, quarters 0.5 and full 1, to
+                    // within the Moon's latitude (up to 5.3 deg).
+                    const double at = kind == "new moon" ? 0 : kind == "full moon" ? 1 : 0.5;
+                    EXPECT_NEAR(value, at, 0.011) << kind;
+                    continue;
+                }
                 // The table gives azimuths to the degree, the list to a tenth.
-                EXPECT_NEAR(std::stod(other[k].substr(9)), std::stod(entries[k].substr(9)),
+                EXPECT_NEAR(value, std::stod(entries[k].substr(9)),
                             kind == "rise" || kind == "set" ? 0.5 + 1e-9 : 1e-9)
                     << kind;
             }

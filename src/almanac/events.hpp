@@ -26,6 +26,9 @@ struct point {
     double el;  // upper-limb elevation plus 34' of refraction, degrees (> 0: up)
     double az;  // azimuth, degrees east of north
     double fi;  // illuminated fraction, 0 to 1
+    // For the Moon's phases, perigee and apogee (sky::moon_days): the
+    // geometric ecliptic longitude of date (deg) and the distance (km).
+    double lg = 0, r = 0;
 };
 
 enum class kind { rise, set, culmination, transit };

@@ -57,7 +57,7 @@ void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
         why = "not made for the same observer, step and offset";
     if (why.empty())
         why = date_view::read_block(next, 1, [&](const year_file::sample& s) {
-            each({instant(block_day(year + 1, 1), s, out.offset_s), s.El, s.Az, s.FI});
+            each({instant(block_day(year + 1, 1), s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
         });
     out.next_unused = why;
 }
@@ -89,7 +89,7 @@ std::string read_points(const std::string& dir, std::int32_t year, std::int64_t 
                 measure_offset(year, ordinal, s, out);
                 measured = true;
             }
-            each({instant(day, s, out.offset_s), s.El, s.Az, s.FI});
+            each({instant(day, s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
         });
         // A block on either side that the file lacks only leaves its hours
         // undecided.

@@ -5,6 +5,7 @@
 #include "civil_days.hpp"
 #include "exit_status.hpp"
 #include "full_write.hpp"
+#include "moon_days.hpp"
 #include "output_path.hpp"
 #include "plot_args.hpp"
 #include "plot_points.hpp"
@@ -61,6 +62,7 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     almanac::year_source y;
     almanac::finder finder;
     moonplot::plot_points points;
+    sky::moon_days_state moon;
     std::optional<almanac::point> before, noon_sample;
     bool zoned = false, past_end = false;
     double noon = 0;
@@ -76,9 +78,11 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
             points.end = in.end;
             const civil_time::civil_date d{opts.year, opts.month, opts.day};
             noon = almanac::local_noon(in.zone, d, civil_time::civil_day(in.zone, d));
+            moon = sky::start_moon_days({{span.start, span.end, noon}});
             zoned = true;
         }
         almanac::feed(finder, p);
+        sky::feed(moon, {sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
         if (!noon_sample || std::fabs(p.t - noon) < std::fabs(noon_sample->t - noon))
             noon_sample = p;
         // The samples of the span and the one on either side of it, so that
@@ -120,6 +124,14 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(y.header);
     in.date = date_words(opts);
     in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
+    // The Moon's phase of the span (its principal phase, or its shape at
+    // the date's noon), and the Sun's light at the header's place.
+    const std::vector<sky::moon_day> phases = sky::finish(moon);
+    in.phase = phases.empty() ? "" : sky::phase_name(phases.front().phase);
+    if (h.where)
+        in.light = moonplot::light_of({h.where->lat_deg, h.where->lon_deg, h.where->height_m}, in.start, in.end);
+    else
+        in.light_note = "no day or twilight shown: the header names no place for the Sun";
     return {};
 }
 

@@ -155,7 +155,26 @@ const char* const style =
     ".halo { paint-order: stroke; stroke: #fff; stroke-opacity: 0.85; stroke-width: 4px; stroke-linejoin: round; }\n"
     ".marker { fill: #e07b1f; stroke: #fff; stroke-width: 1.5; }\n"
     ".transit { fill: #1f4e9c; stroke: #fff; stroke-width: 1; }\n"
+    ".light-day { fill: #f6f9fd; }\n"
+    ".light-civil { fill: #dbe5f2; }\n"
+    ".light-nautical { fill: #c0cee4; }\n"
+    ".light-astronomical { fill: #a7b7d4; }\n"
+    ".light-night { fill: #8e9fc2; }\n"
+    ".ground { fill: #d9cdb8; fill-opacity: 0.45; }\n"
+    ".title.long { font-size: 14px; }\n"
     "</style>\n";
+
+const char* band_class(sky::light band)
+{
+    switch (band) {
+    case sky::light::day: return "light-day";
+    case sky::light::civil: return "light-civil";
+    case sky::light::nautical: return "light-nautical";
+    case sky::light::astronomical: return "light-astronomical";
+    case sky::light::night: return "light-night";
+    }
+    return "";
+}
 
 // The instants across the span where the zone's clocks show a whole hour,
 // with that hour: 23, 24 or 25 of them on a civil date. Offsets are whole
@@ -171,14 +190,25 @@ std::vector<std::pair<double, int>> hour_ticks(const frame& f, const civil_time:
     return ticks;
 }
 
-// Sky and ground, the grid with its tick labels (every third hour of the
+// Sky and ground, or the Sun's light in bands across both with the ground
+// tinted over them; the grid with its tick labels (every third hour of the
 // clock), without the horizon.
-std::string background(const frame& f, const civil_time::zone& z)
+std::string background(const frame& f, const plot_input& in)
 {
     const double h = y_of(f, 0);
-    std::string out = rect(f.left, f.top, f.right - f.left, h - f.top, "fill=\"#eaf2fb\"");
-    out += rect(f.left, h, f.right - f.left, f.bottom - h, "fill=\"#f1ede6\"");
-    for (const auto& [t, hour] : hour_ticks(f, z)) {
+    std::string out;
+    if (in.light.empty()) {
+        out += rect(f.left, f.top, f.right - f.left, h - f.top, "fill=\"#eaf2fb\"");
+        out += rect(f.left, h, f.right - f.left, f.bottom - h, "fill=\"#f1ede6\"");
+    } else {
+        for (const plot_input::light_span& l : in.light) {
+            const double x0 = x_of(f, std::max(l.from, f.start)), x1 = x_of(f, std::min(l.to, f.end));
+            const std::string cls = std::string("class=\"") + band_class(l.band) + "\"";
+            out += rect(x0, f.top, x1 - x0, f.bottom - f.top, cls.c_str());
+        }
+        out += rect(f.left, h, f.right - f.left, f.bottom - h, "class=\"ground\"");
+    }
+    for (const auto& [t, hour] : hour_ticks(f, in.zone)) {
         const double x = x_of(f, t);
         if (hour % 3 == 0) {
             char label[8];
@@ -510,14 +540,46 @@ std::string event_summary(const plot_input& in)
     return out.empty() ? std::string("no rise, culmination, transit or setting") : shortened(out, 110);
 }
 
-std::string legend(const frame& f)
+std::string legend(const frame& f, const plot_input& in)
 {
     const double y = f.bottom + 36, x = f.right - 290;
-    return line(x, y - 4, x + 26, y - 4, "up") + text(x + 32, y, "start", "tick", "above the horizon") +
-           line(x + 150, y - 4, x + 176, y - 4, "down") + text(x + 182, y, "start", "tick", "below the horizon");
+    std::string out = line(x, y - 4, x + 26, y - 4, "up") + text(x + 32, y, "start", "tick", "above the horizon") +
+                      line(x + 150, y - 4, x + 176, y - 4, "down") +
+                      text(x + 182, y, "start", "tick", "below the horizon");
+    // The Sun's bands that the span has, under it; or why there are none.
+    const double y2 = f.bottom + 58;
+    if (in.light.empty())
+        return out + text(f.left, y2, "start", "tick", in.light_note, "light-note");
+    double at = f.left;
+    out += text(at, y2, "start", "tick", "Sun:");
+    at += 34;
+    for (const sky::light band :
+         {sky::light::day, sky::light::civil, sky::light::nautical, sky::light::astronomical, sky::light::night}) {
+        if (std::none_of(in.light.begin(), in.light.end(),
+                         [&](const plot_input::light_span& l) { return l.band == band; }))
+            continue;
+        const std::string name = sky::light_name(band);
+        const std::string swatch = std::string("class=\"") + band_class(band) + "\" stroke=\"#888\" stroke-width=\"0.6\"";
+        out += rect(at, y2 - 10, 14, 12, swatch.c_str()) + text(at + 19, y2, "start", "tick", name);
+        at += 19 + char_w * double(name.size()) + 14;
+    }
+    return out;
 }
 
 }  // namespace
+
+std::vector<plot_input::light_span> light_of(const sky::observer& where, double start, double end)
+{
+    const double from = 2440587.5 + start / 86400, to = 2440587.5 + end / 86400;
+    std::vector<plot_input::light_span> out;
+    for (const sky::light_span& l : sky::light_spans(sky::sun_crossings(sky::make_site(where), from, to), from, to))
+        out.push_back({(l.from - 2440587.5) * 86400, (l.to - 2440587.5) * 86400, l.band});
+    if (!out.empty()) {  // the ends exactly, as the plot has them
+        out.front().from = start;
+        out.back().to = end;
+    }
+    return out;
+}
 
 std::string plot_svg(const plot_input& in)
 {
@@ -531,12 +593,18 @@ std::string plot_svg(const plot_input& in)
     out += style + rect(0, 0, width, height, "fill=\"#ffffff\"");
     // The place is a header line as it is for a file not written by
     // moongen: kept short enough to leave the date on the picture.
-    out += text(f.left, 28, "start", "title", shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " + lit);
+    // With the phase, the fraction said short; a title too long for 16 px
+    // (a night's dates) in 14.
+    char short_lit[32];
+    std::snprintf(short_lit, sizeof short_lit, "%.0f%% lit", in.fraction * 100);
+    const std::string title = shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " +
+                              (in.phase.empty() ? std::string(lit) : in.phase + ", " + short_lit);
+    out += text(f.left, 28, "start", date_view::display_width(title) > 82 ? "title long" : "title", title);
     out += text(f.left, 52, "start", "subtitle", event_summary(in));
     layout lay{f, xy, {}};
     const std::string marks = events(f, in, lay);
-    out += background(f, in.zone) + curve(f, xy) + marks + horizon_word(f, lay) + all_day_note(f, in, xy);
-    out += axes_titles(f, in) + legend(f);
+    out += background(f, in) + curve(f, xy) + marks + horizon_word(f, lay) + all_day_note(f, in, xy);
+    out += axes_titles(f, in) + legend(f, in);
     return out + "</svg>\n";
 }
 

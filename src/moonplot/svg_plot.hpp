@@ -7,6 +7,7 @@
 #include "civil_days.hpp"
 #include "civil_time.hpp"
 #include "events.hpp"
+#include "sun.hpp"
 
 #include <string>
 #include <vector>
@@ -23,14 +24,31 @@ struct plot_input {
     std::vector<almanac::point> samples;  // the samples to draw, in time order (one either side of the span)
     std::vector<almanac::event> events;   // the events in [start, end), in time order
     almanac::all_day sky;    // the Moon through the span, where no rise or set tells it
+    std::string phase;       // "waxing gibbous", "full moon": the date's phase
+    // The Sun's light through the span at the file's observer, UTC
+    // seconds; empty, with light_note saying why, when the header names no
+    // place.
+    struct light_span {
+        double from, to;
+        sky::light band;
+    };
+    std::vector<light_span> light;
+    std::string light_note;
 };
+
+// The Sun's light at an observer from UTC second start to end (at most two
+// days): spans of one band each, in time order, covering the interval.
+std::vector<plot_input::light_span> light_of(const sky::observer& where, double start, double end);
 
 // The picture, 900 by 500 user units: a polyline with one point per sample
 // (id "curve"), drawn solid above the horizon and dashed below, circles
 // with ids "rise", "setting", "culmination" and "transit" ("rise-2" for a
 // second rise, and so on) at the events, each but the transit labelled
 // with its time (to the minute, as moontable shows it) and its azimuth or
-// elevation, where the curve does not run through the label.
+// elevation, where the curve does not run through the label; behind them
+// the day, the civil, nautical and astronomical twilight and the night as
+// bands across the plot (classes "light-day" and so on) with their legend,
+// or the note (id "light-note") that says why there are none.
 std::string plot_svg(const plot_input& in);
 
 }  // namespace moonplot

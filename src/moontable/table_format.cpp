@@ -15,11 +15,36 @@ using almanac::kind;
 // The cells of one line in column order; an empty cell for a missing value.
 struct row_cells {
     std::string date, rise, rise_az, culm, culm_el, transit, transit_el, set, set_az, fraction, sky;
+    std::string age, phase;
 };
+
+// A perigee or an apogee, rather than one of the four phases.
+bool apsis(const sky::dated_event& e)
+{
+    return e.event.kind == sky::lunar_kind::perigee || e.event.kind == sky::lunar_kind::apogee;
+}
+
+// The date's phase or its perigee or apogee, or null.
+const sky::dated_event* moon_event(const sky::moon_day& m, bool want_apsis)
+{
+    for (const sky::dated_event& e : m.events)
+        if (apsis(e) == want_apsis)
+            return &e;
+    return nullptr;
+}
 
 std::string fixed(double x, int decimals, const char* unit)
 {
     return date_view::degrees_text(x, decimals, unit, false);
+}
+
+// The clock time of a phase, perigee or apogee at its second, as the
+// almanac shows its events' (23:59:30 and later as 24:00).
+std::string clock(const civil_time::zone& z, std::int64_t second, bool seconds)
+{
+    almanac::event at{};
+    at.second = second;
+    return almanac::clock_text(z, at, seconds);
 }
 
 // The k-th event of a kind on a day, or null.
@@ -55,9 +80,15 @@ const char* sky_text(all_day s)
 }
 
 // Line k of a day; unit follows each angle ("°" in the text, nothing in TSV).
-row_cells cells(const month_table& t, const almanac::civil_day& d, std::size_t k, bool seconds, const char* unit)
+row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds, const char* unit)
 {
-    row_cells c{year_file::iso_date_text(d.date), {}, {}, {}, {}, {}, {}, {}, {}, fixed(d.fraction, 2, ""), sky_text(d.sky)};
+    const almanac::civil_day& d = t.days[i];
+    row_cells c{year_file::iso_date_text(d.date), {}, {}, {}, {}, {}, {}, {}, {}, fixed(d.fraction, 2, ""),
+                sky_text(d.sky), {}, {}};
+    if (k == 0 && i < t.moon.size()) {
+        c.age = fixed(t.moon[i].age_days, 1, "");
+        c.phase = sky::phase_name(t.moon[i].phase);
+    }
     auto put = [&](kind what, std::string& time, std::string* angle, int decimals) {
         if (const almanac::event* e = nth(d, what, k)) {
             time = almanac::clock_text(t.zone, *e, seconds);
@@ -98,15 +129,38 @@ std::string missing(const almanac::civil_day& d, std::size_t k, bool crossing)
     return dash;
 }
 
-std::string text_line(const almanac::civil_day& d, std::size_t k, row_cells c, std::size_t tw)
+std::string text_line(const almanac::civil_day& d, std::size_t k, row_cells c, std::size_t tw, const char* sense)
 {
     auto time = [&](const std::string& v, bool crossing) { return left(v.empty() ? missing(d, k, crossing) : v, tw); };
     if (k > 0)
         c.date = c.fraction = "";
     std::string line = left(c.date, 10) + "  " + time(c.rise, true) + " " + right(c.rise_az, 4) + "  " +
                        time(c.culm, false) + " " + right(c.culm_el, 5) + "  " + time(c.transit, false) + "  " +
-                       time(c.set, true) + " " + right(c.set_az, 4) + "  " + right(c.fraction, 5);
+                       time(c.set, true) + " " + right(c.set_az, 4) + "  " + right(c.fraction, 5) + "  " +
+                       right(c.age, 4) + "  " + (k == 0 ? sense : "");
     line.erase(line.find_last_not_of(' ') + 1);
+    return line + '\n';
+}
+
+// Waxing or waning at the middle of the date.
+const char* sense(const sky::moon_day& m)
+{
+    return m.elongation_deg < 180 ? "waxing" : "waning";
+}
+
+// The line under a date that names its phase, perigee or apogee, with the
+// time and the distance: "            full moon 12:17, perigee 20:24 356650 km".
+std::string marks_line(const month_table& t, const sky::moon_day& m, bool seconds)
+{
+    if (m.events.empty())
+        return {};
+    std::string line = std::string(12, ' ');
+    for (std::size_t j = 0; j < m.events.size(); ++j) {
+        const sky::dated_event& e = m.events[j];
+        line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + clock(t.zone, e.second, seconds);
+        if (apsis(e))
+            line += " " + fixed(e.event.value, 0, " km");
+    }
     return line + '\n';
 }
 
@@ -131,15 +185,22 @@ std::string text_table(const month_table& t, bool seconds)
     const std::size_t tw = seconds ? 8 : 5;
     std::string out = t.title + "\n";
     out += "\u2014 none on the date; up, down: above, below the horizon all day; ? undecided\n";
+    // To the second the times leave no room for the phase in 80 columns:
+    // the age alone (--tsv has both).
+    out += seconds ? "age: days since the new moon, at noon\n"
+                   : "age, phase: days since the new moon, waxing or waning, at noon\n";
     out += left("date", 10) + "  " + left("rise", tw) + " " + right("az", 4) + "  " + left("culm.", tw) + " " +
            right("el", 5) + "  " + left("transit", tw) + "  " + left("set", tw) + " " + right("az", 4) + "  " +
-           right("illum", 5) + "\n";
+           right("illum", 5) + "  " + right("age", 4) + (seconds ? "\n" : "  phase\n");
     for (std::size_t i = 0; i < t.days.size(); ++i) {
         const almanac::civil_day& d = t.days[i];
         if (i > 0 && d.date.month != t.days[i - 1].date.month)
             out += '\n';
+        const char* waxing = i < t.moon.size() && !seconds ? sense(t.moon[i]) : "";
         for (std::size_t k = 0; k < lines_of(d); ++k)
-            out += text_line(d, k, cells(t, d, k, seconds, "\u00b0"), tw);
+            out += text_line(d, k, cells(t, i, k, seconds, "\u00b0"), tw, waxing);
+        if (i < t.moon.size())
+            out += marks_line(t, t.moon[i], seconds);
     }
     if (!t.undecided.empty())
         out += "? " + t.undecided + "\n";
@@ -149,14 +210,22 @@ std::string text_table(const month_table& t, bool seconds)
 std::string tsv_table(const month_table& t)
 {
     std::string out = "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
-                      "illuminated\tall_day\n";
-    for (const almanac::civil_day& d : t.days)
-        for (std::size_t k = 0; k < lines_of(d); ++k) {
-            const row_cells c = cells(t, d, k, true, "");
+                      "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\t"
+                      "apsis_km\n";
+    for (std::size_t i = 0; i < t.days.size(); ++i)
+        for (std::size_t k = 0; k < lines_of(t.days[i]); ++k) {
+            const row_cells c = cells(t, i, k, true, "");
             for (const std::string* f : {&c.date, &c.rise, &c.rise_az, &c.culm, &c.culm_el, &c.transit,
-                                         &c.transit_el, &c.set, &c.set_az, &c.fraction})
+                                         &c.transit_el, &c.set, &c.set_az, &c.fraction, &c.sky, &c.age})
                 out += *f + '\t';
-            out += c.sky + '\n';
+            out += c.phase;
+            const sky::dated_event* phase = k == 0 && i < t.moon.size() ? moon_event(t.moon[i], false) : nullptr;
+            const sky::dated_event* far = k == 0 && i < t.moon.size() ? moon_event(t.moon[i], true) : nullptr;
+            out += '\t' + (phase ? std::string(sky::kind_name(phase->event.kind)) : "") + '\t' +
+                   (phase ? clock(t.zone, phase->second, true) : "");
+            out += '\t' + (far ? std::string(sky::kind_name(far->event.kind)) : "") + '\t' +
+                   (far ? clock(t.zone, far->second, true) : "") + '\t' + (far ? fixed(far->event.value, 1, "") : "");
+            out += '\n';
         }
     return out;
 }
@@ -164,10 +233,28 @@ std::string tsv_table(const month_table& t)
 std::string event_lines(const month_table& t)
 {
     std::string out;
-    for (const almanac::civil_day& d : t.days)
-        for (const almanac::event& e : d.events)
-            out += civil_time::rfc3339(civil_time::to_civil(t.zone, e.second)) + '\t' + kind_name(e.what) + '\t' +
-                   fixed(e.value, 1, "") + '\n';
+    auto line = [&](std::int64_t second, const char* what, const std::string& value) {
+        out += civil_time::rfc3339(civil_time::to_civil(t.zone, second)) + '\t' + what + '\t' + value + '\n';
+    };
+    for (std::size_t i = 0; i < t.days.size(); ++i) {
+        // The two lists of the date merged by time; at the same second the
+        // rise, set, culmination or transit first.
+        const std::vector<almanac::event>& sky_events = t.days[i].events;
+        static const std::vector<sky::dated_event> none;
+        const std::vector<sky::dated_event>& moon_events = i < t.moon.size() ? t.moon[i].events : none;
+        std::size_t a = 0, b = 0;
+        while (a < sky_events.size() || b < moon_events.size()) {
+            if (b == moon_events.size() || (a < sky_events.size() && sky_events[a].second <= moon_events[b].second)) {
+                line(sky_events[a].second, kind_name(sky_events[a].what), fixed(sky_events[a].value, 1, ""));
+                ++a;
+            } else {
+                const sky::lunar_event& e = moon_events[b].event;
+                line(moon_events[b].second, sky::kind_name(e.kind),
+                     fixed(e.value, e.kind == sky::lunar_kind::perigee || e.kind == sky::lunar_kind::apogee ? 1 : 2, ""));
+                ++b;
+            }
+        }
+    }
     return out;
 }
 

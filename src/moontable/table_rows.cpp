@@ -51,6 +51,15 @@ std::string undecided_text(const almanac::year_source& y, const almanac::found& 
     return why;
 }
 
+// The dates' instants and noons, for the Moon's phases.
+std::vector<sky::day_span> spans_of(const std::vector<almanac::civil_day>& days)
+{
+    std::vector<sky::day_span> spans;
+    for (const almanac::civil_day& d : days)
+        spans.push_back({d.span.start, d.span.end, d.noon});
+    return spans;
+}
+
 }  // namespace
 
 std::string read_table(const std::string& dir, std::int32_t year, std::int32_t month,
@@ -64,6 +73,7 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
     almanac::year_source y;
     almanac::finder finder;
     almanac::noon_cursor noon;
+    sky::moon_days_state moon;
     bool zoned = false;
     const std::string why = almanac::read_points(
         dir, year, year_file::countDays(year, first_month, 1), year_file::countDays(year, last.month, last.day),
@@ -71,10 +81,12 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
             if (!zoned) {
                 out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
                 out.days = almanac::civil_days(out.zone, first, last);
+                moon = sky::start_moon_days(spans_of(out.days));
                 zoned = true;
             }
             almanac::add_noon(out.days, noon, p);
             almanac::feed(finder, p);
+            sky::feed(moon, {sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
         });
     path = y.path;
     if (!why.empty())
@@ -85,7 +97,9 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
     if (!zoned) {
         out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
         out.days = almanac::civil_days(out.zone, first, last);
+        moon = sky::start_moon_days(spans_of(out.days));
     }
+    out.moon = sky::finish(moon);
     const almanac::found f = almanac::finish(finder);
     almanac::file_events(f, out.days);
     out.undecided = undecided_text(y, f, out);

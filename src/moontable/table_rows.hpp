@@ -4,6 +4,7 @@
 
 #include "civil_days.hpp"
 #include "civil_time.hpp"
+#include "moon_days.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,7 @@ struct month_table {
     std::string title;               // the place, time scale and step, or the header itself
     civil_time::zone zone;           // the zone the dates and times are in
     std::vector<almanac::civil_day> days;  // in date order
+    std::vector<sky::moon_day> moon;       // each date's phase, age, principal phases, perigee and apogee
     std::string undecided;           // why the last (or first) dates are not wholly known; empty when they are
 };
 

@@ -79,7 +79,11 @@ def ours(moongen, moontable, dump, place, step):
     with tempfile.TemporaryDirectory() as work:
         run([moongen, "--lat", str(lat), "--lon", str(lon), "--height", str(height), "--step",
              str(step), str(YEAR), str(YEAR + 1)], work, quiet=False)
-        shown = run([moontable, "--events", str(YEAR)], work).splitlines()
+        # The Moon's phases, perigee and apogee are checked by
+        # sky_accuracy_test.cpp; here the rises, sets, culminations and
+        # transits.
+        shown = [line for line in run([moontable, "--events", str(YEAR)], work).splitlines()
+                 if line.split("\t")[1] in KINDS]
         full = []
         for line in run([dump, work, str(YEAR)], work).splitlines():
             k, t, v = line.split()

@@ -1,0 +1,125 @@
+#include "moon_days.hpp"
+
+#include "sun.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sky {
+namespace {
+
+constexpr double unix_epoch_jd = 2440587.5;
+
+}  // namespace
+
+double jd_of_unix(double unix_s)
+{
+    return unix_epoch_jd + unix_s / 86400;
+}
+
+double unix_of_jd(double utc)
+{
+    return (utc - unix_epoch_jd) * 86400;
+}
+
+moon_days_state start_moon_days(const std::vector<day_span>& days)
+{
+    return {days, make_lunar_finder(), {}, std::vector<double>(days.size(), -1), 0};
+}
+
+namespace {
+
+// The elongation at each noon that the finder's last two samples taken
+// straddle.
+void resolve_noons(moon_days_state& state)
+{
+    const sample_window& w = state.finder.every;
+    if (w.count == 0)
+        return;
+    const finder_sample& b = w.last[(w.count - 1) % 5];
+    for (; state.next_noon < state.days.size(); ++state.next_noon) {
+        const double noon = jd_of_unix(state.days[state.next_noon].noon);
+        if (noon > b.utc)
+            break;
+        if (w.count < 2 || noon < w.last[(w.count - 2) % 5].utc)
+            continue;  // before the samples: from ERFA
+        const finder_sample& a = w.last[(w.count - 2) % 5];
+        const double x = b.utc > a.utc ? (noon - a.utc) / (b.utc - a.utc) : 0;
+        state.elongations[state.next_noon] =
+            geometric_to_apparent(a.phase + x * (b.phase - a.phase), a.R_km + x * (b.R_km - a.R_km));
+    }
+}
+
+}  // namespace
+
+void feed(moon_days_state& state, const moon_sample& s)
+{
+    feed(state.finder, s, state.events);
+    resolve_noons(state);
+}
+
+namespace {
+
+// The events whose rounded second lies in d.
+std::vector<dated_event> events_on(const std::vector<lunar_event>& events, const day_span& d)
+{
+    std::vector<dated_event> on;
+    for (const lunar_event& e : events) {
+        const std::int64_t second = std::llround(unix_of_jd(e.utc));
+        if (second >= d.start && second < d.end)
+            on.push_back({e, second});
+    }
+    return on;
+}
+
+// The last new moon at or before JD(UTC) noon: among the events found, or
+// else straight from ERFA, kept in *earlier (0: none yet) for the dates
+// after it until a synodic month (29.27 days at the shortest) may have
+// passed.
+double last_new_moon(const std::vector<lunar_event>& events, double noon, double* earlier)
+{
+    double last = 0;
+    for (const lunar_event& e : events)
+        if (e.kind == lunar_kind::new_moon && e.utc <= noon)
+            last = e.utc;
+    if (last > 0)
+        return last;
+    if (*earlier == 0 || *earlier > noon || noon - *earlier >= 29.2)
+        *earlier = previous_new_moon(noon);
+    return *earlier;
+}
+
+}  // namespace
+
+std::vector<moon_day> finish(moon_days_state& state)
+{
+    finish(state.finder, state.events);
+    resolve_noons(state);
+    std::vector<moon_day> out;
+    double earlier = 0;
+    for (std::size_t i = 0; i < state.days.size(); ++i) {
+        moon_day m{events_on(state.events, state.days[i]), state.elongations[i], 0, {}};
+        const double noon = jd_of_unix(state.days[i].noon);
+        if (m.elongation_deg < 0) {  // beyond the samples
+            const double tt = tt_of_utc(noon);
+            m.elongation_deg = elongation(noon, moon_longitude_tt(tt), moon_distance_tt(tt));
+        }
+        m.phase = phase_between(m.elongation_deg);
+        for (const dated_event& e : m.events)
+            if (e.event.kind != lunar_kind::perigee && e.event.kind != lunar_kind::apogee)
+                m.phase = principal_phase(e.event.kind);
+        m.age_days = noon - last_new_moon(state.events, noon, &earlier);
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const std::vector<day_span>& days)
+{
+    moon_days_state state = start_moon_days(days);
+    for (const moon_sample& s : samples)
+        feed(state, s);
+    return finish(state);
+}
+
+}  // namespace sky

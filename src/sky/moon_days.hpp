@@ -1,0 +1,64 @@
+// The Moon's phases as a run of civil dates shows them: the events of the
+// finder filed under their dates, and each date's phase and age at its
+// middle (local noon on a 24-hour date).
+//
+// Instants here are whole seconds of UTC from 1970-01-01T00:00:00Z without
+// leap seconds, as the tz database counts them: JD(UTC) = 2440587.5 +
+// s / 86400.
+#pragma once
+
+#include "lunar_events.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace sky {
+
+// The UTC seconds [start, end) during which the clocks show one date, and
+// the instant of its local noon.
+struct day_span {
+    std::int64_t start, end;
+    double noon;
+};
+
+// An event with the second it is shown at and filed under: its time
+// rounded to the nearest second.
+struct dated_event {
+    lunar_event event;
+    std::int64_t second;
+};
+
+struct moon_day {
+    std::vector<dated_event> events;  // in time order
+    double elongation_deg;  // at local noon, 0 to 360 (below 180: waxing)
+    double age_days;        // at local noon, since the last new moon before it
+    moon_phase phase;       // the principal phase on the date, or else the shape at noon
+};
+
+double jd_of_unix(double unix_s);
+double unix_of_jd(double utc);
+
+// The dates of days from samples fed in time order (covering the dates or
+// most of them): the finder's events filed by their rounded second; the
+// elongation at each date's noon from the two samples around it (the
+// geometric elongation and R linear between them: under 0.3" at a 3600 s
+// step), or straight from ERFA where the samples do not reach; the age
+// from the last new moon found in the samples, or straight from ERFA when
+// none comes before the date's noon. Samples stream through: the state
+// holds the finder, the events (about 80 a year) and a number per date.
+struct moon_days_state {
+    std::vector<day_span> days;
+    lunar_finder finder;
+    std::vector<lunar_event> events;
+    std::vector<double> elongations;  // at each date's noon; < 0 until found
+    std::size_t next_noon;            // the first date whose noon no sample has passed
+};
+
+moon_days_state start_moon_days(const std::vector<day_span>& days);
+void feed(moon_days_state& state, const moon_sample& s);
+std::vector<moon_day> finish(moon_days_state& state);
+
+// All of the above for samples held in memory.
+std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const std::vector<day_span>& days);
+
+}  // namespace sky
