@@ -1,6 +1,7 @@
 // moongen's parts: the command line, the ephemeris shortcuts, the records.
 #include "lunar_ephemeris.hpp"
 #include "moongen_args.hpp"
+#include "date_records.hpp"
 #include "year_writer.hpp"
 
 #include <erfa.h>

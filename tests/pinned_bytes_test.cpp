@@ -9,6 +9,7 @@
 // time and number paths (commit ef4c989), so any change of a byte in any
 // record shows here as the row that broke.
 #include "run_tool.hpp"
+#include "date_records.hpp"
 #include "year_writer.hpp"
 
 #include <openssl/evp.h>
