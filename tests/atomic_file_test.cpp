@@ -1,7 +1,6 @@
 // The pending year file: its mode on both ways of making it, the named
 // fallback where descriptors cannot be reached by name (no /proc), its
-// hidden names and their removal, the first-line read that the
-// existing-file check uses, and what a named output is.
+// hidden names and their removal, and what a named output is.
 #include "atomic_file.hpp"
 #include "output_path.hpp"
 #include "run_tool.hpp"
@@ -69,32 +68,6 @@ TEST(atomic_file, a_link_that_fails_leaves_nothing)
         EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), "/nonexistent/fd"), ENOENT);
     }
     EXPECT_TRUE(fs::is_empty(dir.path));
-}
-
-TEST(atomic_file, read_first_line)
-{
-    struct line_case {
-        const char* name;
-        std::string content;
-        std::string line;
-    };
-    const line_case cases[] = {
-        {"two_lines", "abc\ndef\n", "abc"},
-        {"no_line_feed", "abc", "abc"},
-        {"empty", "", ""},
-        {"empty_line", "\nabc\n", ""},
-        {"long_line_cut_at_64_KiB", std::string(200000, 'x'), std::string(65536, 'x')},
-    };
-    temp_dir dir;
-    for (const line_case& c : cases) {
-        write_file(dir.path / c.name, c.content);
-        std::string line = "stale";
-        EXPECT_EQ(read_first_line((dir.path / c.name).string(), line), 0) << c.name;
-        EXPECT_EQ(line, c.line) << c.name;
-    }
-    std::string line;
-    EXPECT_EQ(read_first_line((dir.path / "missing").string(), line), ENOENT);
-    EXPECT_EQ(read_first_line(dir.path.string(), line), EISDIR);
 }
 
 // A rename that fails (onto a directory) leaves no hidden name, made
@@ -178,17 +151,6 @@ TEST(atomic_file, a_signal_removes_the_temporary_and_ends_the_process)
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_TRUE(fs::is_empty(dir.path));
     }
-}
-
-TEST(atomic_file, read_first_line_refuses_a_fifo_without_waiting)
-{
-    temp_dir dir;
-    ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
-    std::string line = "stale";
-    EXPECT_EQ(read_first_line((dir.path / "fifo").string(), line), not_a_regular_file);
-    EXPECT_EQ(line, "");
-    EXPECT_EQ(reason(not_a_regular_file), "not a regular file");
-    EXPECT_EQ(reason(ENOENT), "No such file or directory");
 }
 
 struct resolve_case {

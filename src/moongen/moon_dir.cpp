@@ -1,6 +1,7 @@
 #include "moon_dir.hpp"
 
 #include "atomic_file.hpp"
+#include "first_line.hpp"
 #include "year_header.hpp"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
               [](const dir_year_file& a, const dir_year_file& b) { return a.year < b.year; });
     for (dir_year_file& f : files) {
         std::string header;
-        if (const int e = file_output::read_first_line(f.path, header))
+        if (const int e = year_file::read_first_line(f.path, header))
             return where = f.path, e;
         f.made_for = request_in_header(header);
     }

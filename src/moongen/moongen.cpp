@@ -1,6 +1,7 @@
 // moongen: writes the year files that moonrise reads, from ERFA's lunar
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
+#include "first_line.hpp"
 #include "exit_status.hpp"
 #include "full_write.hpp"
 #include "moon_dir.hpp"
@@ -70,7 +71,7 @@ int check_existing(const std::string& path, const moongen::year_request& req, bo
     if (force || target.kind == file_output::output_kind::new_file)
         return 0;
     std::string first;
-    const int e = file_output::read_first_line(target.path, first);
+    const int e = year_file::read_first_line(target.path, first);
     if (e == ENOENT)
         return 0;
     if (e)
