@@ -44,8 +44,8 @@ TEST(moongen_cli, leap_and_common_year_files)
     const run_result r = moongen(dir, {"--step", "3600", "--threads", "3", "2024", "2026"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, wrote("./Moon/moon2024.dat", 367, 24, greenwich, 3600, "+00:00") +
-                         wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00"));
+    EXPECT_EQ(r.err, wrote("Moon/moon2024.dat", 367, 24, greenwich, 3600, "+00:00") +
+                         wrote("Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00"));
     EXPECT_EQ(names_in(dir.path / "Moon"), (std::set<std::string>{"moon2024.dat", "moon2026.dat"}));
 
     for (const auto& [year, blocks] : {std::pair{2024, 367}, std::pair{2026, 366}}) {
@@ -106,9 +106,9 @@ TEST(moongen_cli, progress_on_a_terminal)
                              {"-qec", std::string(MOONGEN_BIN) + " --step 3600 --threads 2 2026", "/dev/null"},
                              dir.path, "");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\rmoongen: writing ./Moon/moon2026.dat: 0%"), std::string::npos);
-    std::string done = "\rmoongen: writing ./Moon/moon2026.dat: 100%\r\033[K" +
-                       wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00");
+    EXPECT_NE(r.out.find("\rmoongen: writing Moon/moon2026.dat: 0%"), std::string::npos);
+    std::string done = "\rmoongen: writing Moon/moon2026.dat: 100%\r\033[K" +
+                       wrote("Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00");
     done.insert(done.size() - 1, "\r");  // the terminal's line end
     EXPECT_NE(r.out.find(done), std::string::npos) << r.out;
 }
@@ -149,7 +149,7 @@ TEST(moongen_cli, full_disk_leaves_the_old_file_and_no_partial_one)
     write_file(dir.path / "Moon/moon2026.dat", "old\n");
     const run_result r = moongen(dir, {"--force", "2026"}, run_limits{1 << 20, -1});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n");
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: File too large\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), "old\n");
     EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{"moon2026.dat"});
 }
@@ -202,7 +202,7 @@ TEST(moongen_cli, unwritable_directory)
                                                    fs::perms::others_read | fs::perms::others_exec);
         const run_result r = run(program, {"2026"}, dir.path, "", run_limits{-1, -1, true});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "moongen: ./Moon: Permission denied\n");
+        EXPECT_EQ(r.err, "moongen: Moon: Permission denied\n");
         EXPECT_TRUE(!moon_exists || names_in(dir.path / "Moon").empty());
     }
 }
@@ -231,7 +231,7 @@ struct existing_case {
 TEST(moongen_cli, an_existing_year_file_is_replaced_only_when_made_alike_or_forced)
 {
     const std::string sydney = "lat -33.860000 lon +151.210000 deg height 58.0 m (WGS84)";
-    const std::string path = "./Moon/moon2026.dat: ";
+    const std::string path = "Moon/moon2026.dat: ";
     // The observer given, so that it is not the one the file there names.
     const std::vector<std::string> at_greenwich = {"--lat", "51.4769", "--lon", "-0.0005", "--height", "46"};
     std::vector<std::string> at_greenwich_utc_10 = at_greenwich;
@@ -277,7 +277,7 @@ TEST(moongen_cli, regenerating_the_same_file_gives_the_same_bytes)
     const std::string first = slurp(dir.path / "Moon/moon2026.dat");
     const run_result r = moongen(dir, {"--step", "3600", "--lat", "-33.86", "--threads", "1", "2026"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, "lat -33.860000 lon -0.000500 deg height 46.0 m (WGS84)",
+    EXPECT_EQ(r.err, wrote("Moon/moon2026.dat", 366, 24, "lat -33.860000 lon -0.000500 deg height 46.0 m (WGS84)",
                            3600, "+00:00"));
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), first);
 }
@@ -331,7 +331,7 @@ TEST(moongen_cli, threads_that_cannot_start_never_abort)
         ASSERT_TRUE(r.status == 0 || r.status == 1) << c.name << ": status " << r.status << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << r.err;
         if (r.status == 0) {
-            EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00")) << c.name;
+            EXPECT_EQ(r.err, wrote("Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00")) << c.name;
         }
     }
 }
@@ -348,7 +348,7 @@ TEST(moongen_cli, memory_is_bounded_at_any_thread_count_and_step)
         temp_dir dir;
         const run_result r = moongen(dir, {"--threads", "256", "--step", step, "2026"}, run_limits{100'000'000, -1});
         EXPECT_EQ(r.status, 1) << step;
-        EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n") << step;
+        EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: File too large\n") << step;
         EXPECT_GT(r.max_rss_kib, 0) << step;
         EXPECT_LE(r.max_rss_kib, 64 * 1024) << step;
     }
@@ -374,15 +374,15 @@ TEST(moongen_cli, directory_is_flushed_after_the_rename)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> calls = lines_of(slurp(dir.path / "trace"));
     const auto renamed = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
-        return c.find("rename") != std::string::npos && c.find("\"./Moon/moon2026.dat\") = 0") != std::string::npos;
+        return c.find("rename") != std::string::npos && c.find("\"Moon/moon2026.dat\") = 0") != std::string::npos;
     });
     ASSERT_NE(renamed, calls.end()) << slurp(dir.path / "trace");
-    // openat(AT_FDCWD, "./Moon", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 3, then fsync(3) = 0.
+    // openat(AT_FDCWD, "Moon", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 3, then fsync(3) = 0.
     std::string fd;
     bool flushed = false;
     for (auto c = renamed + 1; c != calls.end() && !flushed; ++c) {
         const std::size_t result = c->rfind(") = ");
-        if (c->find("openat(AT_FDCWD, \"./Moon\", ") != std::string::npos &&
+        if (c->find("openat(AT_FDCWD, \"Moon\", ") != std::string::npos &&
             c->find("O_DIRECTORY") != std::string::npos && result != std::string::npos)
             fd = c->substr(result + 4);
         else if (!fd.empty() && c->find("fsync(" + fd + ")") != std::string::npos && c->find("= 0") != std::string::npos)

@@ -167,7 +167,7 @@ TEST_P(commit, that_fails_leaves_no_temporary)
     });
     ASSERT_TRUE(swapped) << r.err;
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: Is a directory\n");
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: Is a directory\n");
     EXPECT_EQ(moon_names(dir), std::set<std::string>{"moon2026.dat"});
 }
 
@@ -201,17 +201,17 @@ TEST_P(synced, data_before_the_rename_and_directory_after)
     // strace pads a result to a column: "fsync(4)        = 0".
     auto succeeded = [](const std::string& c) { return c.size() > 4 && c.compare(c.size() - 4, 4, " = 0") == 0; };
     const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
-        return c.find("rename") != std::string::npos && c.find("\"./Moon/moon2026.dat\")") != std::string::npos &&
+        return c.find("rename") != std::string::npos && c.find("\"Moon/moon2026.dat\")") != std::string::npos &&
                succeeded(c);
     });
     ASSERT_NE(renamed, calls.end()) << slurp(dir.path / "trace");
-    // The file: the last O_TMPFILE in ./Moon, or hidden name there, opened
+    // The file: the last O_TMPFILE in Moon, or hidden name there, opened
     // before the rename.
     std::string fd;
     auto opened = renamed;
     for (auto c = calls.begin(); c != renamed; ++c) {
-        const bool is_file = c->find("\"./Moon\", O_WRONLY|O_CLOEXEC|O_TMPFILE") != std::string::npos ||
-                             (c->find("\"./Moon/.moongen.") != std::string::npos && c->find("O_CREAT") != std::string::npos);
+        const bool is_file = c->find("\"Moon\", O_WRONLY|O_CLOEXEC|O_TMPFILE") != std::string::npos ||
+                             (c->find("\"Moon/.moongen.") != std::string::npos && c->find("O_CREAT") != std::string::npos);
         const std::size_t result = c->rfind("= ");
         if (is_file && result != std::string::npos && c->find("= -1") == std::string::npos)
             fd = c->substr(result + 2), opened = c;
@@ -227,7 +227,7 @@ TEST_P(synced, data_before_the_rename_and_directory_after)
     std::string dir_fd;
     bool flushed = false;
     for (auto c = renamed + 1; c != calls.end() && !flushed; ++c) {
-        if (c->find("openat(AT_FDCWD, \"./Moon\", O_RDONLY|O_CLOEXEC|O_DIRECTORY)") != std::string::npos)
+        if (c->find("openat(AT_FDCWD, \"Moon\", O_RDONLY|O_CLOEXEC|O_DIRECTORY)") != std::string::npos)
             dir_fd = c->substr(c->rfind("= ") + 2);
         else if (!dir_fd.empty() && c->find(" fsync(" + dir_fd + ")") != std::string::npos && succeeded(*c))
             flushed = true;
@@ -276,7 +276,7 @@ TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_othe
         ::close(lock);
     EXPECT_TRUE(waited) << "moongen did not wait for the lock";
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
                      "not lat +20.000000 lon -0.000500 deg height 46.0 m (WGS84); --force replaces it\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), header_for_lat("+10.000000") + "\n");
 }
@@ -318,7 +318,7 @@ TEST(moongen_concurrency, a_run_that_waits_says_so_on_a_terminal)
         ::close(lock);
     EXPECT_TRUE(waited);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("moongen: waiting for another moongen writing in ./Moon\r\033[K", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("moongen: waiting for another moongen writing in Moon\r\033[K", 0), 0u) << r.out;
     EXPECT_TRUE(fs::exists(dir.path / "Moon/moon2026.dat"));
 }
 
@@ -352,7 +352,7 @@ TEST(moongen_concurrency, two_runs_at_once_never_both_succeed_for_different_obse
         EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_EQ(second.status, c.second_status) << second.err;
         if (c.second_status == 1) {
-            EXPECT_EQ(second.err, "moongen: ./Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m "
+            EXPECT_EQ(second.err, "moongen: Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m "
                                   "(WGS84), not lat +20.000000 lon -0.000500 deg height 46.0 m (WGS84); --force "
                                   "replaces it\n");
         }
@@ -375,7 +375,7 @@ TEST(moongen_year_path, a_fifo_is_refused_without_waiting_for_a_writer)
         const run_result r = run(MOONGEN_BIN, args, dir.path, "", {},
                                  [&](pid_t) { return std::chrono::steady_clock::now() > deadline; });
         EXPECT_EQ(r.status, 1) << "128 + 9: it hung";
-        EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: not a regular file\n");
+        EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: not a regular file\n");
         EXPECT_TRUE(fs::is_fifo(dir.path / "Moon/moon2026.dat"));
     }
 }
@@ -395,7 +395,7 @@ TEST(moongen_year_path, an_unreadable_year_file_is_refused_not_replaced)
     limits.as_nobody = true;
     const run_result r = run(program, {"--step", "86400", "2026"}, dir.path, "", limits);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: Permission denied\n");
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: Permission denied\n");
     fs::permissions(dir.path / "Moon/moon2026.dat", fs::perms::owner_read);
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), "private\n");
     EXPECT_EQ(moon_names(dir), std::set<std::string>{"moon2026.dat"});

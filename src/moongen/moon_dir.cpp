@@ -3,6 +3,7 @@
 #include "atomic_file.hpp"
 #include "first_line.hpp"
 #include "year_header.hpp"
+#include "year_path.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,7 +134,7 @@ int settle_with_moon_dir(gen_options& opts, std::string& error)
 {
     std::vector<dir_year_file> files;
     std::string where;
-    if (const int e = read_year_files(opts.dir + "/Moon", files, where))
+    if (const int e = read_year_files(year_file::moon_dir_path(opts.dir), files, where))
         return error = where + ": " + file_output::reason(e), 1;
     if (std::string note = take_remembered(files, opts); !note.empty())
         opts.notes.push_back(note);

@@ -14,6 +14,7 @@
 #include "version.hpp"
 #include "year_file_hint.hpp"
 #include "year_header.hpp"
+#include "year_path.hpp"
 
 #include <csignal>
 #include <iostream>
@@ -30,7 +31,7 @@ int fail(const std::string& what, int status)
 // Returns an empty string or the reason the file could not give them.
 std::string read_plot(const moonplot::plot_options& opts, date_view::dated_file& file, moonplot::plot_input& in)
 {
-    std::string why = date_view::open_dated(date_view::reader_year_path(opts.dir, opts.year), file);
+    std::string why = date_view::open_dated(year_file::year_path(opts.dir, opts.year), file);
     date_view::date_summary day;
     moonplot::plot_points points;
     if (why.empty())

@@ -9,6 +9,7 @@
 #include "table_rows.hpp"
 #include "version.hpp"
 #include "year_file_hint.hpp"
+#include "year_path.hpp"
 
 #include <csignal>
 #include <iostream>
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
         return put_out(opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
 
     date_view::dated_file file;
-    std::string why = date_view::open_dated(date_view::reader_year_path(opts.dir, opts.year), file);
+    std::string why = date_view::open_dated(year_file::year_path(opts.dir, opts.year), file);
     moontable::month_table table;
     if (why.empty())
         why = moontable::read_table(file, opts.year, opts.month, table);
