@@ -30,14 +30,6 @@ std::string wrote(const std::string& path, int days, int samples, const std::str
            " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + "\n";
 }
 
-std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 TEST(moongen_cli, leap_and_common_year_files)
 {
     temp_dir dir;
@@ -152,22 +144,6 @@ TEST(moongen_cli, full_disk_leaves_the_old_file_and_no_partial_one)
     EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: File too large\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), "old\n");
     EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{"moon2026.dat"});
-}
-
-// Bytes that process pid has written so far to a file it holds open in
-// dir, named or not (O_TMPFILE), or 0.
-long bytes_written_under(pid_t pid, const fs::path& dir)
-{
-    std::error_code ec;
-    const std::string prefix = fs::canonical(dir, ec).string() + "/";
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code link_ec;
-        const std::string target = fs::read_symlink(fd.path(), link_ec).string();
-        struct stat st{};
-        if (!link_ec && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 && st.st_size > 0)
-            return long(st.st_size);
-    }
-    return 0;
 }
 
 TEST(moongen_cli, killed_while_writing_leaves_nothing)

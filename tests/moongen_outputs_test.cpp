@@ -28,31 +28,6 @@ namespace {
 
 const std::string greenwich = "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)";
 
-std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
-// Bytes that process pid has written so far to a file it holds open in
-// dir, named or not (O_TMPFILE), or 0.
-long bytes_written_under(pid_t pid, const fs::path& dir)
-{
-    std::error_code ec;
-    const std::string prefix = fs::canonical(dir, ec).string() + "/";
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code link_ec;
-        const std::string target = fs::read_symlink(fd.path(), link_ec).string();
-        struct stat st{};
-        if (!link_ec && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_size > 0)
-            return long(st.st_size);
-    }
-    return 0;
-}
-
 // The two ways the year file is made before its rename.
 enum class way { unnamed, named };
 
@@ -252,28 +227,46 @@ bool waits_in_flock(pid_t pid)
     return call.rfind(std::to_string(SYS_flock) + " ", 0) == 0;
 }
 
+// The Moon directory of dir, made and held by this test as another moongen
+// would hold it (an exclusive flock), until release() or the end of scope.
+struct held_moon_dir {
+    int fd = -1;
+    explicit held_moon_dir(const fs::path& dir)
+    {
+        fs::create_directory(dir / "Moon");
+        fd = ::open((dir / "Moon").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    bool locked() const { return fd >= 0 && ::flock(fd, LOCK_EX) == 0; }
+    bool held() const { return fd >= 0; }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ~held_moon_dir() { release(); }
+    held_moon_dir(const held_moon_dir&) = delete;
+    held_moon_dir& operator=(const held_moon_dir&) = delete;
+};
+
 // While another holds the Moon directory (here this test, as another
 // moongen would from its check to its rename), moongen waits; the file
 // that the other wrote meanwhile is then checked, and refused.
 TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_other_wrote)
 {
     temp_dir dir;
-    fs::create_directory(dir.path / "Moon");
-    const int lock = ::open((dir.path / "Moon").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    bool waited = false, released = false;
+    held_moon_dir lock(dir.path);
+    ASSERT_TRUE(lock.locked());
+    bool waited = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const run_result r = run(MOONGEN_BIN, {"--step", "3600", "--lat", "20", "2026"}, dir.path, "", {}, [&](pid_t pid) {
-        if (!released && (waits_in_flock(pid) || std::chrono::steady_clock::now() > deadline)) {
+        if (lock.held() && (waits_in_flock(pid) || std::chrono::steady_clock::now() > deadline)) {
             waited = waits_in_flock(pid);
             write_file(dir.path / "Moon/moon2026.dat", header_for_lat("+10.000000") + "\n");
-            ::close(lock);
-            released = true;
+            lock.release();
         }
         return false;
     });
-    if (!released)
-        ::close(lock);
     EXPECT_TRUE(waited) << "moongen did not wait for the lock";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
@@ -299,23 +292,19 @@ bool some_descendant_waits_in_flock(pid_t pid)
 TEST(moongen_concurrency, a_run_that_waits_says_so_on_a_terminal)
 {
     temp_dir dir;
-    fs::create_directory(dir.path / "Moon");
-    const int lock = ::open((dir.path / "Moon").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    bool waited = false, released = false;
+    held_moon_dir lock(dir.path);
+    ASSERT_TRUE(lock.locked());
+    bool waited = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const run_result r = run("/usr/bin/script",
                              {"-qec", std::string(MOONGEN_BIN) + " --step 86400 2026", "/dev/null"}, dir.path, "", {},
                              [&](pid_t pid) {
-                                 if (!released && ((waited = some_descendant_waits_in_flock(pid)) ||
-                                                   std::chrono::steady_clock::now() > deadline)) {
-                                     ::close(lock);
-                                     released = true;
+                                 if (lock.held() && ((waited = some_descendant_waits_in_flock(pid)) ||
+                                                     std::chrono::steady_clock::now() > deadline)) {
+                                     lock.release();
                                  }
                                  return false;
                              });
-    if (!released)
-        ::close(lock);
     EXPECT_TRUE(waited);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("moongen: waiting for another moongen writing in Moon\r\033[K", 0), 0u) << r.out;
