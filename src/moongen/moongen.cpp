@@ -1,8 +1,8 @@
 // moongen: writes the year files that moonrise reads, from ERFA's lunar
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
-#include "first_line.hpp"
 #include "exit_status.hpp"
+#include "first_line.hpp"
 #include "full_write.hpp"
 #include "moon_dir.hpp"
 #include "moongen_args.hpp"
