@@ -3,6 +3,7 @@
 // hidden names and their removal, and what a named output is.
 #include "atomic_file.hpp"
 #include "output_path.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <fcntl.h>
@@ -67,7 +68,7 @@ TEST_P(pending_mode, is_0666_less_the_umask_and_without_proc_a_named_file_is_use
 }
 
 INSTANTIATE_TEST_SUITE_P(atomic_file, pending_mode, testing::ValuesIn(mode_cases),
-                         [](const testing::TestParamInfo<mode_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 TEST(atomic_file, a_link_that_fails_leaves_nothing)
 {
@@ -114,7 +115,7 @@ TEST_P(failed_commit, leaves_nothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(atomic_file, failed_commit, testing::ValuesIn(way_cases),
-                         [](const testing::TestParamInfo<way_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // A process that has exited, by a PID no process has now.
 pid_t dead_pid()
@@ -188,7 +189,7 @@ TEST_P(cleanup_signal, removes_the_temporary_and_ends_the_process)
 }
 
 INSTANTIATE_TEST_SUITE_P(atomic_file, cleanup_signal, testing::ValuesIn(signal_cases),
-                         [](const testing::TestParamInfo<signal_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 struct resolve_case {
     const char* name;
@@ -252,7 +253,7 @@ TEST_P(resolve_output_of, names_what_the_path_is)
 }
 
 INSTANTIATE_TEST_SUITE_P(output_path, resolve_output_of, testing::ValuesIn(resolve_cases),
-                         [](const testing::TestParamInfo<resolve_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // A character device (made only as root, in the temporary directory) is
 // written to as a stream.

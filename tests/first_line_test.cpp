@@ -3,6 +3,7 @@
 // not there or not a regular file, a FIFO refused without waiting.
 #include "atomic_file.hpp"
 #include "first_line.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ TEST_P(first_line, is_read_without_its_line_feed)
 }
 
 INSTANTIATE_TEST_SUITE_P(files, first_line, testing::ValuesIn(line_cases),
-                         [](const testing::TestParamInfo<line_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 TEST(first_line_of, a_missing_file_or_a_directory_is_its_errno)
 {

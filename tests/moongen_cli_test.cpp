@@ -1,5 +1,6 @@
 // moongen end to end, and moonrise on the files it writes.
 #include "lines.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -261,7 +262,7 @@ TEST_P(existing_year_file, is_replaced_only_when_made_alike_or_forced)
 }
 
 INSTANTIATE_TEST_SUITE_P(moongen_cli, existing_year_file, testing::ValuesIn(existing_cases()),
-                         [](const testing::TestParamInfo<existing_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 TEST(moongen_cli, regenerating_the_same_file_gives_the_same_bytes)
 {
@@ -339,7 +340,7 @@ TEST_P(thread_limit, threads_that_cannot_start_never_abort)
 }
 
 INSTANTIATE_TEST_SUITE_P(moongen_cli, thread_limit, testing::ValuesIn(limit_cases()),
-                         [](const testing::TestParamInfo<limit_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // Memory stays bounded whatever the thread count and step: 256 threads at
 // a 1 s step (the largest hours) and a 5 s step (the most threads busy),
@@ -426,6 +427,6 @@ TEST_P(year_file_mode, follows_the_umask)
 }
 
 INSTANTIATE_TEST_SUITE_P(moongen_cli, year_file_mode, testing::ValuesIn(umask_cases),
-                         [](const testing::TestParamInfo<umask_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 }  // namespace

@@ -4,6 +4,7 @@
 // runs, unnamed (O_TMPFILE) and named (no /proc/self/fd).
 #include "fallback_mode.hpp"
 #include "lines.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ const signal_case signal_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, killed, testing::ValuesIn(signal_cases),
-                         [](const testing::TestParamInfo<signal_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 class commit : public testing::TestWithParam<way> {};
 

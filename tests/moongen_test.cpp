@@ -2,6 +2,7 @@
 #include "date_records.hpp"
 #include "lunar_ephemeris.hpp"
 #include "moongen_args.hpp"
+#include "row_name.hpp"
 #include "year_writer.hpp"
 
 #include <erfa.h>
@@ -198,7 +199,7 @@ TEST_P(header_difference_of, names_what_differs)
 }
 
 INSTANTIATE_TEST_SUITE_P(year_writer, header_difference_of, testing::ValuesIn(difference_cases()),
-                         [](const testing::TestParamInfo<difference_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // Seconds of arc between two directions.
 double arcsec(const double a[3], const double b[3])
@@ -334,6 +335,6 @@ const utc_date_case utc_date_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, utc_dates, testing::ValuesIn(utc_date_cases),
-                         [](const testing::TestParamInfo<utc_date_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 }  // namespace

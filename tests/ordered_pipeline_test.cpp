@@ -2,6 +2,7 @@
 // count, a bounded number of units in memory, and a clean stop when the
 // writer or a unit fails.
 #include "ordered_pipeline.hpp"
+#include "row_name.hpp"
 
 #include <sched.h>
 #include <sys/wait.h>
@@ -76,7 +77,7 @@ TEST_P(ordered_run, writes_every_unit_once_in_order)
 }
 
 INSTANTIATE_TEST_SUITE_P(ordered_pipeline, ordered_run, testing::ValuesIn(order_cases),
-                         [](const testing::TestParamInfo<order_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // Names a row by its number: "threads_6", "in_flight_3".
 template <typename T>

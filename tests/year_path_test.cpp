@@ -1,5 +1,6 @@
 // The year file's name as every program spells it, moongen's messages and
 // the readers' alike.
+#include "row_name.hpp"
 #include "year_path.hpp"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,6 @@ TEST_P(year_path, is_spelled_as_every_program_names_it)
 }
 
 INSTANTIATE_TEST_SUITE_P(dirs, year_path, testing::ValuesIn(path_cases),
-                         [](const testing::TestParamInfo<path_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 }  // namespace
