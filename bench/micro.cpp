@@ -1,5 +1,6 @@
 // Micro-benchmarks: the cost of one generated sample and of the day scan
 // per record, so that a change that slows either shows up.
+#include "date_records.hpp"
 #include "lunar_ephemeris.hpp"
 #include "year_file.hpp"
 #include "year_writer.hpp"

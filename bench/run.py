@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Runs the benchmarks side by side and writes a Markdown report.
+"""Runs the query's benchmarks side by side and writes a Markdown report.
 
 usage: run.py BUILD_DIR SHARED_BUILD_DIR REPORT.md
+
+The moongen section of REPORT (between the markers that bench/moongen.sh
+writes) is kept as it is: moongen's benchmark is bench/moongen.sh's.
 
 SHARED_BUILD_DIR holds a moonrise built with MOONRISE_STATIC_RUNTIME=OFF.
 """
@@ -15,8 +18,6 @@ import statistics
 import struct
 import tempfile
 import time
-
-import ephem
 
 BUILD, SHARED_BUILD, REPORT = sys.argv[1], sys.argv[2], sys.argv[3]
 MOONRISE = os.path.abspath(f"{BUILD}/moonrise")
@@ -137,34 +138,23 @@ def query_bench(work, step):
     return result
 
 
-def generator_bench(work):
-    d = os.path.join(work, "gen")
-    os.makedirs(d)
-    samples = (367 if YEAR % 4 == 0 else 366) * 1440
-    one, alls = hyperfine([f"{MOONGEN} --threads 1 {YEAR} 2> /dev/null", f"{MOONGEN} {YEAR} 2> /dev/null"], d,
-                          passes=2, runs=7, warmup=1)
-    # The same year at another step replaces the file only when forced.
-    mem60 = peak_rss_mb([MOONGEN, "--force", "--step", "60", str(YEAR)], d)
-    mem10 = peak_rss_mb([MOONGEN, "--force", "--step", "10", str(YEAR)], d)
-    return {"samples": samples, "one": one, "all": alls, "mem60": mem60, "mem10": mem10}
+# The section that bench/moongen.py writes and this report keeps.
+MOONGEN_BEGIN = "<!-- moongen section: written by bench/moongen.sh -->"
+MOONGEN_END = "<!-- end of the moongen section -->"
 
 
-def pyephem_rate(n=20000):
-    """Topocentric elevation and azimuth of the Moon for the default
-    observer every 60 s: samples per second on one core, median of 3."""
-    o = ephem.Observer()
-    o.lat, o.lon, o.elevation, o.pressure = "51.4769", "-0.0005", 46, 0
-    moon = ephem.Moon()
-    start = ephem.Date(f"{YEAR}/1/1")
-    rates = []
-    for _ in range(3):
-        t0 = time.perf_counter()
-        for i in range(n):
-            o.date = start + i / 1440
-            moon.compute(o)
-            _ = (moon.alt, moon.az)
-        rates.append(n / (time.perf_counter() - t0))
-    return sorted(rates)[1]
+def moongen_section(report):
+    """The moongen section of the report at path report, markers included,
+    or "" when the report or the section is not there."""
+    try:
+        with open(report) as f:
+            old = f.read()
+    except FileNotFoundError:
+        return ""
+    if MOONGEN_BEGIN not in old or MOONGEN_END not in old:
+        return ""
+    begin = old.index(MOONGEN_BEGIN)
+    return old[begin:old.index(MOONGEN_END, begin) + len(MOONGEN_END)]
 
 
 def micro():
@@ -194,8 +184,6 @@ def verdict(ok):
 def main():
     with tempfile.TemporaryDirectory() as work:
         queries = [query_bench(work, 60), query_bench(work, 10)]
-        gen = generator_bench(work)
-    py = pyephem_rate()
     mic = micro()
     cores = os.cpu_count()
 
@@ -244,16 +232,6 @@ def main():
         status = "" if ok is None else " (" + ", ".join(verdict(ok(v)) for v in vals) + ")"
         rows.append(f"| {label} | {fmt(vals[0])} | {fmt(vals[1])} | {goal}{status} |")
 
-    g = gen
-    one_rate, all_rate = g["samples"] / g["one"], g["samples"] / g["all"]
-    grows = ["| | median | samples/s | goal |", "|---|---|---|---|"]
-    grows.append(f"| moongen, one year at 60 s, one thread | {g['one']:.3f} s | {one_rate:,.0f} | |")
-    grows.append(f"| moongen, one year at 60 s, {cores} threads | {g['all']:.3f} s | {all_rate:,.0f} | |")
-    grows.append(f"| PyEphem, the same positions, one core | | {py:,.0f} | |")
-    grows.append(f"| moongen one thread / PyEphem | | {one_rate / py:.1f} | ≥ 20 ({verdict(one_rate / py >= 20)}) |")
-    grows.append(f"| peak memory, step 60 s | {g['mem60']:.1f} MB | | a few MB, the same at both steps |")
-    grows.append(f"| peak memory, step 10 s | {g['mem10']:.1f} MB | | |")
-
     mrows = ["| benchmark | median | items/s |", "|---|---|---|"]
     for name, (t, unit, ips) in mic.items():
         mrows.append(f"| {name} | {t:,.0f} {unit} | {'' if ips is None else f'{ips:,.0f}'} |")
@@ -262,7 +240,7 @@ def main():
 
 Measured by `bash bench/run.sh` (a fresh Release build, then `bench/run.py`)
 on a machine with {cores} cores, {time.strftime('%Y-%m-%d', time.gmtime())}. Whole-process times are
-medians of {PASSES * RUNS} hyperfine runs (14 for the generator): all the
+medians of {PASSES * RUNS} hyperfine runs: all the
 commands of a table are measured side by side in one run, taking turns in
 {PASSES} short passes, every other one in the reverse order, so that the
 machine's changing load falls on all of them alike; ratios compare medians
@@ -320,10 +298,6 @@ two medians and by where the date's block lies, not by the distance to it:
 `moonrise` seeks to the block, where the sequential baseline reads every
 block before it.
 
-## The generator
-
-{chr(10).join(grows)}
-
 ## Micro-benchmarks (Google Benchmark)
 
 `moon_sample`: one sample (UTC to TT, the interpolated Moon, rotation to
@@ -333,6 +307,9 @@ per sample. `day_scan`: the day scan over a 1441-record block, per record.
 
 {chr(10).join(mrows)}
 """
+    kept = moongen_section(REPORT)
+    if kept:
+        text += "\n" + kept + "\n"
     os.makedirs(os.path.dirname(REPORT) or ".", exist_ok=True)
     with open(REPORT, "w") as f:
         f.write(text)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs every benchmark from a fresh build and writes docs/performance.md.
+# Runs the query's benchmarks and the micro-benchmarks from a fresh build
+# and writes docs/performance.md, keeping its moongen section (that one is
+# bench/moongen.sh's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh hyperfine gawk

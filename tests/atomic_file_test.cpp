@@ -1,9 +1,9 @@
 // The pending year file: its mode on both ways of making it, the named
 // fallback where descriptors cannot be reached by name (no /proc), its
-// hidden names and their removal, the first-line read that the
-// existing-file check uses, and what a named output is.
+// hidden names and their removal, and what a named output is.
 #include "atomic_file.hpp"
 #include "output_path.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <fcntl.h>
@@ -31,33 +31,44 @@ struct mode_case {
     mode_t mode;
 };
 
-TEST(atomic_file, mode_is_0666_less_the_umask_and_without_proc_a_named_file_is_used)
+void PrintTo(const mode_case& c, std::ostream* os) { *os << c.name; }
+
+const mode_case mode_cases[] = {
+    {"unnamed_022", proc_fd_dir, 022, false, 0644},
+    {"unnamed_027", proc_fd_dir, 027, false, 0640},
+    {"unnamed_000", proc_fd_dir, 000, false, 0666},
+    {"no_proc_022", "/nonexistent/fd", 022, true, 0644},
+    {"no_proc_077", "/nonexistent/fd", 077, true, 0600},
+};
+
+class pending_mode : public testing::TestWithParam<mode_case> {};
+
+TEST_P(pending_mode, is_0666_less_the_umask_and_without_proc_a_named_file_is_used)
 {
-    const mode_case cases[] = {
-        {"unnamed_022", proc_fd_dir, 022, false, 0644},
-        {"unnamed_027", proc_fd_dir, 027, false, 0640},
-        {"unnamed_000", proc_fd_dir, 000, false, 0666},
-        {"no_proc_022", "/nonexistent/fd", 022, true, 0644},
-        {"no_proc_077", "/nonexistent/fd", 077, true, 0600},
-    };
-    for (const mode_case& c : cases) {
-        temp_dir dir;
-        const mode_t old = ::umask(c.umask);
-        {
-            pending_file f;
-            ASSERT_EQ(open_pending(dir.path.string(), "moongen", f, c.fd_dir), 0) << c.name;
-            EXPECT_EQ(!f.temp.empty(), c.named) << c.name;
-            ASSERT_EQ(::write(f.fd, "data\n", 5), 5);
-            ASSERT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), c.fd_dir), 0) << c.name;
-        }
+    const mode_case& c = GetParam();
+    temp_dir dir;
+    const mode_t old = ::umask(c.umask);
+    {
+        pending_file f;
+        const int opened = open_pending(dir.path.string(), "moongen", f, c.fd_dir);
+        const bool named = !f.temp.empty();
+        const bool written = opened == 0 && ::write(f.fd, "data\n", 5) == 5;
+        const int committed = written ? commit_pending(f, (dir.path / "moon2026.dat").string(), c.fd_dir) : -1;
         ::umask(old);
-        struct stat st;
-        ASSERT_EQ(::stat((dir.path / "moon2026.dat").c_str(), &st), 0) << c.name;
-        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
-        EXPECT_EQ(slurp(dir.path / "moon2026.dat"), "data\n") << c.name;
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1) << c.name;
+        ASSERT_EQ(opened, 0);
+        EXPECT_EQ(named, c.named);
+        ASSERT_TRUE(written);
+        ASSERT_EQ(committed, 0);
     }
+    struct stat st;
+    ASSERT_EQ(::stat((dir.path / "moon2026.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(slurp(dir.path / "moon2026.dat"), "data\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(atomic_file, pending_mode, testing::ValuesIn(mode_cases),
+                         test_support::row_name());
 
 TEST(atomic_file, a_link_that_fails_leaves_nothing)
 {
@@ -71,52 +82,40 @@ TEST(atomic_file, a_link_that_fails_leaves_nothing)
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
-TEST(atomic_file, read_first_line)
-{
-    struct line_case {
-        const char* name;
-        std::string content;
-        std::string line;
-    };
-    const line_case cases[] = {
-        {"two_lines", "abc\ndef\n", "abc"},
-        {"no_line_feed", "abc", "abc"},
-        {"empty", "", ""},
-        {"empty_line", "\nabc\n", ""},
-        {"long_line_cut_at_64_KiB", std::string(200000, 'x'), std::string(65536, 'x')},
-    };
-    temp_dir dir;
-    for (const line_case& c : cases) {
-        write_file(dir.path / c.name, c.content);
-        std::string line = "stale";
-        EXPECT_EQ(read_first_line((dir.path / c.name).string(), line), 0) << c.name;
-        EXPECT_EQ(line, c.line) << c.name;
-    }
-    std::string line;
-    EXPECT_EQ(read_first_line((dir.path / "missing").string(), line), ENOENT);
-    EXPECT_EQ(read_first_line(dir.path.string(), line), EISDIR);
-}
+// The two ways of making a pending file: unnamed through /proc, or under a
+// hidden name where descriptors cannot be reached by name.
+struct way_case {
+    const char* name;
+    const char* fd_dir;
+};
+
+void PrintTo(const way_case& c, std::ostream* os) { *os << c.name; }
+
+const way_case way_cases[] = {{"unnamed", proc_fd_dir}, {"no_proc", "/nonexistent/fd"}};
 
 // A rename that fails (onto a directory) leaves no hidden name, made
 // unnamed or named, and the temporary is named after its program and PID.
-TEST(atomic_file, a_failed_commit_leaves_nothing_on_either_way)
+class failed_commit : public testing::TestWithParam<way_case> {};
+
+TEST_P(failed_commit, leaves_nothing)
 {
-    for (const char* fd_dir : {proc_fd_dir, "/nonexistent/fd"}) {
-        SCOPED_TRACE(fd_dir);
-        temp_dir dir;
-        fs::create_directories(dir.path / "moon2026.dat/inside");
-        {
-            pending_file f;
-            ASSERT_EQ(open_pending(dir.path.string(), "moonplot", f, fd_dir), 0);
-            if (!f.temp.empty()) {
-                EXPECT_EQ(f.temp.rfind((dir.path / (".moonplot." + std::to_string(::getpid()) + ".")).string(), 0), 0u)
-                    << f.temp;
-            }
-            EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), fd_dir), EISDIR);
+    const char* const fd_dir = GetParam().fd_dir;
+    temp_dir dir;
+    fs::create_directories(dir.path / "moon2026.dat/inside");
+    {
+        pending_file f;
+        ASSERT_EQ(open_pending(dir.path.string(), "moonplot", f, fd_dir), 0);
+        if (!f.temp.empty()) {
+            EXPECT_EQ(f.temp.rfind((dir.path / (".moonplot." + std::to_string(::getpid()) + ".")).string(), 0), 0u)
+                << f.temp;
         }
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), fd_dir), EISDIR);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(atomic_file, failed_commit, testing::ValuesIn(way_cases),
+                         test_support::row_name());
 
 // A process that has exited, by a PID no process has now.
 pid_t dead_pid()
@@ -156,40 +155,41 @@ TEST(atomic_file, only_temporaries_of_dead_writers_are_removed)
         EXPECT_TRUE(fs::exists(dir.path / name)) << name;
 }
 
+struct signal_case {
+    const char* name;
+    int sig;
+};
+
+void PrintTo(const signal_case& c, std::ostream* os) { *os << c.name; }
+
+const signal_case signal_cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
 // A signal removes the temporary of an open pending file, then ends the
 // process by that signal.
-TEST(atomic_file, a_signal_removes_the_temporary_and_ends_the_process)
+class cleanup_signal : public testing::TestWithParam<signal_case> {};
+
+TEST_P(cleanup_signal, removes_the_temporary_and_ends_the_process)
 {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sig);
-        temp_dir dir;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            remove_temporaries_on_signals();
-            pending_file f;
-            if (open_pending(dir.path.string(), "moongen", f, "/nonexistent/fd") != 0 || f.temp.empty())
-                _exit(3);
-            ::raise(sig);
-            _exit(4);  // the signal did not end it
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_TRUE(fs::is_empty(dir.path));
+    const int sig = GetParam().sig;
+    temp_dir dir;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        remove_temporaries_on_signals();
+        pending_file f;
+        if (open_pending(dir.path.string(), "moongen", f, "/nonexistent/fd") != 0 || f.temp.empty())
+            _exit(3);
+        ::raise(sig);
+        _exit(4);  // the signal did not end it
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
-TEST(atomic_file, read_first_line_refuses_a_fifo_without_waiting)
-{
-    temp_dir dir;
-    ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
-    std::string line = "stale";
-    EXPECT_EQ(read_first_line((dir.path / "fifo").string(), line), not_a_regular_file);
-    EXPECT_EQ(line, "");
-    EXPECT_EQ(reason(not_a_regular_file), "not a regular file");
-    EXPECT_EQ(reason(ENOENT), "No such file or directory");
-}
+INSTANTIATE_TEST_SUITE_P(atomic_file, cleanup_signal, testing::ValuesIn(signal_cases),
+                         test_support::row_name());
 
 struct resolve_case {
     const char* name;
@@ -199,55 +199,77 @@ struct resolve_case {
     const char* resolved;  // relative to the directory
 };
 
-TEST(output_path, resolve_output_names_what_a_path_is)
-{
+void PrintTo(const resolve_case& c, std::ostream* os) { *os << c.name; }
+
+const resolve_case resolve_cases[] = {
+    {"new_name", "new", 0, output_kind::new_file, "new"},
+    {"regular", "file", 0, output_kind::regular, "file"},
+    {"symlink", "link", 0, output_kind::regular, "file"},
+    {"chain", "chain", 0, output_kind::regular, "sub/../file"},
+    {"dangling", "dangling", 0, output_kind::new_file, "sub/new"},
+    {"absolute", "absolute", 0, output_kind::regular, "file"},
+    {"fifo", "fifo", 0, output_kind::stream, "fifo"},
+    {"directory", "sub", EISDIR, output_kind::new_file, "sub"},
+    {"link_to_directory", "dir_link", EISDIR, output_kind::new_file, "sub"},
+    {"loop", "loop", ELOOP, output_kind::new_file, "loop"},
+    {"missing_directory", "missing/new", ENOENT, output_kind::new_file, "missing/new"},
+    {"file_as_directory", "file/new", ENOTDIR, output_kind::new_file, "file/new"},
+};
+
+// A directory of every kind of name: a file (mode 0600), links to it
+// (relative, through a directory, absolute), a dangling link, a loop, a
+// link to a directory and a FIFO.
+class resolve_output_of : public testing::TestWithParam<resolve_case> {
+protected:
+    void SetUp() override
+    {
+        write_file(dir.path / "file", "x");
+        fs::permissions(dir.path / "file", fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_directory(dir.path / "sub");
+        fs::create_symlink("file", dir.path / "link");
+        fs::create_symlink("sub/../link", dir.path / "chain");
+        fs::create_symlink("sub/new", dir.path / "dangling");
+        fs::create_symlink(dir.path / "file", dir.path / "absolute");
+        fs::create_symlink("loop", dir.path / "loop");
+        fs::create_symlink("sub", dir.path / "dir_link");
+        ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
+    }
     temp_dir dir;
-    write_file(dir.path / "file", "x");
-    fs::permissions(dir.path / "file", fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_directory(dir.path / "sub");
-    fs::create_symlink("file", dir.path / "link");
-    fs::create_symlink("sub/../link", dir.path / "chain");
-    fs::create_symlink("sub/new", dir.path / "dangling");
-    fs::create_symlink(dir.path / "file", dir.path / "absolute");
-    fs::create_symlink("loop", dir.path / "loop");
-    fs::create_symlink("sub", dir.path / "dir_link");
-    ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::mknod((dir.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    }
+};
+
+TEST_P(resolve_output_of, names_what_the_path_is)
+{
+    const resolve_case& c = GetParam();
     const std::string d = dir.path.string() + "/";
-    const resolve_case cases[] = {
-        {"new_name", "new", 0, output_kind::new_file, "new"},
-        {"regular", "file", 0, output_kind::regular, "file"},
-        {"symlink", "link", 0, output_kind::regular, "file"},
-        {"chain", "chain", 0, output_kind::regular, "sub/../file"},
-        {"dangling", "dangling", 0, output_kind::new_file, "sub/new"},
-        {"absolute", "absolute", 0, output_kind::regular, "file"},
-        {"fifo", "fifo", 0, output_kind::stream, "fifo"},
-        {"directory", "sub", EISDIR, output_kind::new_file, "sub"},
-        {"link_to_directory", "dir_link", EISDIR, output_kind::new_file, "sub"},
-        {"loop", "loop", ELOOP, output_kind::new_file, "loop"},
-        {"missing_directory", "missing/new", ENOENT, output_kind::new_file, "missing/new"},
-        {"file_as_directory", "file/new", ENOTDIR, output_kind::new_file, "file/new"},
-    };
-    for (const resolve_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        output_target t;
-        EXPECT_EQ(resolve_output(d + c.path, t), c.error);
-        if (c.error)
-            continue;
-        EXPECT_EQ(t.kind, c.kind);
-        EXPECT_EQ(fs::path(t.path).lexically_normal(), fs::path(d + c.resolved).lexically_normal());
-        if (c.kind == output_kind::regular) {
-            EXPECT_EQ(t.mode, mode_t(0600));
-        }
+    output_target t;
+    EXPECT_EQ(resolve_output(d + c.path, t), c.error);
+    if (c.error)
+        return;
+    EXPECT_EQ(t.kind, c.kind);
+    EXPECT_EQ(fs::path(t.path).lexically_normal(), fs::path(d + c.resolved).lexically_normal());
+    if (c.kind == output_kind::regular) {
+        EXPECT_EQ(t.mode, mode_t(0600));
     }
-    if (root) {
-        output_target t;
-        EXPECT_EQ(resolve_output(d + "null", t), 0);
-        EXPECT_EQ(t.kind, output_kind::stream);
-    }
+}
+
+INSTANTIATE_TEST_SUITE_P(output_path, resolve_output_of, testing::ValuesIn(resolve_cases),
+                         test_support::row_name());
+
+// A character device (made only as root, in the temporary directory) is
+// written to as a stream.
+TEST(output_path, a_device_is_a_stream)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    temp_dir dir;
+    ASSERT_EQ(::mknod((dir.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    output_target t;
+    EXPECT_EQ(resolve_output((dir.path / "null").string(), t), 0);
+    EXPECT_EQ(t.kind, output_kind::stream);
+}
+
+TEST(output_path, directory_of_a_path)
+{
     EXPECT_EQ(directory_of("pic.svg"), ".");
     EXPECT_EQ(directory_of("/pic.svg"), "/");
     EXPECT_EQ(directory_of("a/b/pic.svg"), "a/b");

@@ -1,5 +1,6 @@
 // The day scan on in-memory blocks.
 #include "block_records.hpp"
+#include "row_name.hpp"
 #include "year_file.hpp"
 
 #include "lines.hpp"
@@ -278,6 +279,6 @@ INSTANTIATE_TEST_SUITE_P(
         {"exponent_past_the_bound", false, "1e" + std::string(max_field - 1, '0'), false},
         {"megabyte_of_digits", false, std::string(1 << 20, '7'), false},
     }),
-    [](const testing::TestParamInfo<field_row>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 }  // namespace

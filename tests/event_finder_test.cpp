@@ -2,6 +2,7 @@
 // within_block rule that moonrise's scan keeps the last event of each kind
 // by, and the across_blocks rule that tests the step over a block's end.
 #include "event_finder.hpp"
+#include "row_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         finder_case{"step_over_the_block_end", across, {-1, -1, 1, 1}, {2}, {{rise, 2}}},
         finder_case{"maximum_over_the_block_end", across, {1, 3, 5, 2, 1}, {3}, {{culm, 2}}},
         finder_case{"every_event_kept", across, {-1, 1, -1, 1, -1}, {2}, {{rise, 1}, {set, 2}, {rise, 3}, {set, 4}}}),
-    [](const testing::TestParamInfo<finder_case>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 TEST(finder, keep_last_keeps_the_later_event_of_a_kind)
 {

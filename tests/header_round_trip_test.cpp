@@ -1,6 +1,7 @@
 // moongen's header line read back by the header module: over the ends and
 // the inside of every option's range, the place, step and offset come back
 // as written (the place to the digits the clause keeps).
+#include "row_name.hpp"
 #include "year_header.hpp"
 #include "year_writer.hpp"
 
@@ -42,6 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
                     request_case{"half_hour_offset", {{-33.8688, 151.2093, 58}, 21600, -(9 * 3600 + 30 * 60)}},
                     request_case{"quarter_hour_offset", {{27.7172, 85.324, 1400}, 5, 5 * 3600 + 45 * 60}},
                     request_case{"six_decimals", {{-0.000001, 0.123456, 0.1}, 3600, 60}}),
-    [](const testing::TestParamInfo<request_case>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 }  // namespace

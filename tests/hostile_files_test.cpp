@@ -2,6 +2,7 @@
 // moonplot: a block far larger than any real one, a file that cannot seek
 // (a FIFO), and a header with terminal controls or an absurd number.
 #include "lines.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 #include "tool_fixture.hpp"
 #include "year_fixture.hpp"
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "moontable: Moon/moon2026.dat: cannot seek: Illegal seek\n"},
                     fifo_case{"moonplot", MOONPLOT_BIN, {"2026", "1", "1"}, "",
                               "moonplot: Moon/moon2026.dat: cannot seek: Illegal seek\n"}),
-    [](const testing::TestParamInfo<fifo_case>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 struct title_case {
     const char* name;
@@ -203,6 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "lat +1.000000 lon +2.000000 deg height 10000.1 m"},
         title_case{"ends_of_the_ranges", "lat -90.000000 lon +180.000000 deg height -1000.0 m",
                    "Moon at 90\u00b0 S, 180\u00b0 E, -1000 m"}),
-    [](const testing::TestParamInfo<title_case>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 }  // namespace

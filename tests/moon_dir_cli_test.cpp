@@ -64,8 +64,8 @@ TEST(moongen_remembers, regenerating_a_year_keeps_its_place)
     const std::string before = slurp(dir.path / "Moon/moon2026.dat");
     const run_result r = moongen(dir, {"2026"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "moongen: observer, step and offset from ./Moon/moon2026.dat\n" +
-                         wrote("./Moon/moon2026.dat", 366, tokyo, 86400, "+09:00"));
+    EXPECT_EQ(r.err, "moongen: observer, step and offset from Moon/moon2026.dat\n" +
+                         wrote("Moon/moon2026.dat", 366, tokyo, 86400, "+09:00"));
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), before);
 }
 
@@ -76,20 +76,20 @@ TEST(moongen_remembers, options_given_win_each_one)
     // Replacing the only file, at another step: the rest comes from it.
     run_result r = moongen(dir, {"--force", "--step", "43200", "2026"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "moongen: observer and offset from ./Moon/moon2026.dat\n" +
-                         wrote("./Moon/moon2026.dat", 366, tokyo, 43200, "+09:00"));
+    EXPECT_EQ(r.err, "moongen: observer and offset from Moon/moon2026.dat\n" +
+                         wrote("Moon/moon2026.dat", 366, tokyo, 43200, "+09:00"));
     // One setting given that differs: refused, the others named as taken.
     r = moongen(dir, {"--lat", "35.7", "2027"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: lon, height, step and offset from ./Moon/moon2026.dat\n"
-                     "moongen: ./Moon/moon2026.dat: made for " + tokyo + ", not lat +35.700000 lon +139.770000 deg "
+    EXPECT_EQ(r.err, "moongen: lon, height, step and offset from Moon/moon2026.dat\n"
+                     "moongen: Moon/moon2026.dat: made for " + tokyo + ", not lat +35.700000 lon +139.770000 deg "
                      "height 40.0 m (WGS84); --force writes moon2027.dat beside it anyway\n");
     EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2027.dat"));
     // Given as they are in the file: nothing is said, the year is written.
     r = moongen(dir, {"--lat", "35.68", "--lon", "139.77", "--height", "40", "--step", "43200", "--utc-offset",
                       "+09:00", "2027"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, wrote("./Moon/moon2027.dat", 366, tokyo, 43200, "+09:00"));
+    EXPECT_EQ(r.err, wrote("Moon/moon2027.dat", 366, tokyo, 43200, "+09:00"));
 }
 
 TEST(moongen_remembers, a_mixed_directory_is_never_extended_silently)
@@ -103,7 +103,7 @@ TEST(moongen_remembers, a_mixed_directory_is_never_extended_silently)
     // defaults differs from Tokyo's.
     run_result r = moongen(dir, {"--step", "86400", "2027"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: made for " + tokyo +
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: made for " + tokyo +
                          ", time UTC+09:00, not lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84), time "
                          "UTC+00:00; --force writes moon2027.dat beside it anyway\n");
     EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2027.dat"));
@@ -120,7 +120,7 @@ TEST(moongen_remembers, files_not_by_moongen_and_defaults_say_nothing)
     // The 2026 file was made with the defaults: taking them changes nothing.
     const run_result r = moongen(dir, {"--step", "86400", "2027"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, wrote("./Moon/moon2027.dat", 366, "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
+    EXPECT_EQ(r.err, wrote("Moon/moon2027.dat", 366, "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
                            86400, "+00:00"));
 }
 
@@ -134,7 +134,7 @@ TEST(moongen_remembers, an_unreadable_year_file_stops_it)
     fs::permissions(dir.path / "Moon/moon2026.dat", fs::perms::none);
     const run_result r = run(program, {"2027"}, dir.path, "", run_limits{-1, -1, true});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: Permission denied\n");
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: Permission denied\n");
     EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2027.dat"));
 }
 
@@ -152,7 +152,7 @@ TEST(moongen_tz, the_standard_offset_is_the_files_and_is_said)
         const run_result r = moongen(dir, {"--step", "86400", "--tz", "Australia/Sydney", "2026"});
         EXPECT_EQ(r.status, 0) << machine << r.err;
         EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n" +
-                             wrote("./Moon/moon2026.dat", 366,
+                             wrote("Moon/moon2026.dat", 366,
                                    "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)", 86400, "+10:00"))
             << machine;
     }
@@ -172,8 +172,8 @@ TEST(moongen_tz, with_a_remembered_place)
     const run_result r = moongen(dir, {"--tz", "Australia/Sydney", "2027"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n"
-                     "moongen: observer and step from ./Moon/moon2026.dat\n" +
-                         wrote("./Moon/moon2027.dat", 366, "lat -33.868800 lon +151.209300 deg height 58.0 m (WGS84)",
+                     "moongen: observer and step from Moon/moon2026.dat\n" +
+                         wrote("Moon/moon2027.dat", 366, "lat -33.868800 lon +151.209300 deg height 58.0 m (WGS84)",
                                86400, "+10:00"));
 }
 

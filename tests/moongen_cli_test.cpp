@@ -1,5 +1,6 @@
 // moongen end to end, and moonrise on the files it writes.
 #include "lines.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -30,22 +31,14 @@ std::string wrote(const std::string& path, int days, int samples, const std::str
            " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + "\n";
 }
 
-std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 TEST(moongen_cli, leap_and_common_year_files)
 {
     temp_dir dir;
     const run_result r = moongen(dir, {"--step", "3600", "--threads", "3", "2024", "2026"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, wrote("./Moon/moon2024.dat", 367, 24, greenwich, 3600, "+00:00") +
-                         wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00"));
+    EXPECT_EQ(r.err, wrote("Moon/moon2024.dat", 367, 24, greenwich, 3600, "+00:00") +
+                         wrote("Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00"));
     EXPECT_EQ(names_in(dir.path / "Moon"), (std::set<std::string>{"moon2024.dat", "moon2026.dat"}));
 
     for (const auto& [year, blocks] : {std::pair{2024, 367}, std::pair{2026, 366}}) {
@@ -106,9 +99,9 @@ TEST(moongen_cli, progress_on_a_terminal)
                              {"-qec", std::string(MOONGEN_BIN) + " --step 3600 --threads 2 2026", "/dev/null"},
                              dir.path, "");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\rmoongen: writing ./Moon/moon2026.dat: 0%"), std::string::npos);
-    std::string done = "\rmoongen: writing ./Moon/moon2026.dat: 100%\r\033[K" +
-                       wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00");
+    EXPECT_NE(r.out.find("\rmoongen: writing Moon/moon2026.dat: 0%"), std::string::npos);
+    std::string done = "\rmoongen: writing Moon/moon2026.dat: 100%\r\033[K" +
+                       wrote("Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00");
     done.insert(done.size() - 1, "\r");  // the terminal's line end
     EXPECT_NE(r.out.find(done), std::string::npos) << r.out;
 }
@@ -149,25 +142,9 @@ TEST(moongen_cli, full_disk_leaves_the_old_file_and_no_partial_one)
     write_file(dir.path / "Moon/moon2026.dat", "old\n");
     const run_result r = moongen(dir, {"--force", "2026"}, run_limits{1 << 20, -1});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n");
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: File too large\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), "old\n");
     EXPECT_EQ(names_in(dir.path / "Moon"), std::set<std::string>{"moon2026.dat"});
-}
-
-// Bytes that process pid has written so far to a file it holds open in
-// dir, named or not (O_TMPFILE), or 0.
-long bytes_written_under(pid_t pid, const fs::path& dir)
-{
-    std::error_code ec;
-    const std::string prefix = fs::canonical(dir, ec).string() + "/";
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code link_ec;
-        const std::string target = fs::read_symlink(fd.path(), link_ec).string();
-        struct stat st{};
-        if (!link_ec && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 && st.st_size > 0)
-            return long(st.st_size);
-    }
-    return 0;
 }
 
 TEST(moongen_cli, killed_while_writing_leaves_nothing)
@@ -188,24 +165,31 @@ TEST(moongen_cli, killed_while_writing_leaves_nothing)
 
 namespace {
 
-TEST(moongen_cli, unwritable_directory)
+// A directory that cannot be written: the working directory, when Moon/
+// must be made in it, or Moon/ itself.
+class unwritable : public testing::TestWithParam<bool> {};
+
+TEST_P(unwritable, directory_is_named_and_nothing_is_written)
 {
-    for (const bool moon_exists : {false, true}) {
-        temp_dir dir;
-        const std::string program = copy_into(MOONGEN_BIN, dir.path);
-        if (moon_exists)
-            fs::create_directory(dir.path / "Moon");
-        // r-xr-xr-x for the directory that would have to be written.
-        fs::permissions(dir.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-        if (moon_exists)
-            fs::permissions(dir.path / "Moon", fs::perms::owner_read | fs::perms::owner_exec |
-                                                   fs::perms::others_read | fs::perms::others_exec);
-        const run_result r = run(program, {"2026"}, dir.path, "", run_limits{-1, -1, true});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "moongen: ./Moon: Permission denied\n");
-        EXPECT_TRUE(!moon_exists || names_in(dir.path / "Moon").empty());
-    }
+    const bool moon_exists = GetParam();
+    temp_dir dir;
+    const std::string program = copy_into(MOONGEN_BIN, dir.path);
+    if (moon_exists)
+        fs::create_directory(dir.path / "Moon");
+    // r-xr-xr-x for the directory that would have to be written.
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    if (moon_exists)
+        fs::permissions(dir.path / "Moon", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+    const run_result r = run(program, {"2026"}, dir.path, "", run_limits{-1, -1, true});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moongen: Moon: Permission denied\n");
+    EXPECT_TRUE(!moon_exists || names_in(dir.path / "Moon").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(moongen_cli, unwritable, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "moon_exists" : "moon_to_be_made");
+});
 
 }  // namespace
 
@@ -228,15 +212,17 @@ struct existing_case {
     std::string refusal;            // "" when it is replaced
 };
 
-TEST(moongen_cli, an_existing_year_file_is_replaced_only_when_made_alike_or_forced)
+void PrintTo(const existing_case& c, std::ostream* os) { *os << c.name; }
+
+std::vector<existing_case> existing_cases()
 {
     const std::string sydney = "lat -33.860000 lon +151.210000 deg height 58.0 m (WGS84)";
-    const std::string path = "./Moon/moon2026.dat: ";
+    const std::string path = "Moon/moon2026.dat: ";
     // The observer given, so that it is not the one the file there names.
     const std::vector<std::string> at_greenwich = {"--lat", "51.4769", "--lon", "-0.0005", "--height", "46"};
     std::vector<std::string> at_greenwich_utc_10 = at_greenwich;
     at_greenwich_utc_10.insert(at_greenwich_utc_10.end(), {"--utc-offset", "+10:00"});
-    const existing_case cases[] = {
+    return {
         {"same_observer_earlier_moongen", earlier_header(greenwich, 86400) + "\n1 2 3\n", {}, ""},
         {"another_observer", earlier_header(sydney, 86400) + "\n", at_greenwich,
          path + "made for " + sydney + ", not " + greenwich + "; --force replaces it"},
@@ -250,25 +236,33 @@ TEST(moongen_cli, an_existing_year_file_is_replaced_only_when_made_alike_or_forc
         {"forced", "my notes\n", {"--force"}, ""},
         {"forced_over_another_observer", earlier_header(sydney, 86400) + "\n", {"--force"}, ""},
     };
-    for (const existing_case& c : cases) {
-        temp_dir dir;
-        write_file(dir.path / "Moon/moon2026.dat", c.old_text);
-        std::vector<std::string> args = c.args;
-        for (const char* a : {"--step", "86400", "--threads", "2", "2025", "2026"})
-            args.push_back(a);
-        const run_result r = moongen(dir, args);
-        if (c.refusal.empty()) {
-            EXPECT_EQ(r.status, 0) << c.name << r.err;
-            EXPECT_NE(slurp(dir.path / "Moon/moon2026.dat"), c.old_text) << c.name;
-        } else {
-            EXPECT_EQ(r.status, 1) << c.name;
-            EXPECT_EQ(r.err, "moongen: " + c.refusal + "\n") << c.name;
-            EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), c.old_text) << c.name;
-            // Every year is checked before any is written.
-            EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2025.dat")) << c.name;
-        }
+}
+
+class existing_year_file : public testing::TestWithParam<existing_case> {};
+
+TEST_P(existing_year_file, is_replaced_only_when_made_alike_or_forced)
+{
+    const existing_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", c.old_text);
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--step", "86400", "--threads", "2", "2025", "2026"})
+        args.push_back(a);
+    const run_result r = moongen(dir, args);
+    if (c.refusal.empty()) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(slurp(dir.path / "Moon/moon2026.dat"), c.old_text);
+    } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "moongen: " + c.refusal + "\n");
+        EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), c.old_text);
+        // Every year is checked before any is written.
+        EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2025.dat"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(moongen_cli, existing_year_file, testing::ValuesIn(existing_cases()),
+                         test_support::row_name());
 
 TEST(moongen_cli, regenerating_the_same_file_gives_the_same_bytes)
 {
@@ -277,7 +271,7 @@ TEST(moongen_cli, regenerating_the_same_file_gives_the_same_bytes)
     const std::string first = slurp(dir.path / "Moon/moon2026.dat");
     const run_result r = moongen(dir, {"--step", "3600", "--lat", "-33.86", "--threads", "1", "2026"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, "lat -33.860000 lon -0.000500 deg height 46.0 m (WGS84)",
+    EXPECT_EQ(r.err, wrote("Moon/moon2026.dat", 366, 24, "lat -33.860000 lon -0.000500 deg height 46.0 m (WGS84)",
                            3600, "+00:00"));
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), first);
 }
@@ -308,33 +302,45 @@ TEST(moongen_cli, help_and_version_that_cannot_be_written_fail)
     }
 }
 
-// Threads that cannot be started (address space for their stacks, the
-// user's process limit) are done without: a year is written, or moongen
-// fails with one line; it is never aborted.
-TEST(moongen_cli, threads_that_cannot_start_never_abort)
+struct limit_case {
+    const char* name;
+    run_limits limits;
+};
+
+void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }
+
+std::vector<limit_case> limit_cases()
 {
-    struct limit_case {
-        const char* name;
-        run_limits limits;
-    };
     run_limits address_space, processes;
     address_space.address_space = 600'000'000;
     processes.processes = 4;
     processes.as_nobody = true;
-    for (const limit_case& c : {limit_case{"address_space", address_space}, limit_case{"processes", processes}}) {
-        if (address_sanitizer && c.limits.address_space >= 0)
-            continue;
-        temp_dir dir;
-        const std::string program = copy_into(MOONGEN_BIN, dir.path);
-        fs::permissions(dir.path, fs::perms::all);
-        const run_result r = run(program, {"--threads", "256", "--step", "3600", "2026"}, dir.path, "", c.limits);
-        ASSERT_TRUE(r.status == 0 || r.status == 1) << c.name << ": status " << r.status << ": " << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << r.err;
-        if (r.status == 0) {
-            EXPECT_EQ(r.err, wrote("./Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00")) << c.name;
-        }
+    return {{"address_space", address_space}, {"processes", processes}};
+}
+
+// Threads that cannot be started (address space for their stacks, the
+// user's process limit) are done without: a year is written, or moongen
+// fails with one line; it is never aborted.
+class thread_limit : public testing::TestWithParam<limit_case> {};
+
+TEST_P(thread_limit, threads_that_cannot_start_never_abort)
+{
+    const limit_case& c = GetParam();
+    if (address_sanitizer && c.limits.address_space >= 0)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    temp_dir dir;
+    const std::string program = copy_into(MOONGEN_BIN, dir.path);
+    fs::permissions(dir.path, fs::perms::all);
+    const run_result r = run(program, {"--threads", "256", "--step", "3600", "2026"}, dir.path, "", c.limits);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    if (r.status == 0) {
+        EXPECT_EQ(r.err, wrote("Moon/moon2026.dat", 366, 24, greenwich, 3600, "+00:00"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(moongen_cli, thread_limit, testing::ValuesIn(limit_cases()),
+                         test_support::row_name());
 
 // Memory stays bounded whatever the thread count and step: 256 threads at
 // a 1 s step (the largest hours) and a 5 s step (the most threads busy),
@@ -348,7 +354,7 @@ TEST(moongen_cli, memory_is_bounded_at_any_thread_count_and_step)
         temp_dir dir;
         const run_result r = moongen(dir, {"--threads", "256", "--step", step, "2026"}, run_limits{100'000'000, -1});
         EXPECT_EQ(r.status, 1) << step;
-        EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: File too large\n") << step;
+        EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: File too large\n") << step;
         EXPECT_GT(r.max_rss_kib, 0) << step;
         EXPECT_LE(r.max_rss_kib, 64 * 1024) << step;
     }
@@ -374,15 +380,15 @@ TEST(moongen_cli, directory_is_flushed_after_the_rename)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> calls = lines_of(slurp(dir.path / "trace"));
     const auto renamed = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
-        return c.find("rename") != std::string::npos && c.find("\"./Moon/moon2026.dat\") = 0") != std::string::npos;
+        return c.find("rename") != std::string::npos && c.find("\"Moon/moon2026.dat\") = 0") != std::string::npos;
     });
     ASSERT_NE(renamed, calls.end()) << slurp(dir.path / "trace");
-    // openat(AT_FDCWD, "./Moon", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 3, then fsync(3) = 0.
+    // openat(AT_FDCWD, "Moon", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 3, then fsync(3) = 0.
     std::string fd;
     bool flushed = false;
     for (auto c = renamed + 1; c != calls.end() && !flushed; ++c) {
         const std::size_t result = c->rfind(") = ");
-        if (c->find("openat(AT_FDCWD, \"./Moon\", ") != std::string::npos &&
+        if (c->find("openat(AT_FDCWD, \"Moon\", ") != std::string::npos &&
             c->find("O_DIRECTORY") != std::string::npos && result != std::string::npos)
             fd = c->substr(result + 4);
         else if (!fd.empty() && c->find("fsync(" + fd + ")") != std::string::npos && c->find("= 0") != std::string::npos)
@@ -397,16 +403,30 @@ namespace {
 
 // The year file gets the mode that any file a program creates gets: 0666
 // less the umask.
-TEST(moongen_cli, year_file_mode_follows_the_umask)
+struct umask_case {
+    const char* name;
+    mode_t mask;
+    int mode;
+};
+
+void PrintTo(const umask_case& c, std::ostream* os) { *os << c.name; }
+
+const umask_case umask_cases[] = {{"umask_002", 002, 0664}, {"umask_022", 022, 0644}, {"umask_027", 027, 0640}};
+
+class year_file_mode : public testing::TestWithParam<umask_case> {};
+
+TEST_P(year_file_mode, follows_the_umask)
 {
-    for (const auto& [mask, mode] : {std::pair{002, 0664}, std::pair{022, 0644}, std::pair{027, 0640}}) {
-        temp_dir dir;
-        run_limits limits;
-        limits.umask = mask;
-        ASSERT_EQ(moongen(dir, {"--step", "86400", "2026"}, limits).status, 0);
-        const fs::perms p = fs::status(dir.path / "Moon/moon2026.dat").permissions();
-        EXPECT_EQ(int(p & fs::perms::mask), mode) << std::oct << mask;
-    }
+    const umask_case& c = GetParam();
+    temp_dir dir;
+    run_limits limits;
+    limits.umask = c.mask;
+    ASSERT_EQ(moongen(dir, {"--step", "86400", "2026"}, limits).status, 0);
+    const fs::perms p = fs::status(dir.path / "Moon/moon2026.dat").permissions();
+    EXPECT_EQ(int(p & fs::perms::mask), c.mode);
 }
+
+INSTANTIATE_TEST_SUITE_P(moongen_cli, year_file_mode, testing::ValuesIn(umask_cases),
+                         test_support::row_name());
 
 }  // namespace

@@ -4,6 +4,7 @@
 // runs, unnamed (O_TMPFILE) and named (no /proc/self/fd).
 #include "fallback_mode.hpp"
 #include "lines.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -27,31 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string greenwich = "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)";
-
-std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
-// Bytes that process pid has written so far to a file it holds open in
-// dir, named or not (O_TMPFILE), or 0.
-long bytes_written_under(pid_t pid, const fs::path& dir)
-{
-    std::error_code ec;
-    const std::string prefix = fs::canonical(dir, ec).string() + "/";
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code link_ec;
-        const std::string target = fs::read_symlink(fd.path(), link_ec).string();
-        struct stat st{};
-        if (!link_ec && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_size > 0)
-            return long(st.st_size);
-    }
-    return 0;
-}
 
 // The two ways the year file is made before its rename.
 enum class way { unnamed, named };
@@ -146,7 +122,7 @@ const signal_case signal_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, killed, testing::ValuesIn(signal_cases),
-                         [](const testing::TestParamInfo<signal_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 class commit : public testing::TestWithParam<way> {};
 
@@ -167,7 +143,7 @@ TEST_P(commit, that_fails_leaves_no_temporary)
     });
     ASSERT_TRUE(swapped) << r.err;
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: Is a directory\n");
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: Is a directory\n");
     EXPECT_EQ(moon_names(dir), std::set<std::string>{"moon2026.dat"});
 }
 
@@ -201,17 +177,17 @@ TEST_P(synced, data_before_the_rename_and_directory_after)
     // strace pads a result to a column: "fsync(4)        = 0".
     auto succeeded = [](const std::string& c) { return c.size() > 4 && c.compare(c.size() - 4, 4, " = 0") == 0; };
     const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
-        return c.find("rename") != std::string::npos && c.find("\"./Moon/moon2026.dat\")") != std::string::npos &&
+        return c.find("rename") != std::string::npos && c.find("\"Moon/moon2026.dat\")") != std::string::npos &&
                succeeded(c);
     });
     ASSERT_NE(renamed, calls.end()) << slurp(dir.path / "trace");
-    // The file: the last O_TMPFILE in ./Moon, or hidden name there, opened
+    // The file: the last O_TMPFILE in Moon, or hidden name there, opened
     // before the rename.
     std::string fd;
     auto opened = renamed;
     for (auto c = calls.begin(); c != renamed; ++c) {
-        const bool is_file = c->find("\"./Moon\", O_WRONLY|O_CLOEXEC|O_TMPFILE") != std::string::npos ||
-                             (c->find("\"./Moon/.moongen.") != std::string::npos && c->find("O_CREAT") != std::string::npos);
+        const bool is_file = c->find("\"Moon\", O_WRONLY|O_CLOEXEC|O_TMPFILE") != std::string::npos ||
+                             (c->find("\"Moon/.moongen.") != std::string::npos && c->find("O_CREAT") != std::string::npos);
         const std::size_t result = c->rfind("= ");
         if (is_file && result != std::string::npos && c->find("= -1") == std::string::npos)
             fd = c->substr(result + 2), opened = c;
@@ -227,7 +203,7 @@ TEST_P(synced, data_before_the_rename_and_directory_after)
     std::string dir_fd;
     bool flushed = false;
     for (auto c = renamed + 1; c != calls.end() && !flushed; ++c) {
-        if (c->find("openat(AT_FDCWD, \"./Moon\", O_RDONLY|O_CLOEXEC|O_DIRECTORY)") != std::string::npos)
+        if (c->find("openat(AT_FDCWD, \"Moon\", O_RDONLY|O_CLOEXEC|O_DIRECTORY)") != std::string::npos)
             dir_fd = c->substr(c->rfind("= ") + 2);
         else if (!dir_fd.empty() && c->find(" fsync(" + dir_fd + ")") != std::string::npos && succeeded(*c))
             flushed = true;
@@ -252,31 +228,49 @@ bool waits_in_flock(pid_t pid)
     return call.rfind(std::to_string(SYS_flock) + " ", 0) == 0;
 }
 
+// The Moon directory of dir, made and held by this test as another moongen
+// would hold it (an exclusive flock), until release() or the end of scope.
+struct held_moon_dir {
+    int fd = -1;
+    explicit held_moon_dir(const fs::path& dir)
+    {
+        fs::create_directory(dir / "Moon");
+        fd = ::open((dir / "Moon").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    bool locked() const { return fd >= 0 && ::flock(fd, LOCK_EX) == 0; }
+    bool held() const { return fd >= 0; }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ~held_moon_dir() { release(); }
+    held_moon_dir(const held_moon_dir&) = delete;
+    held_moon_dir& operator=(const held_moon_dir&) = delete;
+};
+
 // While another holds the Moon directory (here this test, as another
 // moongen would from its check to its rename), moongen waits; the file
 // that the other wrote meanwhile is then checked, and refused.
 TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_other_wrote)
 {
     temp_dir dir;
-    fs::create_directory(dir.path / "Moon");
-    const int lock = ::open((dir.path / "Moon").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    bool waited = false, released = false;
+    held_moon_dir lock(dir.path);
+    ASSERT_TRUE(lock.locked());
+    bool waited = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const run_result r = run(MOONGEN_BIN, {"--step", "3600", "--lat", "20", "2026"}, dir.path, "", {}, [&](pid_t pid) {
-        if (!released && (waits_in_flock(pid) || std::chrono::steady_clock::now() > deadline)) {
+        if (lock.held() && (waits_in_flock(pid) || std::chrono::steady_clock::now() > deadline)) {
             waited = waits_in_flock(pid);
             write_file(dir.path / "Moon/moon2026.dat", header_for_lat("+10.000000") + "\n");
-            ::close(lock);
-            released = true;
+            lock.release();
         }
         return false;
     });
-    if (!released)
-        ::close(lock);
     EXPECT_TRUE(waited) << "moongen did not wait for the lock";
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
                      "not lat +20.000000 lon -0.000500 deg height 46.0 m (WGS84); --force replaces it\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), header_for_lat("+10.000000") + "\n");
 }
@@ -299,26 +293,22 @@ bool some_descendant_waits_in_flock(pid_t pid)
 TEST(moongen_concurrency, a_run_that_waits_says_so_on_a_terminal)
 {
     temp_dir dir;
-    fs::create_directory(dir.path / "Moon");
-    const int lock = ::open((dir.path / "Moon").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    bool waited = false, released = false;
+    held_moon_dir lock(dir.path);
+    ASSERT_TRUE(lock.locked());
+    bool waited = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const run_result r = run("/usr/bin/script",
                              {"-qec", std::string(MOONGEN_BIN) + " --step 86400 2026", "/dev/null"}, dir.path, "", {},
                              [&](pid_t pid) {
-                                 if (!released && ((waited = some_descendant_waits_in_flock(pid)) ||
-                                                   std::chrono::steady_clock::now() > deadline)) {
-                                     ::close(lock);
-                                     released = true;
+                                 if (lock.held() && ((waited = some_descendant_waits_in_flock(pid)) ||
+                                                     std::chrono::steady_clock::now() > deadline)) {
+                                     lock.release();
                                  }
                                  return false;
                              });
-    if (!released)
-        ::close(lock);
     EXPECT_TRUE(waited);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("moongen: waiting for another moongen writing in ./Moon\r\033[K", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("moongen: waiting for another moongen writing in Moon\r\033[K", 0), 0u) << r.out;
     EXPECT_TRUE(fs::exists(dir.path / "Moon/moon2026.dat"));
 }
 
@@ -352,7 +342,7 @@ TEST(moongen_concurrency, two_runs_at_once_never_both_succeed_for_different_obse
         EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_EQ(second.status, c.second_status) << second.err;
         if (c.second_status == 1) {
-            EXPECT_EQ(second.err, "moongen: ./Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m "
+            EXPECT_EQ(second.err, "moongen: Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m "
                                   "(WGS84), not lat +20.000000 lon -0.000500 deg height 46.0 m (WGS84); --force "
                                   "replaces it\n");
         }
@@ -375,7 +365,7 @@ TEST(moongen_year_path, a_fifo_is_refused_without_waiting_for_a_writer)
         const run_result r = run(MOONGEN_BIN, args, dir.path, "", {},
                                  [&](pid_t) { return std::chrono::steady_clock::now() > deadline; });
         EXPECT_EQ(r.status, 1) << "128 + 9: it hung";
-        EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: not a regular file\n");
+        EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: not a regular file\n");
         EXPECT_TRUE(fs::is_fifo(dir.path / "Moon/moon2026.dat"));
     }
 }
@@ -395,7 +385,7 @@ TEST(moongen_year_path, an_unreadable_year_file_is_refused_not_replaced)
     limits.as_nobody = true;
     const run_result r = run(program, {"--step", "86400", "2026"}, dir.path, "", limits);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "moongen: ./Moon/moon2026.dat: Permission denied\n");
+    EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: Permission denied\n");
     fs::permissions(dir.path / "Moon/moon2026.dat", fs::perms::owner_read);
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), "private\n");
     EXPECT_EQ(moon_names(dir), std::set<std::string>{"moon2026.dat"});

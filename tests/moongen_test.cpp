@@ -1,6 +1,8 @@
 // moongen's parts: the command line, the ephemeris shortcuts, the records.
+#include "date_records.hpp"
 #include "lunar_ephemeris.hpp"
 #include "moongen_args.hpp"
+#include "row_name.hpp"
 #include "year_writer.hpp"
 
 #include <erfa.h>
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 using namespace moongen;
 
@@ -159,13 +162,17 @@ struct difference_case {
     std::string why;
 };
 
-TEST(year_writer, header_difference_names_what_differs)
+void PrintTo(const difference_case& c, std::ostream* os) { *os << c.name; }
+
+// The request the headers below are held against.
+const year_request difference_req{{51.4769, -0.0005, 46}, 60, 0};
+
+std::vector<difference_case> difference_cases()
 {
-    const year_request req{{51.4769, -0.0005, 46}, 60, 0};
     const std::string greenwich = "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)";
     const std::string prefix = "Moon from eraMoon98 for observer ";
-    const difference_case cases[] = {
-        {"own_header", header_line(req), ""},
+    return {
+        {"own_header", header_line(difference_req), ""},
         {"earlier_words", prefix + greenwich + "; step 60 s; time UTC+00:00; fields: YMD yyyymmdd", ""},
         {"clauses_at_the_end", prefix + greenwich + "; step 60 s; time UTC+00:00", ""},
         {"height", prefix + "lat +51.476900 lon -0.000500 deg height 46.1 m (WGS84); step 60 s; time UTC+00:00",
@@ -182,9 +189,17 @@ TEST(year_writer, header_difference_names_what_differs)
          "not a year file written by moongen"},
         {"empty", "", "not a year file written by moongen"},
     };
-    for (const difference_case& c : cases)
-        EXPECT_EQ(header_difference(c.existing, req), c.why) << c.name;
 }
+
+class header_difference_of : public testing::TestWithParam<difference_case> {};
+
+TEST_P(header_difference_of, names_what_differs)
+{
+    EXPECT_EQ(header_difference(GetParam().existing, difference_req), GetParam().why);
+}
+
+INSTANTIATE_TEST_SUITE_P(year_writer, header_difference_of, testing::ValuesIn(difference_cases()),
+                         test_support::row_name());
 
 // Seconds of arc between two directions.
 double arcsec(const double a[3], const double b[3])
@@ -320,6 +335,6 @@ const utc_date_case utc_date_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, utc_dates, testing::ValuesIn(utc_date_cases),
-                         [](const testing::TestParamInfo<utc_date_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 }  // namespace

@@ -45,14 +45,6 @@ run_result shell(const temp_dir& dir, const std::string& script)
     return run("/bin/sh", {"-c", script, "sh", MOONPLOT_BIN}, dir.path, "");
 }
 
-std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 TEST(moonplot_output, a_fifo_is_written_to_not_replaced)
 {
     plot_dir p;

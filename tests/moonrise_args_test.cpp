@@ -1,6 +1,7 @@
 // moonrise's command line: the date comes on standard input, so only a lone
 // --help or --version is taken, and every other argument is refused before
 // anything is read or printed.
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(moonrise_args, only_a_lone_help_or_version,
                              {"end_of_options", {"--"}, "", refused, 2},
                              {"option_prefix", {"--vers"}, "", refused, 2},
                          }),
-                         [](const testing::TestParamInfo<args_row>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 TEST(moonrise_args, help_names_the_input_and_both_options)
 {

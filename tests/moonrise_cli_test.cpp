@@ -1,4 +1,5 @@
 // moonrise end to end: the built program in a temporary working directory.
+#include "row_name.hpp"
 #include "run_tool.hpp"
 #include "year_fixture.hpp"
 
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(moonrise_cli, bad_standard_input,
                              {"negative_year", "-1 1 1", "year -1 is not 0 to 9999"},
                              {"five_digit_year", "10000 1 1", "year 10000 is not 0 to 9999"},
                          }),
-                         [](const testing::TestParamInfo<input_row>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // text with the characters at `at` replaced by `field`.
 std::string with_field(std::string text, std::size_t at, const std::string& field)
@@ -210,7 +211,7 @@ TEST_P(year_file_problems, trace_one_line_and_status_1)
 }
 
 INSTANTIATE_TEST_SUITE_P(moonrise_cli, year_file_problems, testing::ValuesIn(problem_rows()),
-                         [](const testing::TestParamInfo<problem_row>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // A missing year file: the hint names the year asked for, or the years
 // that moongen writes when it is not among them; the trace is as before.

@@ -2,6 +2,7 @@
 // count, a bounded number of units in memory, and a clean stop when the
 // writer or a unit fails.
 #include "ordered_pipeline.hpp"
+#include "row_name.hpp"
 
 #include <sched.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <new>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace moongen;
@@ -40,65 +42,82 @@ struct order_case {
     long count;
 };
 
-TEST(ordered_pipeline, writes_every_unit_once_in_order)
+void PrintTo(const order_case& c, std::ostream* os) { *os << c.name; }
+
+const order_case order_cases[] = {
+    {"one_thread", 1, 1, 50},          {"more_threads_than_slots", 8, 2, 300},
+    {"more_slots_than_threads", 3, 16, 300}, {"no_worker_threads", 0, 4, 40},
+    {"no_units", 4, 4, 0},
+};
+
+class ordered_run : public testing::TestWithParam<order_case> {};
+
+TEST_P(ordered_run, writes_every_unit_once_in_order)
 {
-    const order_case cases[] = {
-        {"one_thread", 1, 1, 50},          {"more_threads_than_slots", 8, 2, 300},
-        {"more_slots_than_threads", 3, 16, 300}, {"no_worker_threads", 0, 4, 40},
-        {"no_units", 4, 4, 0},
-    };
-    for (const order_case& c : cases) {
-        std::vector<long> seen;
-        std::string text;
-        const pipeline_result r = run_ordered(c.count, c.threads, c.in_flight, uneven_unit,
-                                              [&](const std::string& t, long unit) {
-                                                  seen.push_back(unit);
-                                                  text += t;
-                                                  return 0;
-                                              });
-        EXPECT_EQ(r.error, 0) << c.name;
-        // No thread beyond the slots is started: it would only wait; and
-        // one thread asked for is the calling thread.
-        EXPECT_EQ(r.threads, c.threads <= 1 ? 0u : std::min<unsigned>(c.threads, unsigned(c.in_flight))) << c.name;
-        std::string expected;
-        for (long u = 0; u < c.count; ++u)
-            expected += std::to_string(u) + ";";
-        EXPECT_EQ(text, expected) << c.name;
-        ASSERT_EQ(seen.size(), std::size_t(c.count)) << c.name;
-        for (long u = 0; u < c.count; ++u)
-            ASSERT_EQ(seen[std::size_t(u)], u) << c.name;
-    }
+    const order_case& c = GetParam();
+    std::vector<long> seen;
+    std::string text;
+    const pipeline_result r = run_ordered(c.count, c.threads, c.in_flight, uneven_unit,
+                                          [&](const std::string& t, long unit) {
+                                              seen.push_back(unit);
+                                              text += t;
+                                              return 0;
+                                          });
+    EXPECT_EQ(r.error, 0);
+    // No thread beyond the slots is started: it would only wait; and
+    // one thread asked for is the calling thread.
+    EXPECT_EQ(r.threads, c.threads <= 1 ? 0u : std::min<unsigned>(c.threads, unsigned(c.in_flight)));
+    std::string expected;
+    for (long u = 0; u < c.count; ++u)
+        expected += std::to_string(u) + ";";
+    EXPECT_EQ(text, expected);
+    ASSERT_EQ(seen.size(), std::size_t(c.count));
+    for (long u = 0; u < c.count; ++u)
+        ASSERT_EQ(seen[std::size_t(u)], u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ordered_pipeline, ordered_run, testing::ValuesIn(order_cases),
+                         test_support::row_name());
+
+// Names a row by its number: "threads_6", "in_flight_3".
+template <typename T>
+auto named(const char* what)
+{
+    return [what](const testing::TestParamInfo<T>& i) { return what + ("_" + std::to_string(i.param)); };
 }
 
 // While the writer holds the first unit, the workers fill every slot and
 // may take no more: at most in_flight units computed or waiting, plus the
 // one being written, whatever the thread count.
-TEST(ordered_pipeline, holds_at_most_in_flight_units)
+class slots : public testing::TestWithParam<long> {};
+
+TEST_P(slots, hold_at_most_in_flight_units)
 {
-    for (const long in_flight : {1L, 3L, 8L}) {
-        std::atomic<long> alive{0}, most{0};
-        auto compute = [&](long, std::string&) {
-            const long now = ++alive;
-            for (long m = most; now > m && !most.compare_exchange_weak(m, now);)
-                ;
-            return 0;
-        };
-        auto write = [&](const std::string&, long unit) {
-            if (unit == 0) {
-                // Give the workers every chance to claim more than they may.
-                while (alive < in_flight + 1)
-                    std::this_thread::yield();
-                for (int i = 0; i < 2000; ++i)
-                    std::this_thread::yield();
-            }
-            --alive;
-            return 0;
-        };
-        const pipeline_result r = run_ordered(200, 32, in_flight, compute, write);
-        EXPECT_EQ(r.error, 0);
-        EXPECT_EQ(most, in_flight + 1) << in_flight;
-    }
+    const long in_flight = GetParam();
+    std::atomic<long> alive{0}, most{0};
+    auto compute = [&](long, std::string&) {
+        const long now = ++alive;
+        for (long m = most; now > m && !most.compare_exchange_weak(m, now);)
+            ;
+        return 0;
+    };
+    auto write = [&](const std::string&, long unit) {
+        if (unit == 0) {
+            // Give the workers every chance to claim more than they may.
+            while (alive < in_flight + 1)
+                std::this_thread::yield();
+            for (int i = 0; i < 2000; ++i)
+                std::this_thread::yield();
+        }
+        --alive;
+        return 0;
+    };
+    const pipeline_result r = run_ordered(200, 32, in_flight, compute, write);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(most, in_flight + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(ordered_pipeline, slots, testing::Values(1L, 3L, 8L), named<long>("in_flight"));
 
 // Runs fn in a child process that SIGALRM ends after `seconds`, so that a
 // pipeline that deadlocks fails the test at once instead of hanging it.
@@ -142,78 +161,99 @@ TEST(ordered_pipeline, never_claims_more_units_than_slots)
     EXPECT_EQ(failure, "");
 }
 
-TEST(ordered_pipeline, a_failing_writer_stops_it)
+class failing_writer : public testing::TestWithParam<unsigned> {};
+
+TEST_P(failing_writer, stops_it)
 {
-    for (const unsigned threads : {0u, 1u, 6u}) {
-        std::atomic<long> computed{0};
-        std::vector<long> written;
-        const pipeline_result r = run_ordered(
-            1000, threads, 4,
-            [&](long, std::string&) {
-                ++computed;
-                return 0;
-            },
-            [&](const std::string&, long unit) {
-                written.push_back(unit);
-                return unit == 10 ? EIO : 0;
-            });
-        EXPECT_EQ(r.error, EIO) << threads;
-        EXPECT_EQ(written.size(), 11u) << threads;
-        EXPECT_EQ(written.back(), 10) << threads;
-        // Nothing is claimed past the slots that follow the failed unit.
-        EXPECT_LE(computed, 11 + 4) << threads;
-    }
+    const unsigned threads = GetParam();
+    std::atomic<long> computed{0};
+    std::vector<long> written;
+    const pipeline_result r = run_ordered(
+        1000, threads, 4,
+        [&](long, std::string&) {
+            ++computed;
+            return 0;
+        },
+        [&](const std::string&, long unit) {
+            written.push_back(unit);
+            return unit == 10 ? EIO : 0;
+        });
+    EXPECT_EQ(r.error, EIO);
+    EXPECT_EQ(written.size(), 11u);
+    EXPECT_EQ(written.back(), 10);
+    // Nothing is claimed past the slots that follow the failed unit.
+    EXPECT_LE(computed, 11 + 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(ordered_pipeline, failing_writer, testing::Values(0u, 1u, 6u), named<unsigned>("threads"));
+
+struct unit_case {
+    const char* name;
+    std::function<int(long, std::string&)> compute;
+    int error;
+};
+
+const unit_case unit_cases[] = {
+    {"errno",
+     [](long unit, std::string& text) {
+         text = "x";
+         return unit == 7 ? ERANGE : 0;
+     },
+     ERANGE},
+    {"no_memory",
+     [](long unit, std::string& text) {
+         if (unit == 7)
+             throw std::bad_alloc();
+         text = "x";
+         return 0;
+     },
+     ENOMEM},
+};
+
+void PrintTo(const unit_case& c, std::ostream* os) { *os << c.name; }
 
 // A unit that fails, by its errno or by running out of memory, stops the
 // pipeline where it stands in order: every unit before it is written.
-TEST(ordered_pipeline, a_failing_unit_stops_it_in_order)
+class failing_unit : public testing::TestWithParam<std::tuple<unit_case, unsigned>> {};
+
+TEST_P(failing_unit, stops_it_in_order)
 {
-    struct unit_case {
-        const char* name;
-        std::function<int(long, std::string&)> compute;
-        int error;
-    };
-    const unit_case cases[] = {
-        {"errno",
-         [](long unit, std::string& text) {
-             text = "x";
-             return unit == 7 ? ERANGE : 0;
-         },
-         ERANGE},
-        {"no_memory",
-         [](long unit, std::string& text) {
-             if (unit == 7)
-                 throw std::bad_alloc();
-             text = "x";
-             return 0;
-         },
-         ENOMEM},
-    };
-    for (const unit_case& c : cases)
-        for (const unsigned threads : {0u, 1u, 5u}) {
-            std::vector<long> written;
-            const pipeline_result r = run_ordered(100, threads, 3, c.compute, [&](const std::string&, long unit) {
-                written.push_back(unit);
-                return 0;
-            });
-            EXPECT_EQ(r.error, c.error) << c.name << threads;
-            EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4, 5, 6})) << c.name << threads;
-        }
+    const auto& [c, threads] = GetParam();
+    std::vector<long> written;
+    const pipeline_result r = run_ordered(100, threads, 3, c.compute, [&](const std::string&, long unit) {
+        written.push_back(unit);
+        return 0;
+    });
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST(ordered_pipeline, for_each_index_visits_each_index_once)
+INSTANTIATE_TEST_SUITE_P(ordered_pipeline, failing_unit,
+                         testing::Combine(testing::ValuesIn(unit_cases), testing::Values(0u, 1u, 5u)),
+                         [](const testing::TestParamInfo<std::tuple<unit_case, unsigned>>& i) {
+                             return std::string(std::get<0>(i.param).name) + "_threads_" +
+                                    std::to_string(std::get<1>(i.param));
+                         });
+
+class each_index : public testing::TestWithParam<std::tuple<unsigned, long>> {};
+
+TEST_P(each_index, is_visited_once)
 {
-    for (const unsigned threads : {0u, 1u, 7u})
-        for (const long count : {0L, 1L, 500L}) {
-            std::vector<std::atomic<int>> visits(std::size_t(count) + 1);
-            const unsigned ran = for_each_index(count, threads, [&](long i) { ++visits[std::size_t(i)]; });
-            EXPECT_LE(ran, threads <= 1 ? 0u : threads);
-            for (long i = 0; i < count; ++i)
-                ASSERT_EQ(visits[std::size_t(i)], 1) << threads << " " << count << " " << i;
-            EXPECT_EQ(visits[std::size_t(count)], 0);
-        }
+    const auto [threads, count] = GetParam();
+    std::vector<std::atomic<int>> visits(std::size_t(count) + 1);
+    const unsigned ran = for_each_index(count, threads, [&](long i) { ++visits[std::size_t(i)]; });
+    EXPECT_LE(ran, threads <= 1 ? 0u : threads);
+    for (long i = 0; i < count; ++i)
+        ASSERT_EQ(visits[std::size_t(i)], 1) << i;
+    EXPECT_EQ(visits[std::size_t(count)], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ordered_pipeline, each_index,
+                         testing::Combine(testing::Values(0u, 1u, 7u), testing::Values(0L, 1L, 500L)),
+                         [](const testing::TestParamInfo<std::tuple<unsigned, long>>& i) {
+                             return "threads_" + std::to_string(std::get<0>(i.param)) + "_count_" +
+                                    std::to_string(std::get<1>(i.param));
+                         });
 
 // The default thread count follows the CPUs that the process may use (as
 // taskset restricts them), not the CPUs that the machine has.

@@ -8,6 +8,8 @@
 // digests are of files from moongen 1.0.0 as it stood before the fast
 // time and number paths (commit ef4c989), so any change of a byte in any
 // record shows here as the row that broke.
+#include "date_records.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 #include "year_writer.hpp"
 
@@ -105,7 +107,7 @@ TEST_P(pinned_file, has_the_pinned_digest)
 }
 
 INSTANTIATE_TEST_SUITE_P(years_steps_offsets, pinned_file, testing::ValuesIn(file_cases),
-                         [](const testing::TestParamInfo<file_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 struct date_case {
     const char* name;
@@ -168,6 +170,6 @@ TEST_P(pinned_date_at_1_s, has_the_pinned_digest)
 }
 
 INSTANTIATE_TEST_SUITE_P(edges, pinned_date_at_1_s, testing::ValuesIn(date_cases),
-                         [](const testing::TestParamInfo<date_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 }  // namespace

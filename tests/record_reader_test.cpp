@@ -2,6 +2,7 @@
 // seek, the failures as values with their offsets, the echo text.
 #include "record_reader.hpp"
 
+#include "row_name.hpp"
 #include "year_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(failure_case{"word_for_a_number", test_support::record(1, 0, 1) + "1 0 x", year_file::read_failure::malformed, 64},
                     failure_case{"cut_short", test_support::record(1, 0, 1) + "1 0 0 0", year_file::read_failure::cut_short, 67},
                     failure_case{"integer_overflow", "2147483648 0 0 0 0 0 0 0\n", year_file::read_failure::malformed, 10}),
-    [](const testing::TestParamInfo<failure_case>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 TEST(record_reader, put_last_is_formatted_insertion)
 {

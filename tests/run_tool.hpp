@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,32 @@ struct temp_dir {
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
 };
+
+// The names in dir.
+inline std::set<std::string> names_in(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// Bytes that process pid has written so far to a regular file it holds
+// open in dir, named or not (O_TMPFILE), or 0.
+inline long bytes_written_under(pid_t pid, const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    const std::string prefix = std::filesystem::canonical(dir, ec).string() + "/";
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code link_ec;
+        const std::string target = std::filesystem::read_symlink(fd.path(), link_ec).string();
+        struct stat st{};
+        if (!link_ec && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size > 0)
+            return long(st.st_size);
+    }
+    return 0;
+}
 
 // A copy of program in dir, for a child that runs as another user and may
 // not reach the build tree.

@@ -1,6 +1,7 @@
 // The header clauses moongen writes, picked out for titles and the time
 // format; anything else shown as it is.
 #include "date_view.hpp"
+#include "row_name.hpp"
 #include "year_header.hpp"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"free_text_of_a_crlf_file", "my own samples\r", "my own samples"},
         {"empty", "", ""},
     }),
-    [](const testing::TestParamInfo<title_row>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 struct clause_row {
     const char* name;
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"offset_cut_short", "time UTC+05:4", std::nullopt, std::nullopt},
         {"step_past_a_day", "step 86401 s", std::nullopt, std::nullopt},
     }),
-    [](const testing::TestParamInfo<clause_row>& i) { return std::string(i.param.name); });
+    test_support::row_name());
 
 TEST(year_header, measured_step_and_time_format)
 {

@@ -2,6 +2,7 @@
 // for every value that does not, and each field read back by the day
 // scan's reader within half its last written digit, El's sign kept.
 #include "block_records.hpp"
+#include "row_name.hpp"
 #include "year_file.hpp"
 #include "year_writer.hpp"
 
@@ -317,4 +318,4 @@ TEST_P(year_writer_digits, each_field_is_the_correctly_rounded_decimal)
 }
 
 INSTANTIATE_TEST_SUITE_P(moongen, year_writer_digits, testing::ValuesIn(digits_cases),
-                         [](const testing::TestParamInfo<digits_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());

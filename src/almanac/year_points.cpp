@@ -2,6 +2,7 @@
 
 #include "calendar.hpp"
 #include "civil_time.hpp"
+#include "year_path.hpp"
 #include "year_table.hpp"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ bool same_observer(const year_file::year_header& a, const year_file::year_header
 void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
                     const std::function<void(const point&)>& each)
 {
-    out.next_path = date_view::reader_year_path(dir, year + 1);
+    out.next_path = year_file::year_path(dir, year + 1);
     if (year >= 9999) {
         out.next_unused = "there is no year after 9999";
         return;
@@ -69,7 +70,7 @@ std::string read_points(const std::string& dir, std::int32_t year, std::int64_t 
 {
     out = year_source{};
     date_view::dated_file f;
-    std::string why = date_view::open_dated(date_view::reader_year_path(dir, year), f);
+    std::string why = date_view::open_dated(year_file::year_path(dir, year), f);
     out.path = f.path;
     if (!why.empty())
         return why;

@@ -33,13 +33,6 @@ std::string hemisphere_degrees(double v, const char* positive, const char* negat
 }  // namespace
 
 
-std::string reader_year_path(const std::string& dir, std::int32_t year)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "Moon/moon%04d.dat", int(year));
-    return dir.empty() || dir == "." ? name : dir + (dir.back() == '/' ? "" : "/") + name;
-}
-
 std::string open_dated(const std::string& path, dated_file& f)
 {
     f.path = path;

@@ -26,11 +26,6 @@ struct dated_file {
     std::unique_ptr<year_file::record_reader> reader;
 };
 
-// The year file's path as moontable and moonplot open and name it:
-// "Moon/moon2026.dat" under dir ("" or "." for the working directory).
-// year: 0 to 9999.
-std::string reader_year_path(const std::string& dir, std::int32_t year);
-
 // Opens path and reads its header and block length. Returns an empty
 // string, or the reason for a "prog: path: reason" line.
 std::string open_dated(const std::string& path, dated_file& f);

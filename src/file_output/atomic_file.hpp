@@ -77,9 +77,4 @@ struct held_lock {
 // without a lock where the file system has no flock locks (some NFS).
 int lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting = {});
 
-// Reads the first line of the file at path, without its line feed, and at
-// most 64 KiB of it, opening it without waiting (a FIFO never blocks).
-// Returns 0, not_a_regular_file, or the errno (ENOENT: there is no file).
-int read_first_line(const std::string& path, std::string& line);
-
 }  // namespace file_output

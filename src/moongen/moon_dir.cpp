@@ -1,7 +1,9 @@
 #include "moon_dir.hpp"
 
 #include "atomic_file.hpp"
+#include "first_line.hpp"
 #include "year_header.hpp"
+#include "year_path.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,7 +71,7 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
               [](const dir_year_file& a, const dir_year_file& b) { return a.year < b.year; });
     for (dir_year_file& f : files) {
         std::string header;
-        if (const int e = file_output::read_first_line(f.path, header))
+        if (const int e = year_file::read_first_line(f.path, header))
             return where = f.path, e;
         f.made_for = request_in_header(header);
     }
@@ -132,7 +134,7 @@ int settle_with_moon_dir(gen_options& opts, std::string& error)
 {
     std::vector<dir_year_file> files;
     std::string where;
-    if (const int e = read_year_files(opts.dir + "/Moon", files, where))
+    if (const int e = read_year_files(year_file::moon_dir_path(opts.dir), files, where))
         return error = where + ": " + file_output::reason(e), 1;
     if (std::string note = take_remembered(files, opts); !note.empty())
         opts.notes.push_back(note);

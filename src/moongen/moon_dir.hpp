@@ -19,7 +19,7 @@ namespace moongen {
 std::optional<year_request> request_in_header(const std::string& header);
 
 struct dir_year_file {
-    std::string path;  // as messages show it: "./Moon/moon2026.dat"
+    std::string path;  // as messages show it: "Moon/moon2026.dat"
     int year;
     std::optional<year_request> made_for;
 };
@@ -31,7 +31,7 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
 
 // Gives opts.req, for each setting that opts.given lacks, the value of the
 // files made by moongen when they all agree, and returns the note that says
-// so ("observer, step and offset from ./Moon/moon2026.dat") when that
+// so ("observer, step and offset from Moon/moon2026.dat") when that
 // changes what is written; else "".
 std::string take_remembered(const std::vector<dir_year_file>& files, gen_options& opts);
 

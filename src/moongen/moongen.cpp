@@ -2,11 +2,13 @@
 // ephemeris, for one observer.
 #include "atomic_file.hpp"
 #include "exit_status.hpp"
+#include "first_line.hpp"
 #include "full_write.hpp"
 #include "moon_dir.hpp"
 #include "moongen_args.hpp"
 #include "output_path.hpp"
 #include "version.hpp"
+#include "year_path.hpp"
 #include "year_writer.hpp"
 
 #include <sys/stat.h>
@@ -47,13 +49,6 @@ int make_moon_dir(const std::string& dir, const std::string& moon_dir, std::stri
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
-std::string year_path(const std::string& moon_dir, int year)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/moon%04d.dat", year);
-    return moon_dir + name;
-}
-
 // What the year file's name is (symlinks followed), and why it may not be
 // replaced by one for req: "" in `why` when it may (there is none, it was
 // made for the same observer, step and offset, or force). Returns 0,
@@ -70,7 +65,7 @@ int check_existing(const std::string& path, const moongen::year_request& req, bo
     if (force || target.kind == file_output::output_kind::new_file)
         return 0;
     std::string first;
-    const int e = file_output::read_first_line(target.path, first);
+    const int e = year_file::read_first_line(target.path, first);
     if (e == ENOENT)
         return 0;
     if (e)
@@ -112,7 +107,7 @@ int run(const moongen::gen_options& opts, std::string& error)
     const unsigned threads = opts.threads ? opts.threads : moongen::default_threads();
     const bool tty = ::isatty(STDERR_FILENO);
 
-    const std::string moon_dir = opts.dir + "/Moon";
+    const std::string moon_dir = year_file::moon_dir_path(opts.dir);
     std::string where;
     if (int e = make_moon_dir(opts.dir, moon_dir, where))
         return error = failure(where, e), 1;
@@ -122,7 +117,7 @@ int run(const moongen::gen_options& opts, std::string& error)
     // Every year is checked before any is written.
     std::vector<file_output::output_target> targets;
     for (const int year : opts.years) {
-        const std::string path = year_path(moon_dir, year);
+        const std::string path = year_file::year_path(opts.dir, year);
         std::string why;
         targets.emplace_back();
         if (int e = check_existing(path, opts.req, opts.force, targets.back(), why))
@@ -132,7 +127,7 @@ int run(const moongen::gen_options& opts, std::string& error)
     }
     for (std::size_t i = 0; i < opts.years.size(); ++i) {
         const int year = opts.years[i];
-        const std::string path = year_path(moon_dir, year);
+        const std::string path = year_file::year_path(opts.dir, year);
         const file_output::output_target& target = targets[i];
         const std::string target_dir = file_output::directory_of(target.path);
         file_output::pending_file file;
@@ -182,7 +177,7 @@ int main(int argc, char** argv)
             if (status == 0)
                 status = run(opts, error);
         } catch (const std::bad_alloc&) {
-            error = failure(opts.dir + "/Moon", ENOMEM), status = cli::exit_failed;
+            error = failure(year_file::moon_dir_path(opts.dir), ENOMEM), status = cli::exit_failed;
         }
     }
     if (status)

@@ -338,17 +338,6 @@ bool append_records(std::string& out, const year_request& req, const site& where
     return true;
 }
 
-bool append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day)
-{
-    const long mjd = mjd_of(year, month, day);
-    const slow_terms terms[3] = {half_day_terms(req, mjd, 0), half_day_terms(req, mjd, 1),
-                                 half_day_terms(req, mjd + 1, 0)};
-    for (int hour = 0; hour < 24; ++hour)
-        if (!append_hour(out, req, where, mjd, hour, terms))
-            return false;
-    return true;
-}
-
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
                            const std::function<void(long, long)>& progress)
 {

@@ -66,10 +66,6 @@ slow_terms half_day_terms(const year_request& req, long mjd, int half);
 bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
                     const slow_terms& before, const slow_terms& after);
 
-// All the records of one date, given as year, month, day; false as for
-// append_records.
-bool append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day);
-
 // Number of dates in a year's file: the day before 1 January, then the year.
 int blocks_in_year(int year);
 

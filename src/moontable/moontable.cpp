@@ -8,6 +8,7 @@
 #include "table_rows.hpp"
 #include "version.hpp"
 #include "year_file_hint.hpp"
+#include "year_path.hpp"
 
 #include <csignal>
 #include <iostream>
