@@ -4,15 +4,14 @@
 // angle with UT1 taken as UTC, polar motion neglected.
 #pragma once
 
+#include "year_header.hpp"
+
 namespace moongen {
 
-// Geodetic latitude and longitude in degrees (north and east positive) and
-// height above the WGS84 ellipsoid in metres.
-struct observer {
-    double lat_deg;
-    double lon_deg;
-    double height_m;
-};
+// The observer as the year file's header names it: geodetic latitude and
+// longitude in degrees (north and east positive) and height above the
+// WGS84 ellipsoid in metres.
+using observer = year_file::place;
 
 // The observer's fixed ITRS quantities: position (m) and the local east,
 // north and up unit vectors.

@@ -229,14 +229,9 @@ bool append_hour(std::string& out, const year_request& req, const site& where, l
     return append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, halves[hour / 12], halves[hour / 12 + 1]);
 }
 
-// The header's clauses, in the header module's one wording: the observer
-// (degrees, metres), the step (seconds) and the offset from UTC (seconds,
-// written +HH:MM).
-std::string observer_clause(const observer& where)
-{
-    return year_file::observer_clause({where.lat_deg, where.lon_deg, where.height_m});
-}
-
+// The header's clauses, in the header module's one wording (the observer's
+// is year_file::observer_clause itself): the step (seconds) and the offset
+// from UTC (seconds, written +HH:MM).
 std::string step_clause(int step_s)
 {
     return year_file::step_clause(step_s);
@@ -272,7 +267,7 @@ bool append_record(std::string& out, const record_values& v)
 
 std::string header_line(const year_request& req)
 {
-    return std::string(moongen_header_start) + observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
+    return std::string(moongen_header_start) + year_file::observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
            time_clause(req.utc_offset_s) +
            "; TT = UTC + TAI-UTC (eraDat) + 32.184 s, TAI-UTC 37 s after 2016 with no later leap second "
            "(0.55\" of Moon per second of error) and 0 s on 1959-12-31 (0.9 s short, 0.5\"); "
@@ -286,14 +281,14 @@ std::string header_line(const year_request& req)
 
 std::string request_summary(const year_request& req)
 {
-    return observer_clause(req.where) + ", " + step_clause(req.step_s) + ", " + time_clause(req.utc_offset_s);
+    return year_file::observer_clause(req.where) + ", " + step_clause(req.step_s) + ", " + time_clause(req.utc_offset_s);
 }
 
 std::string header_difference(const std::string& existing, const year_request& req)
 {
     if (existing.compare(0, moongen_header_start.size(), moongen_header_start) != 0)
         return "not a year file written by moongen";
-    const std::string ours[] = {observer_clause(req.where), step_clause(req.step_s), time_clause(req.utc_offset_s)};
+    const std::string ours[] = {year_file::observer_clause(req.where), step_clause(req.step_s), time_clause(req.utc_offset_s)};
     std::string theirs_differ, ours_differ;
     for (const std::string& clause : ours) {
         const std::string theirs = year_file::header_clause(existing, clause.substr(0, clause.find(' ') + 1));

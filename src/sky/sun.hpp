@@ -6,17 +6,16 @@
 // year file's T field: JD(UTC) = the civil date's JD at 0h + second / 86400.
 #pragma once
 
+#include "year_header.hpp"
+
 #include <vector>
 
 namespace sky {
 
-// Geodetic latitude and longitude in degrees (north and east positive),
-// height above the WGS84 ellipsoid in metres.
-struct observer {
-    double lat_deg;
-    double lon_deg;
-    double height_m;
-};
+// The observer as a year file's header names it: geodetic latitude and
+// longitude in degrees (north and east positive), height above the WGS84
+// ellipsoid in metres.
+using observer = year_file::place;
 
 // The observer's fixed ITRS position (m) and local up vector.
 struct site {
