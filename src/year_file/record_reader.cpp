@@ -33,6 +33,7 @@ struct reader {
     bool exhausted;          // the stream has no more data
     bool at_end;             // the data ended while reading
     bool plain;              // the last record took a fast path: its doubles' digits are in digits
+    field_set wanted;        // the fields the layout path converts (YMD always)
     decimal digits[6];       // T, R, El, Az, FI, LG as written
     record_shape shape;      // the layout of the last record the plain path read
 };
@@ -215,7 +216,7 @@ read_result read_sample(reader& r, sample& s)
     ensure(r, shape_reach);
     const char* const first = r.buf.data() + r.pos;
     if (long(r.len - r.pos) >= shape_reach) {
-        if (const char* const end = read_shaped(r.shape, first, s, r.digits)) {
+        if (const char* const end = read_shaped(r.shape, first, r.wanted, s, r.digits)) {
             r.pos = std::size_t(end - r.buf.data());
             r.plain = true;
             return read_result::ok;
@@ -258,7 +259,7 @@ read_status failed(const reader& r, read_failure kind, int system_error)
 }  // namespace
 
 record_reader::record_reader(std::streambuf& sb)
-    : s_(new (storage_) state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, {}, {}}, false, 0})
+    : s_(new (storage_) state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, all_fields, {}, {}}, false, 0})
 {
     static_assert(sizeof(state) <= sizeof storage_ && alignof(state) <= 16, "record_reader::storage_ holds its state");
 }
@@ -292,6 +293,11 @@ read_status record_reader::next(sample& s)
     s_->in_block = true;
     s_->block_YMD = s.YMD;
     return {first ? record_step::record : record_step::end_of_block, {}};
+}
+
+void record_reader::convert_only(field_set wanted)
+{
+    s_->r.wanted = wanted | field_YMD;
 }
 
 int record_reader::seek(std::int64_t to)
