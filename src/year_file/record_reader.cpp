@@ -211,9 +211,19 @@ bool read_plain_sample(reader& r, sample& s)
 // path judges everything else.
 read_result read_sample(reader& r, sample& s)
 {
-    if (!skip_space(r))
-        return read_result::end;
-    ensure(r, shape_reach);
+    // Within the buffer, with a layout's reach to spare after it, the
+    // whitespace before a record is skipped here, without a refill's
+    // checks; anywhere else skip_space and ensure see to it.
+    const char* q = r.buf.data() + r.pos;
+    const char* const e = r.buf.data() + r.len;
+    while (e - q > shape_reach && is_space(*q))
+        ++q;
+    r.pos = std::size_t(q - r.buf.data());
+    if (e - q <= shape_reach) {
+        if (!skip_space(r))
+            return read_result::end;
+        ensure(r, shape_reach);
+    }
     const char* const first = r.buf.data() + r.pos;
     if (long(r.len - r.pos) >= shape_reach) {
         if (const char* const end = read_shaped(r.shape, first, r.wanted, s, r.digits)) {

@@ -16,20 +16,30 @@ std::uint64_t load8(const char* p)
     return w;
 }
 
-// The number that a part's digits make: the digits at the top of the
-// word, behind zeros, summed in pairs, fours and all eight.
-inline std::uint64_t part_value(const char* p, const record_shape::part& d)
+// A part's digit values (0 to 9 a byte) at the top of the word, behind zeros.
+inline std::uint64_t part_digits(const char* p, const record_shape::part& d)
 {
-    std::uint64_t v = ((load8(p + d.at) ^ 0x3030303030303030) << d.shift) & d.mask;
+    return ((load8(p + d.at) ^ 0x3030303030303030) << d.shift) & d.mask;
+}
+
+// The number that the digit values of a word make, the first digit in
+// the lowest byte: summed in pairs, fours and all eight.
+inline std::uint64_t sum_digits(std::uint64_t v)
+{
     v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
     v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
     return (v * 10000 + (v >> 32)) & 0xffffffff;
 }
 
-// The field's digits at p as one integer, the point left out.
+// The field's digits at p as one integer, the point left out: where they
+// fit, the whole digits moved down behind the fraction's and all summed
+// at once.
 inline std::uint64_t value(const char* p, const record_shape::field& f)
 {
-    return part_value(p, f.whole) * f.scale + part_value(p, f.fraction);
+    const std::uint64_t whole = part_digits(p, f.whole), fraction = part_digits(p, f.fraction);
+    if (f.one_word)
+        return sum_digits(whole >> (8 * f.fraction_digits) | fraction);
+    return sum_digits(whole) * f.scale + sum_digits(fraction);
 }
 
 // The part of n digits at offset `at`.
@@ -66,7 +76,8 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
             return;
         static constexpr std::uint64_t scale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
         f = {part_at(whole - first, whole_digits), part_at(fraction - first, fraction_digits),
-             scale[fraction_digits], std::uint8_t(fraction_digits), f.negative};
+             scale[fraction_digits], std::uint8_t(fraction_digits), f.negative,
+             whole_digits + fraction_digits <= 8 && fraction_digits < 8};
     }
     if (p != last)
         return;
@@ -106,11 +117,10 @@ const char* read_shaped(const record_shape& shape, const char* p, field_set want
     if (wanted & field_HMS)
         s.HMS = std::int32_t(value(p, f[1])) * (f[1].negative ? -1 : 1);
     double* const fields[6] = {&s.T, &s.R, &s.El, &s.Az, &s.FI, &s.LG};
-    for (int i = 0; i < 6; ++i) {
-        if (wanted & (field_T << i)) {
-            digits[i] = {value(p, f[i + 2]), f[i + 2].fraction_digits, f[i + 2].negative};
-            *fields[i] = decimal_value(digits[i]);
-        }
+    for (field_set left = (wanted & all_fields) >> 2; left != 0; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        digits[i] = {value(p, f[i + 2]), f[i + 2].fraction_digits, f[i + 2].negative};
+        *fields[i] = decimal_value(digits[i]);
     }
     return p + shape.size;
 }

@@ -33,6 +33,7 @@ struct record_shape {
         std::uint64_t scale;  // 10^fraction_digits
         std::uint8_t fraction_digits;
         bool negative;
+        bool one_word;  // at most 8 digits in all, fewer than 8 after the point: summed as one word
     };
     int words;  // 0: no layout learnt; else the 8-character words the record spans
     // Per word of the record and the whitespace after it, a byte each:
