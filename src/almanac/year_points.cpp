@@ -20,8 +20,8 @@ std::int64_t block_day(std::int32_t year, std::int64_t ordinal)
 double instant(std::int64_t day, const year_file::sample& s, std::int32_t offset_s)
 {
     // date_view::second_of_day, inline: this runs for every sample.
-    const std::int64_t hms = s.HMS;
-    return double(day * 86400 + hms / 10000 * 3600 + hms / 100 % 100 * 60 + hms % 100 - offset_s);
+    const std::int32_t hms = s.HMS;
+    return double(day * 86400 + std::int64_t(hms / 10000) * 3600 + hms / 100 % 100 * 60 + hms % 100 - offset_s);
 }
 
 // The file's offset from UTC from a sample's date and time against its
