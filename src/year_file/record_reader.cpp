@@ -313,6 +313,16 @@ void record_reader::convert_only(field_set wanted)
 int record_reader::seek(std::int64_t to)
 {
     reader& r = s_->r;
+    // A block that starts inside the data read ahead is already here:
+    // the next block of a run of dates, read without a second read(2) of
+    // what the last one read past its end. Only for a stream that told its
+    // position (a pipe cannot seek, and says so below).
+    if (r.base >= 0 && to >= r.base && to <= r.base + std::int64_t(r.len)) {
+        r.pos = std::size_t(to - r.base);
+        r.at_end = r.plain = false;
+        s_->in_block = false;
+        return 0;
+    }
     errno = 0;
     const bool moved = r.sb->pubseekpos(to, std::ios_base::in) == std::streampos(to);
     const int e = moved ? 0 : errno ? errno : EINVAL;

@@ -88,9 +88,11 @@ public:
     // failures and the offsets stay the same. A new reader converts all.
     void convert_only(field_set wanted);
 
-    // Moves to byte `offset` of the stream, dropping what was read ahead;
-    // the next record begins a block. Returns 0, or the errno of the
-    // failed seek.
+    // Moves to byte `offset` of the stream; the next record begins a
+    // block. What was read ahead is kept where the offset lies in it
+    // (the stream is not asked again: a file changed meanwhile is not
+    // seen there), else dropped. Returns 0, or the errno of the failed
+    // seek.
     int seek(std::int64_t offset);
 
     // Byte offset just past the last character taken.
