@@ -116,11 +116,17 @@ const char* read_shaped(const record_shape& shape, const char* p, field_set want
         s.YMD = std::int32_t(value(p, f[0])) * (f[0].negative ? -1 : 1);
     if (wanted & field_HMS)
         s.HMS = std::int32_t(value(p, f[1])) * (f[1].negative ? -1 : 1);
-    double* const fields[6] = {&s.T, &s.R, &s.El, &s.Az, &s.FI, &s.LG};
+    static constexpr double sample::*fields[6] = {&sample::T, &sample::R, &sample::El,
+                                                  &sample::Az, &sample::FI, &sample::LG};
+    // The digits are kept for put_last, which only a reader of all fields
+    // calls.
+    const bool keep = wanted == all_fields;
     for (field_set left = (wanted & all_fields) >> 2; left != 0; left &= left - 1) {
         const int i = __builtin_ctz(left);
-        digits[i] = {value(p, f[i + 2]), f[i + 2].fraction_digits, f[i + 2].negative};
-        *fields[i] = decimal_value(digits[i]);
+        const decimal d{value(p, f[i + 2]), f[i + 2].fraction_digits, f[i + 2].negative};
+        s.*fields[i] = decimal_value(d);
+        if (keep)
+            digits[i] = d;
     }
     return p + shape.size;
 }

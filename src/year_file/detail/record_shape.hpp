@@ -57,10 +57,10 @@ void learn_shape(record_shape& shape, const char* first, const char* last);
 
 // Reads the record at p, at least shape_reach characters from the end of
 // the data, when it repeats the learnt layout (every character checked):
-// the fields in `wanted` into s and, for its doubles, their digits into
-// digits, and returns the end of the record (the whitespace after it).
-// nullptr, with s and digits unspecified, for a record that does not
-// repeat it, or when no layout is learnt.
+// the fields in `wanted` into s and, when that is all fields, the
+// doubles' digits into digits, and returns the end of the record (the
+// whitespace after it). nullptr, with s and digits unspecified, for a
+// record that does not repeat it, or when no layout is learnt.
 const char* read_shaped(const record_shape& shape, const char* p, field_set wanted, sample& s, decimal digits[6]);
 
 }  // namespace year_file
