@@ -4,8 +4,10 @@
 `cat FILE` (all to /dev/null), from a 60 s file and a 600 s file, each
 program spawned directly (no shell) in interleaved runs.
 
-usage: almanac.py BUILD_DIR [RUNS]   (prints medians, their ratios to cat,
-and each program's own peak resident size from /usr/bin/time -f %M)
+usage: almanac.py BUILD_DIR [RUNS [OTHER_BUILD_DIR]]   (prints medians,
+their ratios to cat, and each program's own peak resident size from
+/usr/bin/time -f %M). With OTHER_BUILD_DIR, its moontable (an earlier
+build, say) runs in the same interleaved rounds, its rows marked "other".
 """
 import os
 import statistics
@@ -16,6 +18,7 @@ import time
 
 BUILD = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 31
+OTHER = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
 
 
 def seconds(command, cwd):
@@ -42,6 +45,9 @@ def measure(step):
             "moontable --events 2026": [f"{BUILD}/moontable", "--events", "2026"],
             "moontable 2026": [f"{BUILD}/moontable", "2026"],
         }
+        if OTHER:
+            commands["other: moontable --events 2026"] = [f"{OTHER}/moontable", "--events", "2026"]
+            commands["other: moontable 2026"] = [f"{OTHER}/moontable", "2026"]
         for command in commands.values():  # warm the page cache
             seconds(command, work)
         times = {name: [] for name in commands}
@@ -52,7 +58,7 @@ def measure(step):
         print(f"step {step} s: Moon/moon2026.dat {size / 1e6:.1f} MB, medians of {RUNS} interleaved runs")
         cat = median["cat Moon/moon2026.dat"]
         for name, command in commands.items():
-            print(f"  {name:26} {1000 * median[name]:8.1f} ms  {median[name] / cat:5.2f} x cat  "
+            print(f"  {name:33} {1000 * median[name]:8.1f} ms  {median[name] / cat:5.2f} x cat  "
                   f"peak {peak_kib(command, work)} KiB")
 
 

@@ -2,6 +2,7 @@
 // the reader takes such records by their layout, and must give for them,
 // and for every record that breaks the layout at any character, what
 // formatted extraction gives.
+#include "field_subset.hpp"
 #include "reference_scan.hpp"
 
 #include <gtest/gtest.h>
@@ -83,9 +84,13 @@ std::string block(const record_text& record)
 std::string mismatch(const std::string& text)
 {
     const test_support::reference_result want = test_support::reference_scan(text);
-    std::istringstream in(text), again(text);
+    std::istringstream in(text), again(text), all(text), some(text);
     const std::string scanned = test_support::scan_mismatch(want, in);
-    return scanned.empty() ? test_support::sink_mismatch(want, again) : scanned;
+    const std::string sunk = scanned.empty() ? test_support::sink_mismatch(want, again) : scanned;
+    // The almanac's fields: the layout path converts only these.
+    const year_file::field_set almanac_fields =
+        year_file::field_HMS | year_file::field_El | year_file::field_Az | year_file::field_FI;
+    return sunk.empty() ? test_support::field_subset_mismatch(all, some, almanac_fields) : sunk;
 }
 
 class layouts : public testing::TestWithParam<layout_case> {};

@@ -65,6 +65,29 @@ TEST(record_reader, seek_begins_a_block)
     EXPECT_EQ(reader.offset(), 6 * 60 - 1);
 }
 
+// A seek inside the data read ahead takes it from there; one past it, or
+// back before it, reads the stream again: the same records either way.
+TEST(record_reader, seek_inside_and_outside_the_data_read_ahead)
+{
+    std::string text;
+    for (int k = 0; k < 3000; ++k)  // 180 kB, past the reader's 64 KiB read-ahead
+        text += test_support::record(1000 + k / 100, k % 100, k % 100 * 0.5);
+    std::istringstream in(text);
+    record_reader reader(*in.rdbuf());
+    sample s{};
+    const struct {
+        int record;
+        const char* where;
+    } seeks[] = {{1, "read ahead"}, {2500, "past the read-ahead"}, {2600, "read ahead again"}, {0, "back"}};
+    for (const auto& c : seeks) {
+        ASSERT_EQ(reader.seek(std::int64_t(c.record) * 60), 0) << c.where;
+        ASSERT_EQ(reader.next(s).step, record_step::record) << c.where;
+        EXPECT_EQ(s.YMD, 1000 + c.record / 100) << c.where;
+        EXPECT_EQ(s.El, c.record % 100 * 0.5) << c.where;
+        EXPECT_EQ(reader.offset(), std::int64_t(c.record) * 60 + 59) << c.where;
+    }
+}
+
 struct failure_case {
     const char* name;
     std::string text;

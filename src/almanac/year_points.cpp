@@ -20,7 +20,9 @@ std::int64_t block_day(std::int32_t year, std::int64_t ordinal)
 // UTC seconds of a sample of the block that holds day `day` (from 1970).
 double instant(std::int64_t day, const year_file::sample& s, std::int32_t offset_s)
 {
-    return double(day * 86400 + date_view::second_of_day(s.HMS) - offset_s);
+    // date_view::second_of_day, inline: this runs for every sample.
+    const std::int32_t hms = s.HMS;
+    return double(day * 86400 + std::int64_t(hms / 10000) * 3600 + hms / 100 % 100 * 60 + hms % 100 - offset_s);
 }
 
 // The file's offset from UTC from a sample's date and time against its
@@ -35,6 +37,11 @@ void measure_offset(std::int32_t year, std::int64_t ordinal, const year_file::sa
         out.offset_known = true;
     }
 }
+
+// The fields a point takes; T too while the file's offset is to be
+// measured from it.
+constexpr year_file::field_set point_fields =
+    year_file::field_HMS | year_file::field_El | year_file::field_Az | year_file::field_FI;
 
 bool same_observer(const year_file::year_header& a, const year_file::year_header& b)
 {
@@ -56,10 +63,12 @@ void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
     std::string why = date_view::open_dated(out.next_path, next);
     if (why.empty() && !same_observer(out.parsed, year_file::parse_header(next.table.header)))
         why = "not made for the same observer, step and offset";
-    if (why.empty())
+    if (why.empty()) {
+        next.reader->convert_only(point_fields);
         why = date_view::read_block(next, 1, [&](const year_file::sample& s) {
             each({instant(block_day(year + 1, 1), s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
         });
+    }
     out.next_unused = why;
 }
 
@@ -82,6 +91,7 @@ std::string read_points(const std::string& dir, std::int32_t year, std::int64_t 
     }
     const std::int64_t year_end = year_file::days_in_year(year);
     bool measured = out.offset_known;
+    f.reader->convert_only(point_fields | (measured ? 0 : year_file::field_T));
     for (std::int64_t ordinal = std::max<std::int64_t>(first - 1, 0); ordinal <= std::min(last + 1, year_end);
          ++ordinal) {
         const std::int64_t day = block_day(year, ordinal);

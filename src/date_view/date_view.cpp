@@ -47,22 +47,6 @@ std::string open_dated(const std::string& path, dated_file& f)
     return year_file::block_length(year_file::measure_block(*f.reader), f.table);
 }
 
-std::string read_block(dated_file& f, std::int64_t ordinal, const std::function<void(const sample&)>& each)
-{
-    std::string why = year_file::seek_block(*f.reader, f.table, ordinal);
-    if (!why.empty())
-        return why;
-    sample s{};
-    for (bool first = true;; first = false) {
-        const year_file::read_status r = f.reader->next(s);
-        if (r.step == year_file::record_step::error)
-            return year_file::read_error_text(r.error);
-        if (r.step != year_file::record_step::record)
-            return first ? year_file::no_block(ordinal) : std::string();
-        each(s);
-    }
-}
-
 std::int64_t second_of_day(std::int32_t hms)
 {
     const year_file::time t = year_file::split_hms(hms);

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +30,24 @@ struct dated_file {
 std::string open_dated(const std::string& path, dated_file& f);
 
 // Hands every record of the block of ordinal day `ordinal` (1 January is
-// 1) to each, in file order. Returns an empty string or the reason.
-std::string read_block(dated_file& f, std::int64_t ordinal, const std::function<void(const sample&)>& each);
+// 1) to each, in file order. Returns an empty string or the reason. A
+// template, so that each is called directly: it runs for every record.
+template <class Each>
+std::string read_block(dated_file& f, std::int64_t ordinal, Each&& each)
+{
+    std::string why = year_file::seek_block(*f.reader, f.table, ordinal);
+    if (!why.empty())
+        return why;
+    sample s{};
+    for (bool first = true;; first = false) {
+        const year_file::read_status r = f.reader->next(s);
+        if (r.step == year_file::record_step::error)
+            return year_file::read_error_text(r.error);
+        if (r.step != year_file::record_step::record)
+            return first ? year_file::no_block(ordinal) : std::string();
+        each(static_cast<const sample&>(s));
+    }
+}
 
 // What a date shows beside its events, gathered one sample at a time:
 // moonrise's events, the sample nearest 12:00:00 and the step.

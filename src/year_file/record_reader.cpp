@@ -33,6 +33,7 @@ struct reader {
     bool exhausted;          // the stream has no more data
     bool at_end;             // the data ended while reading
     bool plain;              // the last record took a fast path: its doubles' digits are in digits
+    field_set wanted;        // the fields the layout path converts (YMD always)
     decimal digits[6];       // T, R, El, Az, FI, LG as written
     record_shape shape;      // the layout of the last record the plain path read
 };
@@ -210,12 +211,22 @@ bool read_plain_sample(reader& r, sample& s)
 // path judges everything else.
 read_result read_sample(reader& r, sample& s)
 {
-    if (!skip_space(r))
-        return read_result::end;
-    ensure(r, shape_reach);
+    // Within the buffer, with a layout's reach to spare after it, the
+    // whitespace before a record is skipped here, without a refill's
+    // checks; anywhere else skip_space and ensure see to it.
+    const char* q = r.buf.data() + r.pos;
+    const char* const e = r.buf.data() + r.len;
+    while (e - q > shape_reach && is_space(*q))
+        ++q;
+    r.pos = std::size_t(q - r.buf.data());
+    if (e - q <= shape_reach) {
+        if (!skip_space(r))
+            return read_result::end;
+        ensure(r, shape_reach);
+    }
     const char* const first = r.buf.data() + r.pos;
     if (long(r.len - r.pos) >= shape_reach) {
-        if (const char* const end = read_shaped(r.shape, first, s, r.digits)) {
+        if (const char* const end = read_shaped(r.shape, first, r.wanted, s, r.digits)) {
             r.pos = std::size_t(end - r.buf.data());
             r.plain = true;
             return read_result::ok;
@@ -258,7 +269,7 @@ read_status failed(const reader& r, read_failure kind, int system_error)
 }  // namespace
 
 record_reader::record_reader(std::streambuf& sb)
-    : s_(new (storage_) state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, {}, {}}, false, 0})
+    : s_(new (storage_) state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, all_fields, {}, {}}, false, 0})
 {
     static_assert(sizeof(state) <= sizeof storage_ && alignof(state) <= 16, "record_reader::storage_ holds its state");
 }
@@ -294,9 +305,24 @@ read_status record_reader::next(sample& s)
     return {first ? record_step::record : record_step::end_of_block, {}};
 }
 
+void record_reader::convert_only(field_set wanted)
+{
+    s_->r.wanted = wanted | field_YMD;
+}
+
 int record_reader::seek(std::int64_t to)
 {
     reader& r = s_->r;
+    // A block that starts inside the data read ahead is already here:
+    // the next block of a run of dates, read without a second read(2) of
+    // what the last one read past its end. Only for a stream that told its
+    // position (a pipe cannot seek, and says so below).
+    if (r.base >= 0 && to >= r.base && to <= r.base + std::int64_t(r.len)) {
+        r.pos = std::size_t(to - r.base);
+        r.at_end = r.plain = false;
+        s_->in_block = false;
+        return 0;
+    }
     errno = 0;
     const bool moved = r.sb->pubseekpos(to, std::ios_base::in) == std::streampos(to);
     const int e = moved ? 0 : errno ? errno : EINVAL;

@@ -55,6 +55,14 @@ struct read_status {
     read_error error;  // set only when step is error
 };
 
+// A set of a record's fields, one bit each in file order, for a reader
+// that converts only the fields its caller uses (every field is still
+// checked: a malformed one fails where it would).
+using field_set = unsigned;
+constexpr field_set field_YMD = 1u << 0, field_HMS = 1u << 1, field_T = 1u << 2, field_R = 1u << 3,
+                    field_El = 1u << 4, field_Az = 1u << 5, field_FI = 1u << 6, field_LG = 1u << 7;
+constexpr field_set all_fields = 0xff;
+
 // The longest text put_last writes, line feed not counted.
 constexpr std::size_t record_text_max = 8 * 32;
 
@@ -71,12 +79,20 @@ public:
     // Reads the next record into s. The first record after construction or
     // a seek begins a block; a record with another date stamp than the
     // block's ends it and begins the next (end_of_block, s holding it). On
-    // end_of_data and error s holds nothing of use.
+    // end_of_data and error s holds nothing of use. Fields outside the
+    // reader's field set (see convert_only) may hold any value.
     read_status next(sample& s);
 
-    // Moves to byte `offset` of the stream, dropping what was read ahead;
-    // the next record begins a block. Returns 0, or the errno of the
-    // failed seek.
+    // From the next record on, converts only the fields in `wanted` (and
+    // YMD, which marks where blocks end); the records accepted, the
+    // failures and the offsets stay the same. A new reader converts all.
+    void convert_only(field_set wanted);
+
+    // Moves to byte `offset` of the stream; the next record begins a
+    // block. What was read ahead is kept where the offset lies in it
+    // (the stream is not asked again: a file changed meanwhile is not
+    // seen there), else dropped. Returns 0, or the errno of the failed
+    // seek.
     int seek(std::int64_t offset);
 
     // Byte offset just past the last character taken.
@@ -93,7 +109,7 @@ public:
     // writes it: its fields separated by single spaces, integers in
     // decimal, doubles as %.6g (from their digits as read, where that is
     // faster), at p, which has room for record_text_max characters.
-    // Returns the end.
+    // Returns the end. For a reader that converts all fields.
     char* put_last(char* p, const sample& last) const;
 
 private:

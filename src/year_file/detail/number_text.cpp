@@ -201,13 +201,6 @@ bool text_to_double(const char* first, const char* last, double& v)
     return end != text.c_str() && *end == '\0' && std::isfinite(v);
 }
 
-double decimal_value(const decimal& d)
-{
-    // As text_to_double's fast path: one correctly rounded division.
-    const double a = d.mantissa == 0 ? 0.0 : double(d.mantissa) / exact_pow10(d.scale);
-    return d.negative ? -a : a;
-}
-
 const char* plain_decimal(const char* p, const char* e, double& v, decimal& text)
 {
     // The same scan as text_to_double's fast path, written again: this one

@@ -26,8 +26,16 @@ struct decimal {
 };
 
 // The double nearest to the decimal, for a mantissa of at most 2^53 and a
-// scale of 0 to 22: what text_to_double gives for its text.
-double decimal_value(const decimal& d);
+// scale of 0 to 22: what text_to_double gives for its text (one correctly
+// rounded division, as its fast path). Inline: the layout path runs it for
+// every converted field.
+inline double decimal_value(const decimal& d)
+{
+    static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double a = d.mantissa == 0 ? 0.0 : double(d.mantissa) / pow10[d.scale];
+    return d.negative ? -a : a;
+}
 
 // Writes x exactly as printf("%.6g", x) does (the default general notation
 // of an output stream) at p, which has room for 32 characters; returns the

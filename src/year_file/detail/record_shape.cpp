@@ -16,33 +16,36 @@ std::uint64_t load8(const char* p)
     return w;
 }
 
-// 0x80 in each byte of w that is not a digit: once '0' is taken away, its
-// value is over 9. No byte carries into the next.
-std::uint64_t not_digits(std::uint64_t w)
+// A part's digit values (0 to 9 a byte) at the top of the word, behind zeros.
+inline std::uint64_t part_digits(const char* p, const record_shape::part& d)
 {
-    const std::uint64_t v = w ^ 0x3030303030303030;
-    return (((v & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | v) & 0x8080808080808080;
+    return ((load8(p + d.at) ^ 0x3030303030303030) << d.shift) & d.mask;
 }
 
-// The number that the n digits at p make, for n from 0 to 8: the digits
-// go to the top of the word, behind 8 - n zeros, and are then summed in
-// pairs, fours and all eight.
-std::uint64_t digits_at(const char* p, int n)
+// The number that the digit values of a word make, the first digit in
+// the lowest byte: summed in pairs, fours and all eight.
+inline std::uint64_t sum_digits(std::uint64_t v)
 {
-    if (n == 0)
-        return 0;
-    std::uint64_t v = (load8(p) ^ 0x3030303030303030) << (64 - 8 * n);
     v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
     v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
     return (v * 10000 + (v >> 32)) & 0xffffffff;
 }
 
-// The field's digits at p as one integer, the point left out.
-std::uint64_t value(const char* p, const record_shape::field& f)
+// The field's digits at p as one integer, the point left out: where they
+// fit, the whole digits moved down behind the fraction's and all summed
+// at once.
+inline std::uint64_t value(const char* p, const record_shape::field& f)
 {
-    static constexpr std::uint64_t scale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    return digits_at(p + f.whole, f.whole_digits) * scale[f.fraction_digits] +
-           digits_at(p + f.fraction, f.fraction_digits);
+    const std::uint64_t whole = part_digits(p, f.whole), fraction = part_digits(p, f.fraction);
+    if (f.one_word)
+        return sum_digits(whole >> (8 * f.fraction_digits) | fraction);
+    return sum_digits(whole) * f.scale + sum_digits(fraction);
+}
+
+// The part of n digits at offset `at`.
+record_shape::part part_at(long at, long n)
+{
+    return {std::uint8_t(at), std::uint8_t(n == 0 ? 0 : 64 - 8 * n), n == 0 ? 0 : ~std::uint64_t(0)};
 }
 
 }  // namespace
@@ -71,48 +74,59 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
         if (whole_digits + fraction_digits == 0 || whole_digits > 8 || fraction_digits > 8 ||
             whole_digits + fraction_digits > 15)
             return;
-        f = {std::uint8_t(whole - first), std::uint8_t(whole_digits), std::uint8_t(fraction - first),
-             std::uint8_t(fraction_digits), f.negative};
+        static constexpr std::uint64_t scale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        f = {part_at(whole - first, whole_digits), part_at(fraction - first, fraction_digits),
+             scale[fraction_digits], std::uint8_t(fraction_digits), f.negative,
+             whole_digits + fraction_digits <= 8 && fraction_digits < 8};
     }
     if (p != last)
         return;
     std::memset(shape.text, 0, sizeof shape.text);
-    std::memset(shape.fixed, 0, sizeof shape.fixed);
-    std::memset(shape.digit, 0, sizeof shape.digit);
+    std::memset(shape.limit, 0, sizeof shape.limit);
+    std::memset(shape.check, 0, sizeof shape.check);
     for (long k = 0; k < n; ++k) {
         const int bit = int(8 * (k % 8));
-        if (is_digit(first[k])) {
-            shape.digit[k / 8] |= std::uint64_t(0x80) << bit;
-        } else {
-            shape.text[k / 8] |= std::uint64_t(static_cast<unsigned char>(first[k])) << bit;
-            shape.fixed[k / 8] |= std::uint64_t(0xff) << bit;
-        }
+        const bool digit = is_digit(first[k]);
+        const unsigned char c = digit ? '0' : static_cast<unsigned char>(first[k]);
+        shape.text[k / 8] |= std::uint64_t(c) << bit;
+        shape.limit[k / 8] |= std::uint64_t(digit ? 0x76 : 0x7f) << bit;
+        shape.check[k / 8] |= std::uint64_t(0x80) << bit;
     }
     shape.size = int(n - 1);
     shape.words = int((n + 7) / 8);
 }
 
-const char* read_shaped(const record_shape& shape, const char* p, sample& s, decimal digits[6])
+const char* read_shaped(const record_shape& shape, const char* p, field_set wanted, sample& s, decimal digits[6])
 {
     if (shape.words == 0)
         return nullptr;
     std::uint64_t wrong = 0;
     for (int i = 0; i < shape.words; ++i) {
-        const std::uint64_t w = load8(p + 8 * i);
-        wrong |= ((w ^ shape.text[i]) & shape.fixed[i]) | (not_digits(w) & shape.digit[i]);
+        // A byte's difference from the text, 0 to 255: with the top bit
+        // kept aside, adding the limit carries into no other byte.
+        const std::uint64_t v = load8(p + 8 * i) ^ shape.text[i];
+        wrong |= (((v & 0x7f7f7f7f7f7f7f7f) + shape.limit[i]) | v) & shape.check[i];
     }
     if (wrong != 0)
         return nullptr;
-    std::uint64_t m[8];
-    for (int i = 0; i < 8; ++i)
-        m[i] = value(p, shape.fields[i]);
+    // Every character is checked above; only the fields asked for are
+    // converted, a branch each that goes the same way record after record.
     const record_shape::field* const f = shape.fields;
-    s.YMD = std::int32_t(m[0]) * (f[0].negative ? -1 : 1);
-    s.HMS = std::int32_t(m[1]) * (f[1].negative ? -1 : 1);
-    double* const fields[6] = {&s.T, &s.R, &s.El, &s.Az, &s.FI, &s.LG};
-    for (int i = 0; i < 6; ++i) {
-        digits[i] = {m[i + 2], f[i + 2].fraction_digits, f[i + 2].negative};
-        *fields[i] = decimal_value(digits[i]);
+    if (wanted & field_YMD)
+        s.YMD = std::int32_t(value(p, f[0])) * (f[0].negative ? -1 : 1);
+    if (wanted & field_HMS)
+        s.HMS = std::int32_t(value(p, f[1])) * (f[1].negative ? -1 : 1);
+    static constexpr double sample::*fields[6] = {&sample::T, &sample::R, &sample::El,
+                                                  &sample::Az, &sample::FI, &sample::LG};
+    // The digits are kept for put_last, which only a reader of all fields
+    // calls.
+    const bool keep = wanted == all_fields;
+    for (field_set left = (wanted & all_fields) >> 2; left != 0; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        const decimal d{value(p, f[i + 2]), f[i + 2].fraction_digits, f[i + 2].negative};
+        s.*fields[i] = decimal_value(d);
+        if (keep)
+            digits[i] = d;
     }
     return p + shape.size;
 }

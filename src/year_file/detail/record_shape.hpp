@@ -19,18 +19,31 @@ namespace year_file {
 
 struct record_shape {
     static constexpr int max_words = 16;  // records of up to 127 characters and the whitespace after
+    // The digits of one part of a field, at most 8: the 8 characters from
+    // offset `at` of the record, shifted left by `shift` bits and masked,
+    // leave the part's digits at the top of a word (no digits: mask 0).
+    struct part {
+        std::uint8_t at, shift;
+        std::uint64_t mask;
+    };
     // One field: [sign] whole digits [. fraction digits], at most 8 of
-    // each and 15 in all, at these offsets from the record's start.
+    // each and 15 in all.
     struct field {
-        std::uint8_t whole, whole_digits, fraction, fraction_digits;
+        part whole, fraction;
+        std::uint64_t scale;  // 10^fraction_digits
+        std::uint8_t fraction_digits;
         bool negative;
+        bool one_word;  // at most 8 digits in all, fewer than 8 after the point: summed as one word
     };
     int words;  // 0: no layout learnt; else the 8-character words the record spans
-    std::uint64_t text[max_words];   // the record's characters, and the whitespace after it
-    std::uint64_t fixed[max_words];  // 0xff over each character to repeat exactly
-    std::uint64_t digit[max_words];  // 0x80 over each character that must be a digit
-    field fields[8];                 // YMD HMS T R El Az FI LG
-    int size;                        // the record's characters, without the whitespace after it
+    // Per word of the record and the whitespace after it, a byte each:
+    // text holds the character to repeat, '0' over a digit; added to the
+    // character's difference from it, `limit` sets the top bit where the
+    // difference is too large (over 9 for a digit, over 0 for the rest);
+    // `check` has 0x80 over every character of the record.
+    std::uint64_t text[max_words], limit[max_words], check[max_words];
+    field fields[8];  // YMD HMS T R El Az FI LG
+    int size;         // the record's characters, without the whitespace after it
 };
 
 // How many characters from a record's start read_shaped may look at.
@@ -43,10 +56,11 @@ constexpr long shape_reach = 8 * record_shape::max_words + 8;
 void learn_shape(record_shape& shape, const char* first, const char* last);
 
 // Reads the record at p, at least shape_reach characters from the end of
-// the data, when it repeats the learnt layout: the record's fields into s
-// and its doubles' digits into digits, and returns the end of the record
-// (the whitespace after it). nullptr, with s and digits unspecified, for a
+// the data, when it repeats the learnt layout (every character checked):
+// the fields in `wanted` into s and, when that is all fields, the
+// doubles' digits into digits, and returns the end of the record (the
+// whitespace after it). nullptr, with s and digits unspecified, for a
 // record that does not repeat it, or when no layout is learnt.
-const char* read_shaped(const record_shape& shape, const char* p, sample& s, decimal digits[6]);
+const char* read_shaped(const record_shape& shape, const char* p, field_set wanted, sample& s, decimal digits[6]);
 
 }  // namespace year_file
