@@ -38,10 +38,10 @@ void measure_offset(std::int32_t year, std::int64_t ordinal, const year_file::sa
     }
 }
 
-// The fields a point takes; T too while the file's offset is to be
-// measured from it.
-constexpr year_file::field_set point_fields =
-    year_file::field_HMS | year_file::field_El | year_file::field_Az | year_file::field_FI;
+// The fields a point takes (LG and R for the phases and the apsides); T
+// too while the file's offset is to be measured from it.
+constexpr year_file::field_set point_fields = year_file::field_HMS | year_file::field_El | year_file::field_Az |
+                                              year_file::field_FI | year_file::field_LG | year_file::field_R;
 
 bool same_observer(const year_file::year_header& a, const year_file::year_header& b)
 {
