@@ -110,10 +110,11 @@ TEST(hostile_files, moonplot_keeps_a_bounded_number_of_points)
 
 // Opens the FIFO at path for writing once a reader has it open, writes
 // text (less than a pipe holds, so the write never waits) and closes it;
-// gives up after ten seconds without a reader.
+// gives up after a second without a reader (the readers look at a FIFO
+// without opening it to read, so none may come).
 void feed_fifo(const std::filesystem::path& path, const std::string& text)
 {
-    for (int tries = 0; tries < 10000; ++tries) {
+    for (int tries = 0; tries < 1000; ++tries) {
         const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
             fcntl(fd, F_SETFL, 0);
@@ -152,6 +153,21 @@ TEST_P(unseekable_year_file, says_it_cannot_seek)
     l.kill_after_ms = -1;
     const run_result r = run(c.program, c.args, dir.path, c.input, l);
     writer.join();
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+}
+
+// With nothing writing to the FIFO, its open must not wait for a writer:
+// the reader says the same at once (killed after 10 s, it would fail).
+TEST_P(unseekable_year_file, does_not_wait_for_a_writer)
+{
+    const fifo_case& c = GetParam();
+    temp_dir dir;
+    std::filesystem::create_directories(dir.path / "Moon");
+    ASSERT_EQ(mkfifo((dir.path / "Moon/moon2026.dat").c_str(), 0600), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const run_result r = run(c.program, c.args, dir.path, c.input, run_limits{},
+                             [&](pid_t) { return std::chrono::steady_clock::now() > deadline; });
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
 }

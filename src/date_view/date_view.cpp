@@ -36,10 +36,8 @@ std::string hemisphere_degrees(double v, const char* positive, const char* negat
 std::string open_dated(const std::string& path, dated_file& f)
 {
     f.path = path;
-    errno = 0;
-    f.file.open(path, std::ios::binary);
-    if (!f.file)
-        return year_file::open_failure(errno ? errno : EIO);
+    if (const int e = year_file::open_year_stream(path, f.file))
+        return year_file::open_failure(e);
     std::string why = year_file::read_header(f.file, f.table);
     if (!why.empty())
         return why;

@@ -80,10 +80,9 @@ std::string date_failure(std::istream& in, std::int32_t& year, std::int32_t& mon
 
 opened_file open_year_file(const std::string& path)
 {
-    errno = 0;
-    auto file = std::make_unique<std::ifstream>(path);
-    if (!*file)
-        return {nullptr, errno ? errno : EIO};
+    auto file = std::make_unique<std::ifstream>();
+    if (const int e = year_file::open_year_stream(path, *file))
+        return {nullptr, e};
     return {std::move(file), 0};
 }
 

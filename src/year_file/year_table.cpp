@@ -1,7 +1,12 @@
 #include "year_table.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <istream>
 #include <limits>
 #include <string>
@@ -55,9 +60,24 @@ std::string read_error_text(const read_error& error)
     }
 }
 
+int open_year_stream(const std::string& path, std::ifstream& file)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        const bool pipe = ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+        ::close(fd);
+        if (pipe)
+            return ESPIPE;
+    }
+    errno = 0;
+    file.open(path, std::ios::binary);
+    return file ? 0 : errno ? errno : EIO;
+}
+
 std::string open_failure(int system_error)
 {
-    return system_reason("cannot open", system_error);
+    return system_reason(system_error == ESPIPE ? "cannot seek" : "cannot open", system_error);
 }
 
 std::string read_header(std::istream& file, year_table& table)

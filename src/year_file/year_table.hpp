@@ -26,7 +26,14 @@ struct year_table {
 // rather than read, so that no file can make it take much memory.
 constexpr std::size_t max_header = 65536;
 
-// "cannot open: <the system's reason>" for an opener's errno.
+// Opens the year file at path into file: 0, or the errno of the failed
+// open; ESPIPE for a FIFO (or a socket), which is looked at without waiting
+// first, since its open would wait for a writer and no seek to a date's
+// block could follow it.
+int open_year_stream(const std::string& path, std::ifstream& file);
+
+// "cannot open: <the system's reason>" for an opener's errno, or "cannot
+// seek: Illegal seek" for open_year_stream's ESPIPE.
 std::string open_failure(int system_error);
 
 // Reads the header line of a file that opened; the stream is left at
