@@ -255,6 +255,7 @@ TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
         {"start_of_summer_time", {"--tz", "Australia/Sydney", "2026", "10", "4"}, 24, "00:00", "4 October 2026"},
         {"night", {"--tz", "Australia/Sydney", "--night", "2026", "6", "1"}, 25, "12:00", "night of 1 to 2 June 2026"},
         {"night_at_the_year_end", {"--night", "2026", "12", "31"}, 25, "12:00", "night of 31 December 2026 to 1 January 2027"},
+        {"night_at_a_month_end", {"--night", "2026", "9", "30"}, 25, "12:00", "night of 30 September to 1 October 2026"},
     };
     temp_dir dir;
     ASSERT_TRUE(generate(dir.path, {"--lat", "-33.8688", "--lon", "151.2093", "--step", "600", "--utc-offset", "+10:00",
@@ -278,6 +279,23 @@ TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
         EXPECT_NE(r.out.find(t.date), std::string::npos);
         expect_no_label_on_the_curve(r.out);
     }
+}
+
+// A night past the last year file's end is drawn as far as the samples
+// go, and standard error says what cannot be decided and why; with the
+// next year's file there, nothing is said.
+TEST(moonplot_cli, a_night_past_the_last_file_says_what_cannot_be_decided)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--step", "3600", "2026"}));
+    run_result r = plot(dir, {"--night", "2026", "12", "31"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "moonplot: note: events after 2026-12-31 23:00:00 (the last sample) cannot be decided: "
+                     "Moon/moon2027.dat: cannot open: No such file or directory\n");
+    ASSERT_TRUE(generate(dir.path, {"--step", "3600", "2027"}));
+    r = plot(dir, {"--night", "2026", "12", "31"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 // Reykjavik, 26 June 2026: two settings, the second at 23:31, both marked;

@@ -113,4 +113,33 @@ std::string read_points(const std::string& dir, std::int32_t year, std::int64_t 
     return {};
 }
 
+namespace {
+
+// The local time of instant t, "2026-12-31 23:59:00".
+std::string local_text(const civil_time::zone& z, double t)
+{
+    std::string s = civil_time::rfc3339(civil_time::to_civil(z, std::int64_t(t)));
+    s[10] = ' ';
+    return s.substr(0, 19);
+}
+
+}  // namespace
+
+std::string undecided_text(const year_source& y, const found& f, const civil_time::zone& z, double start, double end)
+{
+    if (f.last_t < f.first_t)
+        return {};
+    std::string why;
+    if (f.first_t > start)
+        why = "events before " + local_text(z, f.first_t) + " (the file's first sample) cannot be decided";
+    if (f.last_t < end) {
+        if (!why.empty())
+            why += "; ";
+        why += "events after " + local_text(z, f.last_t) + " (the last sample) cannot be decided";
+        if (!y.next_unused.empty())
+            why += ": " + y.next_path + ": " + y.next_unused;
+    }
+    return why;
+}
+
 }  // namespace almanac

@@ -7,6 +7,7 @@
 // stamp only marks where blocks end) at its HMS, less the file's offset.
 #pragma once
 
+#include "civil_time.hpp"
 #include "date_view.hpp"
 #include "events.hpp"
 #include "year_header.hpp"
@@ -36,5 +37,11 @@ struct year_source {
 // "prog: path: reason" line (out.path names the file).
 std::string read_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
                         year_source& out, const std::function<void(const point&)>& each);
+
+// What the samples that f covers leave open of the span [start, end) (UTC
+// seconds) shown in zone z: the events before the file's first sample, or
+// after the last one (with why the next year's file was not read), which
+// cannot be decided. Empty when the samples cover the span.
+std::string undecided_text(const year_source& y, const found& f, const civil_time::zone& z, double start, double end);
 
 }  // namespace almanac

@@ -49,8 +49,12 @@ std::string date_words(const moonplot::plot_options& opts)
     if (!opts.night)
         return year_file::long_date_text(d);
     const civil_time::civil_date next = civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
-    if (next.month != d.month)  // "night of 31 December 2026 to 1 January 2027"
+    if (next.year != d.year)  // "night of 31 December 2026 to 1 January 2027"
         return "night of " + year_file::long_date_text(d) + " to " + year_file::long_date_text(next);
+    if (next.month != d.month) {  // "night of 30 September to 1 October 2026"
+        const std::string first = year_file::long_date_text(d);
+        return "night of " + first.substr(0, first.rfind(' ')) + " to " + year_file::long_date_text(next);
+    }
     // "night of 5 to 6 April 2026"
     return "night of " + std::to_string(d.day) + " to " + year_file::long_date_text(next);
 }
@@ -112,6 +116,7 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
         return e.what == almanac::kind::rise || e.what == almanac::kind::set;
     });
     const bool covered = f.first_t <= in.start && f.last_t >= in.end;
+    in.undecided = almanac::undecided_text(y, f, in.zone, in.start, in.end);
     in.sky = crosses    ? almanac::all_day::crosses
              : !covered ? almanac::all_day::undecided
              : almanac::up_at(f, in.start) ? almanac::all_day::up
@@ -160,6 +165,9 @@ int main(int argc, char** argv)
     const std::string why = read_plot(opts, path, in);
     if (!why.empty())
         return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
+    // The picture shows what cannot be decided; standard error says why.
+    if (!in.undecided.empty())
+        std::cerr << "moonplot: note: " << in.undecided << '\n';
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);

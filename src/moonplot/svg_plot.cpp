@@ -593,14 +593,22 @@ std::string plot_svg(const plot_input& in)
     out += style + rect(0, 0, width, height, "fill=\"#ffffff\"");
     // The place is a header line as it is for a file not written by
     // moongen: kept short enough to leave the date on the picture.
-    // With the phase, the fraction said short; a title too long for 16 px
-    // (a night's dates) in 14.
+    // With the phase, the fraction said short. A title too long for 16 px
+    // (a night's dates) is set in 14, and its phase leads the subtitle
+    // instead, where it has the room.
     char short_lit[32];
     std::snprintf(short_lit, sizeof short_lit, "%.0f%% lit", in.fraction * 100);
-    const std::string title = shortened(in.place, 48) + " \u2014 " + in.date + " \u2014 " +
-                              (in.phase.empty() ? std::string(lit) : in.phase + ", " + short_lit);
-    out += text(f.left, 28, "start", date_view::display_width(title) > 82 ? "title long" : "title", title);
-    out += text(f.left, 52, "start", "subtitle", event_summary(in));
+    const std::string head = shortened(in.place, 48) + " \u2014 " + in.date;
+    const std::string light = in.phase.empty() ? std::string(lit) : in.phase + ", " + short_lit;
+    const std::string title = head + " \u2014 " + light;
+    std::string subtitle = event_summary(in);
+    if (date_view::display_width(title) <= 82)
+        out += text(f.left, 28, "start", "title", title);
+    else {
+        out += text(f.left, 28, "start", "title long", head);
+        subtitle = shortened(light + "  \u00b7  " + subtitle, 110);
+    }
+    out += text(f.left, 52, "start", "subtitle", subtitle);
     layout lay{f, xy, {}};
     const std::string marks = events(f, in, lay);
     out += background(f, in) + curve(f, xy) + marks + horizon_word(f, lay) + all_day_note(f, in, xy);

@@ -23,34 +23,6 @@ std::string title_of(const almanac::year_source& y, const std::optional<civil_ti
     return title;
 }
 
-// The local time of instant t, "2026-12-31 23:59:00".
-std::string local_text(const civil_time::zone& z, double t)
-{
-    std::string s = civil_time::rfc3339(civil_time::to_civil(z, std::int64_t(t)));
-    s[10] = ' ';
-    return s.substr(0, 19);
-}
-
-// What the samples leave open about the dates shown: the end of the data
-// before the last date ends (the next year's file missing or not used),
-// or its start after the first date begins.
-std::string undecided_text(const almanac::year_source& y, const almanac::found& f, const month_table& t)
-{
-    if (t.days.empty() || f.last_t < f.first_t)
-        return {};
-    std::string why;
-    if (f.first_t > double(t.days.front().span.start))
-        why = "events before " + local_text(t.zone, f.first_t) + " (the file's first sample) cannot be decided";
-    if (f.last_t < double(t.days.back().span.end)) {
-        if (!why.empty())
-            why += "; ";
-        why += "events after " + local_text(t.zone, f.last_t) + " (the last sample) cannot be decided";
-        if (!y.next_unused.empty())
-            why += ": " + y.next_path + ": " + y.next_unused;
-    }
-    return why;
-}
-
 // The dates' instants and noons, for the Moon's phases.
 std::vector<sky::day_span> spans_of(const std::vector<almanac::civil_day>& days)
 {
@@ -102,7 +74,9 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
     out.moon = sky::finish(moon);
     const almanac::found f = almanac::finish(finder);
     almanac::file_events(f, out.days);
-    out.undecided = undecided_text(y, f, out);
+    if (!out.days.empty())
+        out.undecided = almanac::undecided_text(y, f, out.zone, double(out.days.front().span.start),
+                                                double(out.days.back().span.end));
     return {};
 }
 
