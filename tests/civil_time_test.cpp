@@ -36,6 +36,16 @@ TEST(civil_time, instants_in_zones)
         {"kathmandu", "Asia/Kathmandu", 0, 1767225600, "2026-01-01T05:45:00+05:45"},
         {"fixed_minus", nullptr, -(9 * 3600 + 30 * 60), 1767225600, "2025-12-31T14:30:00-09:30"},
         {"before_1970", nullptr, 0, -1, "1969-12-31T23:59:59+00:00"},
+        // Past 2037, the last change the compiled zone files list: summer
+        // time goes on by each file's closing rule (offsets from Python's
+        // zoneinfo over the same files).
+        {"london_summer_2040", "Europe/London", 0, 2224756800, "2040-07-01T13:00:00+01:00"},
+        {"london_winter_2040", "Europe/London", 0, 2209032000, "2040-01-01T12:00:00+00:00"},
+        {"sydney_summer_2040", "Australia/Sydney", 0, 2208988800, "2040-01-01T11:00:00+11:00"},
+        {"sydney_winter_2040", "Australia/Sydney", 0, 2224713600, "2040-07-01T10:00:00+10:00"},
+        {"new_york_summer_2099", "America/New_York", 0, 4086590400, "2099-07-01T08:00:00-04:00"},
+        {"new_york_winter_2100", "America/New_York", 0, 4131345600, "2100-12-01T07:00:00-05:00"},
+        {"lord_howe_half_hour_2050", "Australia/Lord_Howe", 0, 2524608000, "2050-01-01T11:00:00+11:00"},
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
@@ -61,6 +71,9 @@ TEST(civil_time, civil_days_of_23_24_and_25_hours)
         {"sydney_ordinary", "Australia/Sydney", {2026, 6, 1}, 1780236000, 24},
         {"oslo_march", "Europe/Oslo", {2026, 3, 29}, 1774738800, 23},
         {"utc", "UTC", {2026, 12, 31}, 1798675200, 24},
+        {"london_march_2045", "Europe/London", {2045, 3, 26}, 2374099200, 23},
+        {"london_october_2045", "Europe/London", {2045, 10, 29}, 2392844400, 25},
+        {"london_ordinary_2045", "Europe/London", {2045, 3, 25}, 2374012800, 24},
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);

@@ -1,5 +1,7 @@
 #include "civil_time.hpp"
 
+#include "zone_rule.hpp"
+
 #include <date/date.h>
 #include <date/tz.h>
 
@@ -17,7 +19,7 @@ std::int32_t offset_at(const zone& z, sys_seconds t)
 {
     if (!z.iana)
         return z.fixed_offset_s;
-    return std::int32_t(z.iana->get_info(t).offset.count());
+    return std::int32_t(info_at(*z.iana, t).offset.count());
 }
 
 }  // namespace
@@ -63,7 +65,7 @@ utc_span civil_day(const zone& z, const civil_date& d)
         // At a midnight that the clocks skip, choose::earliest gives the
         // instant of the switch, the date's first; at one they show twice,
         // the first of the two.
-        return z.iana->to_sys(midnight, date::choose::earliest).time_since_epoch().count();
+        return to_sys_earliest(*z.iana, midnight).time_since_epoch().count();
     };
     return {first_instant(day), first_instant(day + 1)};
 }

@@ -1,5 +1,7 @@
 #include "zone.hpp"
 
+#include "zone_rule.hpp"
+
 #include <date/tz.h>
 
 #include <chrono>
@@ -41,7 +43,7 @@ standard_offset standard_offset_in(const date::time_zone& zone, int year)
     // walk starts two years early so that a standard period is seen first.
     std::optional<seconds> standard, last_saving;
     for (date::sys_seconds t = first_local - date::days{731}; t < end_local + date::days{1};) {
-        const date::sys_info info = zone.get_info(t);
+        const date::sys_info info = info_at(zone, t);
         const bool saving = info.save != minutes{0};
         if (!saving)
             standard = info.offset;
