@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 using namespace test_support;
@@ -122,6 +124,27 @@ TEST(moongen_remembers, files_not_by_moongen_and_defaults_say_nothing)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, wrote("Moon/moon2027.dat", 366, "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
                            86400, "+00:00"));
+}
+
+// What is not a file under a year's name (a FIFO, a directory, a dangling
+// link) holds no settings and stops no other year: the Tokyo file's place
+// is still taken.
+TEST(moongen_remembers, entries_that_are_not_files_play_no_part)
+{
+    temp_dir dir;
+    make_tokyo(dir);
+    ASSERT_EQ(mkfifo((dir.path / "Moon/moon2030.dat").c_str(), 0600), 0);
+    fs::create_directory(dir.path / "Moon/moon2031.dat");
+    fs::create_symlink("nowhere", dir.path / "Moon/moon2032.dat");
+    const run_result r = moongen(dir, {"2027"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: observer, step and offset from Moon/moon2026.dat\n" +
+                         wrote("Moon/moon2027.dat", 366, tokyo, 86400, "+09:00"));
+    // The year path itself is still refused when it is not a file.
+    const run_result fifo = moongen(dir, {"2030"});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_EQ(fifo.err, "moongen: observer, step and offset from Moon/moon2026.dat\n"
+                        "moongen: Moon/moon2030.dat: not a regular file\n");
 }
 
 TEST(moongen_remembers, an_unreadable_year_file_stops_it)

@@ -292,10 +292,14 @@ TEST(moonplot_cli, a_night_past_the_last_file_says_what_cannot_be_decided)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "moonplot: note: events after 2026-12-31 23:00:00 (the last sample) cannot be decided: "
                      "Moon/moon2027.dat: cannot open: No such file or directory\n");
+    const std::string none_held = "no rise, culmination, transit or setting in the samples the file holds";
+    EXPECT_NE(r.out.find(none_held), std::string::npos);
     ASSERT_TRUE(generate(dir.path, {"--step", "3600", "2027"}));
     r = plot(dir, {"--night", "2026", "12", "31"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find(none_held), std::string::npos);
+    EXPECT_NE(r.out.find("rise 02:"), std::string::npos);
 }
 
 // Reykjavik, 26 June 2026: two settings, the second at 23:31, both marked;

@@ -71,8 +71,11 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
               [](const dir_year_file& a, const dir_year_file& b) { return a.year < b.year; });
     for (dir_year_file& f : files) {
         std::string header;
+        // What is not a file (a FIFO, a directory, a dangling link) holds no
+        // year's settings; only the year to be written is checked for it.
         if (const int e = year_file::read_first_line(f.path, header))
-            return where = f.path, e;
+            if (e != file_output::not_a_regular_file && e != EISDIR && e != ENOENT && e != ELOOP)
+                return where = f.path, e;
         f.made_for = request_in_header(header);
     }
     return 0;

@@ -537,7 +537,10 @@ std::string event_summary(const plot_input& in)
         out += (out.empty() ? "" : "  \u00b7  ") + std::string(e.what == almanac::kind::set ? "set" : kind_word(e.what)) +
                " " + almanac::clock_text(in.zone, e, false) + " (" + degrees(e.value, crossing ? 0 : 1) + ")";
     }
-    return out.empty() ? std::string("no rise, culmination, transit or setting") : shortened(out, 110);
+    if (out.empty())  // past the samples' end, none of them may be: say what they cover
+        return in.undecided.empty() ? "no rise, culmination, transit or setting"
+                                    : "no rise, culmination, transit or setting in the samples the file holds";
+    return shortened(out, 110);
 }
 
 std::string legend(const frame& f, const plot_input& in)
