@@ -24,7 +24,8 @@ const std::vector<std::string> at_tokyo = {"--lat", "35.68", "--lon", "139.77", 
 std::string wrote(const std::string& path, int days, const std::string& place, int step, const std::string& offset)
 {
     return "moongen: wrote " + path + ": " + std::to_string(days) + " days of " + std::to_string(86400 / step) +
-           " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + "\n";
+           (step == 86400 ? " sample for " : " samples for ") + place + ", step " + std::to_string(step) +
+           " s, time UTC" + offset + "\n";
 }
 
 std::string header_of(const fs::path& file)

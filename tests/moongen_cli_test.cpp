@@ -28,7 +28,8 @@ std::string wrote(const std::string& path, int days, int samples, const std::str
                   const std::string& offset)
 {
     return "moongen: wrote " + path + ": " + std::to_string(days) + " days of " + std::to_string(samples) +
-           " samples for " + place + ", step " + std::to_string(step) + " s, time UTC" + offset + "\n";
+           (samples == 1 ? " sample for " : " samples for ") + place + ", step " + std::to_string(step) +
+           " s, time UTC" + offset + "\n";
 }
 
 TEST(moongen_cli, leap_and_common_year_files)

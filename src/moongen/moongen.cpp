@@ -147,8 +147,9 @@ int run(const moongen::gen_options& opts, std::string& error)
         int e = r.error;
         if (e || (e = file_output::commit_pending(file, target.path)))
             return error = failure(path, e), 1;
-        std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of "
-                  << 86400 / opts.req.step_s << " samples for " << moongen::request_summary(opts.req) << '\n';
+        const int samples = 86400 / opts.req.step_s;
+        std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of " << samples
+                  << (samples == 1 ? " sample for " : " samples for ") << moongen::request_summary(opts.req) << '\n';
     }
     return 0;
 }

@@ -186,7 +186,7 @@ MANWIDTH=200 man -l "$root/share/man/man1/moongen.1.gz" 2>/dev/null | grep -qF -
 # Each program's bash completion: installed, offering exactly the options
 # that its --help lists (the lines that start with "  -"), completing one
 # from its prefix, and completing what an option takes: directories after
-# --dir (also as --dir=), zone names after --tz, SVG files after -o, and
+# --dir (also as --dir=), zone names after --tz, SVG and PNG files after -o, and
 # nothing for numbers.
 # completes PROGRAM DIR WORD...: in DIR, what the completion offers for the
 # last WORD of the command line "PROGRAM WORD...", one a line, sorted.
@@ -206,6 +206,7 @@ expect_completion() {
 mkdir -p "$tmp/dirs/observatory" "$tmp/dirs/pictures"
 : >"$tmp/dirs/pic.svg"
 : >"$tmp/dirs/pic.txt"
+: >"$tmp/dirs/pic.png"
 for prog in "${pages[@]}"; do
   [ -f "$root/share/bash-completion/completions/$prog" ] || { fail "no bash completion for $prog"; continue; }
   options_of_help=$("$root/bin/$prog" --help | grep -E '^  -' | sed -E 's/^  //; s/  .*//; s/, /\n/g' |
@@ -228,7 +229,10 @@ expect_completion Australia/Sydney moongen --tz Australia/Syd
 expect_completion Australia/Sydney moongen --tz = Australia/Syd
 expect_completion Australia/ moongen --tz Australi
 expect_completion "" moongen --tz pos
-expect_completion "$(printf 'pic.svg\npictures')" moonplot 2026 12 22 -o pic
+expect_completion "$(printf 'pic.png\npic.svg\npictures')" moonplot 2026 12 22 -o pic
+for prog in moontable moonplot; do
+  expect_completion Australia/Sydney "$prog" --tz Australia/Syd
+done
 
 # Every transcript that the installed README and man pages show (each
 # "$ " command followed by what it prints; in the README, the ```console
