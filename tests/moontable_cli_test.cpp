@@ -49,6 +49,10 @@ std::string january_file(const std::string& header)
 
 const std::string polar_header = moongen_header("lat +69.650000 lon -18.960000 deg height 12.5 m", 10800, "-03:30");
 
+// What standard error says of the fixture's step of three hours.
+const std::string coarse_note = "moontable: note: Moon/moon2026.dat: a step of 10800 s is too long for the "
+                                "almanac's times, which want at most 3600 s (moongen's default is 60 s)\n";
+
 TEST(moontable_cli, month_layout_golden)
 {
     temp_dir dir;
@@ -74,7 +78,7 @@ TEST(moontable_cli, month_layout_golden)
         expected += "2026-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) +
                     "  down        \u2014            \u2014      down         0.50  " + ages[d - 4] + "  waxing\n";
     EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, coarse_note);
     EXPECT_EQ(r.status, 0);
 }
 
@@ -93,7 +97,7 @@ TEST(moontable_cli, tsv_golden)
     EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:37:11\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t");
     EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t");
     EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, coarse_note);
     EXPECT_EQ(r.status, 0);
 }
 

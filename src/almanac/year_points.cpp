@@ -142,4 +142,12 @@ std::string undecided_text(const year_source& y, const found& f, const civil_tim
     return why;
 }
 
+std::string coarse_step_text(const year_source& y)
+{
+    if (!y.parsed.step_s || *y.parsed.step_s <= longest_step_s)
+        return {};
+    return y.path + ": a step of " + std::to_string(*y.parsed.step_s) + " s is too long for the almanac's times, " +
+           "which want at most " + std::to_string(longest_step_s) + " s (moongen's default is 60 s)";
+}
+
 }  // namespace almanac

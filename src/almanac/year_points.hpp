@@ -44,4 +44,13 @@ std::string read_points(const std::string& dir, std::int32_t year, std::int64_t 
 // cannot be decided. Empty when the samples cover the span.
 std::string undecided_text(const year_source& y, const found& f, const civil_time::zone& z, double start, double end);
 
+// The longest step, seconds, at which the interpolation through four
+// samples still finds the events (at 3600 s within seconds of a 60 s file;
+// at a day, with one sample a date, a pass may fall between two samples).
+constexpr std::int32_t longest_step_s = 3600;
+
+// What a reader says of a file whose header names a step longer than
+// that; empty for any other.
+std::string coarse_step_text(const year_source& y);
+
 }  // namespace almanac

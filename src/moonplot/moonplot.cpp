@@ -117,6 +117,7 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     });
     const bool covered = f.first_t <= in.start && f.last_t >= in.end;
     in.undecided = almanac::undecided_text(y, f, in.zone, in.start, in.end);
+    in.coarse = almanac::coarse_step_text(y);
     in.sky = crosses    ? almanac::all_day::crosses
              : !covered ? almanac::all_day::undecided
              : almanac::up_at(f, in.start) ? almanac::all_day::up
@@ -168,6 +169,8 @@ int main(int argc, char** argv)
     // The picture shows what cannot be decided; standard error says why.
     if (!in.undecided.empty())
         std::cerr << "moonplot: note: " << in.undecided << '\n';
+    if (!in.coarse.empty())
+        std::cerr << "moonplot: note: " << in.coarse << '\n';
     const std::string svg = moonplot::plot_svg(in);
     if (opts.output.empty())
         return put_out(svg);

@@ -47,6 +47,8 @@ int main(int argc, char** argv)
     const std::string why = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table, path);
     if (!why.empty())
         return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
+    if (!table.coarse.empty())
+        std::cerr << "moontable: note: " << table.coarse << '\n';
     if (opts.events || opts.tsv) {
         // The table itself says what it cannot decide; these forms say it here.
         if (!table.undecided.empty())

@@ -77,6 +77,7 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
     if (!out.days.empty())
         out.undecided = almanac::undecided_text(y, f, out.zone, double(out.days.front().span.start),
                                                 double(out.days.back().span.end));
+    out.coarse = almanac::coarse_step_text(y);
     return {};
 }
 

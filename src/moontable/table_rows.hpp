@@ -19,6 +19,7 @@ struct month_table {
     std::vector<almanac::civil_day> days;  // in date order
     std::vector<sky::moon_day> moon;       // each date's phase, age, principal phases, perigee and apogee
     std::string undecided;           // why the last (or first) dates are not wholly known; empty when they are
+    std::string coarse;              // the file's step too long for the almanac's times; empty for any other
 };
 
 // Reads every date of `month` of `year` (every date of the year when month
