@@ -288,7 +288,10 @@ TEST(moontable_cli, help_version_and_a_failed_write)
 {
     temp_dir dir;
     run_result r = table(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events] YEAR [MONTH]\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events]\n"
+                          "                 YEAR [MONTH]\n",
+                          0),
+              0u);
     EXPECT_EQ(r.status, 0);
     r = table(dir, {"--version"});
     EXPECT_EQ(r.out, std::string("moontable ") + PROJECT_VERSION + "\n");

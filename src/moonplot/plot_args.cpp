@@ -53,7 +53,7 @@ std::string read_format(plot_options& opts)
 
 std::string usage()
 {
-    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg|FILE.png] YEAR MONTH DAY\n"
+    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE] YEAR MONTH DAY\n"
            "Draws the Moon's elevation through one date, with the horizon, every rise and\n"
            "setting, the culmination and the meridian transit, as SVG (or PNG), from\n"
            "DIR/Moon/moonYYYY.dat.\n"
@@ -61,8 +61,8 @@ std::string usage()
            "  --tz ZONE   the date and times in this IANA time zone, summer time included\n"
            "              (default: the file's own fixed offset)\n"
            "  --night     the night that begins on the date: noon to noon\n"
-           "  -o FILE     write the picture to FILE, complete or not at all (default: standard output);\n"
-           "              PNG when FILE ends in .png, SVG for .svg or no extension (/dev/stdout)\n"
+           "  -o FILE     write the picture to FILE, whole or not at all (default: standard\n"
+           "              output): PNG when FILE ends in .png, SVG for .svg or none\n"
            "  --help, --version\n";
 }
 

@@ -9,7 +9,8 @@ namespace moontable {
 
 std::string usage()
 {
-    return "usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events] YEAR [MONTH]\n"
+    return "usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events]\n"
+           "                 YEAR [MONTH]\n"
            "Prints the Moon's rises, culminations, meridian transits and sets for every\n"
            "date of MONTH (1 to 12), or of the whole YEAR (0 to 9999), from\n"
            "DIR/Moon/moonYYYY.dat, interpolated between the samples.\n"
