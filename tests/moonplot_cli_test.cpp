@@ -476,11 +476,11 @@ TEST(moonplot_cli, bad_arguments_and_year_file_problems)
         {{"2026", "1", "1", "--tz"}, "moonplot: --tz needs a time zone, such as Europe/London\n", 2},
         {{"2026", "1", "1"}, "moonplot: Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))\n", 1},
         {{"--dir", "x", "2026", "1", "1"},
-         "moonplot: x/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir x 2026, or see moongen(1))\n", 1},
+         "moonplot: x/Moon/moon2026.dat: cannot open: No such file or directory (write it with mkdir -p x && moongen --dir x 2026, or see moongen(1))\n", 1},
         {{"--dir", "-x", "2101", "1", "1"},
          "moonplot: -x/Moon/moon2101.dat: cannot open: No such file or directory (moongen writes the years 1960 to 2100; see moongen(1))\n", 1},
         {{"--dir=-x", "2026", "1", "1"},
-         "moonplot: -x/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir '-x' 2026, or see moongen(1))\n", 1},
+         "moonplot: -x/Moon/moon2026.dat: cannot open: No such file or directory (write it with mkdir -p -- '-x' && moongen --dir '-x' 2026, or see moongen(1))\n", 1},
         {{"2025", "1", "1"}, "moonplot: Moon/moon2025.dat: fewer than two day blocks\n", 1},
     });
 }

@@ -240,6 +240,9 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
     const std::size_t record = short_file.find('\n', cut) + 1 - cut;
     short_file.resize(cut + 200 * 3 * record);
     write_file(dir.path / "Moon/moon2025.dat", short_file);
+    // A directory there: the hint writes into it; "my dir's" is not there,
+    // and the hint makes it first.
+    std::filesystem::create_directory(dir.path / "elsewhere");
     write_file(dir.path / "Moon/moon2023.dat", "no line feed");
     expect_failures(MOONTABLE_BIN, dir, {
         {{}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
@@ -262,7 +265,7 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"--dir=elsewhere/", "2026"},
          "moontable: elsewhere/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir elsewhere/ 2026, or see moongen(1))\n", 1},
         {{"--dir", "my dir's", "2026"},
-         "moontable: my dir's/Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen --dir 'my dir'\\''s' 2026, or see moongen(1))\n", 1},
+         "moontable: my dir's/Moon/moon2026.dat: cannot open: No such file or directory (write it with mkdir -p 'my dir'\\''s' && moongen --dir 'my dir'\\''s' 2026, or see moongen(1))\n", 1},
         {{"--dir", ".", "1959"}, "moontable: Moon/moon1959.dat: cannot open: No such file or directory (moongen writes the years 1960 to 2100; see moongen(1))\n", 1},
         {{"2023"}, "moontable: Moon/moon2023.dat: header line has no line feed\n", 1},
         {{"2025", "7"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},

@@ -3,6 +3,8 @@
 #include "cli_text.hpp"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <cstring>
 
 namespace cli {
@@ -30,9 +32,16 @@ std::string with_missing_file_hint(const std::string& reason, std::int32_t year,
     if (year < first_generated_year || year > last_generated_year)
         return reason + " (moongen writes the years " + std::to_string(first_generated_year) + " to " +
                std::to_string(last_generated_year) + "; see moongen(1))";
-    const std::string command = dir.empty() || dir == "." ? "moongen " + std::to_string(year) + " in this directory"
-                                                          : "moongen --dir " + shell_word(dir) + " " +
-                                                                std::to_string(year);
+    std::string command = "moongen " + std::to_string(year) + " in this directory";
+    if (!(dir.empty() || dir == ".")) {
+        // moongen writes into a directory that exists: one that does not
+        // is made first.
+        std::error_code ec;
+        const std::string word = shell_word(dir);
+        const std::string make = std::string("mkdir -p ") + (dir[0] == '-' ? "-- " : "") + word + " && ";
+        command = (std::filesystem::is_directory(dir, ec) ? "" : make) + "moongen --dir " + word + " " +
+                  std::to_string(year);
+    }
     return reason + " (write it with " + shown(command.c_str()) + ", or see moongen(1))";
 }
 

@@ -175,9 +175,12 @@ says moongen "$diag/none" "" moongen --tz Mars/Olympus 2026
 says moongen "$diag/none" "" moongen --tz Asia/Tokyo --utc-offset +09:00 2026
 says moongen "$diag/none" "" moongen --tz Europe/Moscow 2011
 says moongen "$diag/none" "" moongen --tz Pacific/Apia 2010 2012
+# obs is there, new is not: the hint makes it first.
+mkdir -p "$diag/none/obs"
 for page in moontable moonplot; do
   says $page "$diag/none" "" $page 2026 $([ $page = moonplot ] && echo 1 1)
   says $page "$diag/none" "" $page --dir obs 2026 $([ $page = moonplot ] && echo 1 1)
+  says $page "$diag/none" "" $page --dir new 2026 $([ $page = moonplot ] && echo 1 1)
 done
 msg=$(PATH="$root/bin:/usr/bin:/bin" moongen --version 2>&1 >/dev/full) || true
 MANWIDTH=200 man -l "$root/share/man/man1/moongen.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
