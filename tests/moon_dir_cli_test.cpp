@@ -108,7 +108,8 @@ TEST(moongen_remembers, a_mixed_directory_is_never_extended_silently)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: made for " + tokyo +
                          ", time UTC+09:00, not lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84), time "
-                         "UTC+00:00; --force writes moon2027.dat beside it anyway\n");
+                         "UTC+00:00; --force writes moon2027.dat beside it anyway (the files there differ among "
+                         "themselves, so none gave the settings not given)\n");
     EXPECT_FALSE(fs::exists(dir.path / "Moon/moon2027.dat"));
     r = moongen(dir, {"--step", "86400", "--force", "2027"});
     EXPECT_EQ(r.status, 0) << r.err;

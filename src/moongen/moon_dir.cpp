@@ -81,18 +81,30 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
     return 0;
 }
 
-std::string take_remembered(const std::vector<dir_year_file>& files, gen_options& opts)
+namespace {
+
+// Whether moongen's files there were made for more than one observer, step
+// or offset, so that none of them gave its settings.
+bool mixed(const std::vector<dir_year_file>& files)
 {
     const dir_year_file* first = nullptr;
     for (const dir_year_file& f : files) {
-        if (!f.made_for)
-            continue;
-        if (!first)
+        if (f.made_for && first && !alike(*f.made_for, *first->made_for))
+            return true;
+        if (f.made_for && !first)
             first = &f;
-        else if (!alike(*f.made_for, *first->made_for))
-            return "";  // a mixed directory: nothing is taken, and the check says what differs
     }
-    if (!first)
+    return false;
+}
+
+}  // namespace
+
+std::string take_remembered(const std::vector<dir_year_file>& files, gen_options& opts)
+{
+    if (mixed(files))
+        return "";  // nothing is taken, and the check says what differs
+    const auto first = std::find_if(files.begin(), files.end(), [](const dir_year_file& f) { return bool(f.made_for); });
+    if (first == files.end())
         return "";
     const year_request& theirs = *first->made_for;
     year_request& req = opts.req;
@@ -128,7 +140,8 @@ std::string disagreement(const std::vector<dir_year_file>& files, const gen_opti
         char name[32];
         std::snprintf(name, sizeof name, "moon%04d.dat", opts.years.front());
         return f.path + ": " + header_difference(header_line(*f.made_for), opts.req) + "; --force writes " + name +
-               " beside it anyway";
+               " beside it anyway" +
+               (mixed(files) ? " (the files there differ among themselves, so none gave the settings not given)" : "");
     }
     return "";
 }
