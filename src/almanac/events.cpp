@@ -196,4 +196,18 @@ bool up_at(const found& f, double t)
     return f.up_first != (passed % 2 == 1);
 }
 
+const char* kind_name(kind k)
+{
+    switch (k) {
+    case kind::rise:
+        return "rise";
+    case kind::set:
+        return "set";
+    case kind::culmination:
+        return "culmination";
+    default:
+        return "transit";
+    }
+}
+
 }  // namespace almanac

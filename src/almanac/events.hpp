@@ -33,6 +33,9 @@ struct point {
 
 enum class kind { rise, set, culmination, transit };
 
+// "rise", "set", "culmination", "transit": the kind as --events names it.
+const char* kind_name(kind k);
+
 struct event {
     kind what;
     double t;             // UTC, seconds from 1970 (as point::t)

@@ -404,18 +404,10 @@ std::vector<label> horizon_candidates(const frame& f, const label& l, double x, 
     return out;
 }
 
+// The markers' ids: the kinds' names, but "setting" for a set.
 const char* kind_word(almanac::kind k)
 {
-    switch (k) {
-    case almanac::kind::rise:
-        return "rise";
-    case almanac::kind::set:
-        return "setting";
-    case almanac::kind::culmination:
-        return "culmination";
-    default:
-        return "transit";
-    }
+    return k == almanac::kind::set ? "setting" : almanac::kind_name(k);
 }
 
 // The markers of every event and the labels of all but the transits.
@@ -534,7 +526,7 @@ std::string event_summary(const plot_input& in)
     std::string out;
     for (const almanac::event& e : in.events) {
         const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
-        out += (out.empty() ? "" : "  \u00b7  ") + std::string(e.what == almanac::kind::set ? "set" : kind_word(e.what)) +
+        out += (out.empty() ? "" : "  \u00b7  ") + std::string(almanac::kind_name(e.what)) +
                " " + almanac::clock_text(in.zone, e, false) + " (" + degrees(e.value, crossing ? 0 : 1) + ")";
     }
     if (out.empty())  // past the samples' end, none of them may be: say what they cover

@@ -164,20 +164,6 @@ std::string marks_line(const month_table& t, const sky::moon_day& m, bool second
     return line + '\n';
 }
 
-const char* kind_name(kind k)
-{
-    switch (k) {
-    case kind::rise:
-        return "rise";
-    case kind::set:
-        return "set";
-    case kind::culmination:
-        return "culmination";
-    default:
-        return "transit";
-    }
-}
-
 }  // namespace
 
 std::string text_table(const month_table& t, bool seconds)
@@ -245,7 +231,7 @@ std::string event_lines(const month_table& t)
         std::size_t a = 0, b = 0;
         while (a < sky_events.size() || b < moon_events.size()) {
             if (b == moon_events.size() || (a < sky_events.size() && sky_events[a].second <= moon_events[b].second)) {
-                line(sky_events[a].second, kind_name(sky_events[a].what), fixed(sky_events[a].value, 1, ""));
+                line(sky_events[a].second, almanac::kind_name(sky_events[a].what), fixed(sky_events[a].value, 1, ""));
                 ++a;
             } else {
                 const sky::lunar_event& e = moon_events[b].event;
