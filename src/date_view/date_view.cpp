@@ -146,13 +146,14 @@ std::string header_text(const std::string& line)
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
-std::string header_title(const std::string& line, const year_file::year_header& h)
+std::string header_title(const std::string& line, const year_file::year_header& h, const std::string& zone_name)
 {
+    const std::string times = !zone_name.empty() ? "; times " + zone_name
+                              : h.utc_offset_min ? "; times " + year_file::offset_text(*h.utc_offset_min)
+                                                 : "";
     if (!h.where)
-        return header_text(line);
-    std::string title = "Moon at " + place_text(*h.where);
-    if (h.utc_offset_min)
-        title += "; times " + year_file::offset_text(*h.utc_offset_min);
+        return header_text(line) + (zone_name.empty() ? "" : times);
+    std::string title = "Moon at " + place_text(*h.where) + times;
     if (h.step_s)
         title += "; step " + std::to_string(*h.step_s) + " s";
     return title;

@@ -100,7 +100,9 @@ std::string place_text(const year_file::place& where);
 std::string header_text(const std::string& line);
 
 // One line naming the file's place, time scale and step, as far as the
-// header says them; the header's text when it names no place.
-std::string header_title(const std::string& line, const year_file::year_header& h);
+// header says them; the header's text when it names no place. zone_name,
+// when not empty, is the time scale shown instead of the file's offset.
+std::string header_title(const std::string& line, const year_file::year_header& h,
+                         const std::string& zone_name = "");
 
 }  // namespace date_view

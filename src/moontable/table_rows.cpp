@@ -8,21 +8,6 @@
 namespace moontable {
 namespace {
 
-std::string title_of(const almanac::year_source& y, const std::optional<civil_time::zone>& tz,
-                     const std::string& tz_name)
-{
-    if (!y.parsed.where)
-        return date_view::shown_text(date_view::header_text(y.header)) + (tz ? "; times " + tz_name : "");
-    std::string title = "Moon at " + date_view::place_text(*y.parsed.where);
-    if (tz)
-        title += "; times " + tz_name;
-    else if (y.parsed.utc_offset_min)
-        title += "; times " + year_file::offset_text(*y.parsed.utc_offset_min);
-    if (y.parsed.step_s)
-        title += "; step " + std::to_string(*y.parsed.step_s) + " s";
-    return title;
-}
-
 // The dates' instants and noons, for the Moon's phases.
 std::vector<sky::day_span> spans_of(const std::vector<almanac::civil_day>& days)
 {
@@ -65,7 +50,8 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
         return why;
     if (tz && !y.offset_known)
         return "the header gives no UTC offset, nor do the records' times, so --tz cannot place them";
-    out.title = title_of(y, tz, tz_name);
+    // Safe to show: a foreign header is shown as it is.
+    out.title = date_view::shown_text(date_view::header_title(y.header, y.parsed, tz ? tz_name : ""));
     if (!zoned) {
         out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
         out.days = almanac::civil_days(out.zone, first, last);
