@@ -29,11 +29,6 @@ day_info ended(scan_end end, const read_error& error = {})
     return info;
 }
 
-day_info failed(const read_status& r)
-{
-    return ended(r.error.kind == read_failure::cannot_read ? scan_end::read_error : scan_end::bad_record, r.error);
-}
-
 void report(day_info& info, const last_events& found)
 {
     if (found.rise) {
@@ -54,11 +49,11 @@ day_info scan(record_reader& reader, std::ostream& out)
 {
     sample next{};
     read_status r = reader.next(next);
+    const std::int64_t headBytes = reader.offset();
     if (r.step == record_step::end_of_data)
         return ended(scan_end::no_record);
     if (r.step == record_step::error)
-        return failed(r);
-    const std::int64_t headBytes = reader.offset();
+        return block_end(r, headBytes, headBytes);
 
     event_finder finder{block_rule::within_block};
     last_events found;
@@ -72,21 +67,27 @@ day_info scan(record_reader& reader, std::ostream& out)
             echo(out, reader, next);
     }
 
-    if (r.step == record_step::error)
-        return failed(r);
-    day_info info{};
-    report(info, found);
-    if (r.step == record_step::end_of_data) {
-        info.end = scan_end::end_of_data;
-        return info;
-    }
-    const std::int64_t size = reader.offset() - headBytes;
-    info.end = size > std::numeric_limits<std::int32_t>::max() ? scan_end::too_long : scan_end::next_block;
-    info.day_size = std::int32_t(info.end == scan_end::next_block ? size : 0);
+    day_info info = block_end(r, headBytes, reader.offset());
+    if (r.step != record_step::error)
+        report(info, found);
     return info;
 }
 
 }  // namespace
+
+day_info block_end(const read_status& r, std::int64_t first_end, std::int64_t next_end)
+{
+    if (r.step == record_step::error)
+        return ended(r.error.kind == read_failure::cannot_read ? scan_end::read_error : scan_end::bad_record, r.error);
+    if (r.step == record_step::end_of_data)
+        return ended(scan_end::end_of_data);
+    const std::int64_t size = next_end - first_end;
+    if (size > std::numeric_limits<std::int32_t>::max())
+        return ended(scan_end::too_long);
+    day_info info = ended(scan_end::next_block);
+    info.day_size = std::int32_t(size);
+    return info;
+}
 
 time split_hms(std::int32_t hms)
 {

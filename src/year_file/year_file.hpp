@@ -44,6 +44,12 @@ struct day_info {
     sample rise_at, culmination_at, setting_at;
 };
 
+// How the scan of a block ended, from the reader's step r that ended it (any
+// but a record): its failure, the end of the data, or the next block's
+// first record, whose end at next_end less first_end (that of the block's
+// own first record) is the block length. No events are set.
+day_info block_end(const read_status& r, std::int64_t first_end, std::int64_t next_end);
+
 // Splits a packed hh*10000 + mm*100 + ss stamp (truncating division).
 time split_hms(std::int32_t hms);
 

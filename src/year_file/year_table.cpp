@@ -112,27 +112,17 @@ std::string block_length(const day_info& first_day, year_table& table)
 
 day_info measure_block(record_reader& reader)
 {
-    day_info info{};
     sample s{};
     read_status r = reader.next(s);
     const std::int64_t first_end = reader.offset();
     if (r.step == record_step::end_of_data) {
+        day_info info{};
         info.end = scan_end::no_record;
         return info;
     }
     while (r.step == record_step::record)
         r = reader.next(s);
-    if (r.step == record_step::error) {
-        info.end = r.error.kind == read_failure::cannot_read ? scan_end::read_error : scan_end::bad_record;
-        info.error = r.error;
-    } else if (r.step == record_step::end_of_data) {
-        info.end = scan_end::end_of_data;
-    } else {
-        const std::int64_t size = reader.offset() - first_end;
-        info.end = size > std::numeric_limits<std::int32_t>::max() ? scan_end::too_long : scan_end::next_block;
-        info.day_size = std::int32_t(info.end == scan_end::next_block ? size : 0);
-    }
-    return info;
+    return block_end(r, first_end, reader.offset());
 }
 
 std::string seek_block(std::istream& file, const year_table& table, std::int64_t ordinal)
