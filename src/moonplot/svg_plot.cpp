@@ -1,6 +1,7 @@
 #include "svg_plot.hpp"
 
 #include "date_view.hpp"
+#include "moon_days.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -470,7 +471,6 @@ std::string horizon_word(const frame& f, layout& lay)
             candidates.push_back({"horizon", "horizon", "", x, y, anchor});
         }
     // One line, not two: its box is the first line's.
-    std::vector<std::pair<double, double>> none;
     for (const label& l : candidates) {
         const auto [from, to] = extent(l);
         const box b{from - 2, l.y - 10, to + 2, l.y + 3};
@@ -565,10 +565,10 @@ std::string legend(const frame& f, const plot_input& in)
 
 std::vector<plot_input::light_span> light_of(const sky::observer& where, double start, double end)
 {
-    const double from = 2440587.5 + start / 86400, to = 2440587.5 + end / 86400;
+    const double from = sky::jd_of_unix(start), to = sky::jd_of_unix(end);
     std::vector<plot_input::light_span> out;
     for (const sky::light_span& l : sky::light_spans(sky::sun_crossings(sky::make_site(where), from, to), from, to))
-        out.push_back({(l.from - 2440587.5) * 86400, (l.to - 2440587.5) * 86400, l.band});
+        out.push_back({sky::unix_of_jd(l.from), sky::unix_of_jd(l.to), l.band});
     if (!out.empty()) {  // the ends exactly, as the plot has them
         out.front().from = start;
         out.back().to = end;
