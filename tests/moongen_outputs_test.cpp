@@ -275,6 +275,30 @@ TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_othe
     EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), header_for_lat("+10.000000") + "\n");
 }
 
+// The directory's files are read under the same lock: a year that another
+// run wrote while this one waited gives this one its settings.
+TEST(moongen_concurrency, the_directory_is_read_after_the_wait)
+{
+    temp_dir dir;
+    held_moon_dir lock(dir.path);
+    ASSERT_TRUE(lock.locked());
+    bool waited = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const run_result r = run(MOONGEN_BIN, {"2027"}, dir.path, "", {}, [&](pid_t pid) {
+        if (lock.held() && (waits_in_flock(pid) || std::chrono::steady_clock::now() > deadline)) {
+            waited = waits_in_flock(pid);
+            write_file(dir.path / "Moon/moon2026.dat", header_for_lat("+10.000000") + "\n");
+            lock.release();
+        }
+        return false;
+    });
+    EXPECT_TRUE(waited) << "moongen did not wait for the lock";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: observer, step and offset from Moon/moon2026.dat\n"
+                     "moongen: wrote Moon/moon2027.dat: 366 days of 24 samples for lat +10.000000 lon -0.000500 deg "
+                     "height 46.0 m (WGS84), step 3600 s, time UTC+00:00\n");
+}
+
 // Whether pid or a process it started waits in flock(2).
 bool some_descendant_waits_in_flock(pid_t pid)
 {

@@ -93,10 +93,11 @@ int take_turn(const std::string& moon_dir, bool tty, file_output::held_lock& loc
     return e;
 }
 
-// Writes every year that opts asks for, saying on standard error what it
-// wrote. Returns 0, or 1 with the reason in `error` (one line, without the
-// program's name) when it stopped.
-int run(const moongen::gen_options& opts, std::string& error)
+// Writes every year that opts asks for, with the settings it leaves out
+// taken from the Moon directory's files, saying on standard error what it
+// took and what it wrote. Returns 0, or 1 with the reason in `error` (one
+// line, without the program's name) when it stopped.
+int run(moongen::gen_options& opts, std::string& error)
 {
     // Past a file-size limit, let write() fail with EFBIG rather than the
     // signal killing the process without a word.
@@ -114,6 +115,13 @@ int run(const moongen::gen_options& opts, std::string& error)
     file_output::held_lock lock;
     if (int e = take_turn(moon_dir, tty, lock))
         return error = failure(moon_dir, e), 1;
+    // Under the lock, so that no other run writes a year between this
+    // look at the directory's files and the last rename.
+    const int settled = moongen::settle_with_moon_dir(opts, error);
+    for (const std::string& note : opts.notes)
+        std::cerr << "moongen: " << note << '\n';
+    if (settled)
+        return settled;
     // Every year is checked before any is written.
     std::vector<file_output::output_target> targets;
     for (const int year : opts.years) {
@@ -172,11 +180,7 @@ int main(int argc, char** argv)
         status = error.empty() ? cli::exit_ok : cli::exit_failed;
     } else {
         try {
-            status = moongen::settle_with_moon_dir(opts, error);
-            for (const std::string& note : opts.notes)
-                std::cerr << "moongen: " << note << '\n';
-            if (status == 0)
-                status = run(opts, error);
+            status = run(opts, error);
         } catch (const std::bad_alloc&) {
             error = failure(year_file::moon_dir_path(opts.dir), ENOMEM), status = cli::exit_failed;
         }
