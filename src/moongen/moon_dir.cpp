@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -31,7 +31,7 @@ int year_of_name(const std::string& name)
 // Whether a and b write the same observer, step and offset clauses.
 bool alike(const year_request& a, const year_request& b)
 {
-    return header_difference(header_line(a), b).empty();
+    return request_summary(a) == request_summary(b);
 }
 
 // "observer, step and offset", "lon, height and step": the settings taken.
@@ -50,7 +50,7 @@ std::optional<year_request> request_in_header(const std::string& header)
     const year_file::year_header h = year_file::parse_header(header);
     if (!h.where || !h.step_s || !h.utc_offset_min)
         return std::nullopt;
-    return year_request{{h.where->lat_deg, h.where->lon_deg, h.where->height_m}, *h.step_s, *h.utc_offset_min * 60};
+    return year_request{*h.where, *h.step_s, *h.utc_offset_min * 60};
 }
 
 int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files, std::string& where)

@@ -20,6 +20,12 @@ std::string system_reason(const char* doing, int system_error)
     return std::string(doing) + ": " + std::strerror(system_error);
 }
 
+// Where the block of ordinal day `ordinal` (not negative) begins.
+std::int64_t block_offset(const year_table& table, std::int64_t ordinal)
+{
+    return table.headsize + ordinal * table.day_size;
+}
+
 // Why a seek to the block of `ordinal` failed: a file that cannot seek at
 // all (a pipe) says so; any other refusal is a block the file has not.
 std::string seek_failure(std::int64_t ordinal, int system_error)
@@ -65,7 +71,7 @@ int open_year_stream(const std::string& path, std::ifstream& file)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};
-        const bool pipe = ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+        const bool pipe = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
         ::close(fd);
         if (pipe)
             return ESPIPE;
@@ -131,7 +137,7 @@ std::string seek_block(std::istream& file, const year_table& table, std::int64_t
     if (ordinal < 0)
         return no_block(ordinal);
     errno = 0;
-    if (!file.seekg(table.headsize + ordinal * table.day_size))
+    if (!file.seekg(block_offset(table, ordinal)))
         return seek_failure(ordinal, errno);
     return {};
 }
@@ -140,7 +146,7 @@ std::string seek_block(record_reader& reader, const year_table& table, std::int6
 {
     if (ordinal < 0)
         return no_block(ordinal);
-    const int e = reader.seek(table.headsize + ordinal * table.day_size);
+    const int e = reader.seek(block_offset(table, ordinal));
     return e ? seek_failure(ordinal, e) : std::string();
 }
 

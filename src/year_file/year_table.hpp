@@ -27,7 +27,7 @@ struct year_table {
 constexpr std::size_t max_header = 65536;
 
 // Opens the year file at path into file: 0, or the errno of the failed
-// open; ESPIPE for a FIFO (or a socket), which is looked at without waiting
+// open; ESPIPE for a FIFO, which is looked at without waiting
 // first, since its open would wait for a writer and no seek to a date's
 // block could follow it.
 int open_year_stream(const std::string& path, std::ifstream& file);
