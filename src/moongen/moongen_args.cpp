@@ -2,6 +2,7 @@
 
 #include "cli_text.hpp"
 #include "utc_offset.hpp"
+#include "year_header.hpp"
 #include "zone.hpp"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ enum class value_kind { none, real, whole, offset, text };
 
 // One option: what it takes, its default (applied through the same checks
 // as a value given on the command line; null for none), the range of a
-// number, and the words of its --help line. The range is written here only.
+// number, and the words of its --help line. The ranges are the header
+// module's, so that every file moongen writes reads back as its own.
 struct option_spec {
     option_id id;
     const char* name;
@@ -31,13 +33,13 @@ struct option_spec {
 };
 
 constexpr option_spec options[] = {
-    {option_id::lat, "--lat", value_kind::real, "DEG", "51.4769", -90, 90, nullptr,
+    {option_id::lat, "--lat", value_kind::real, "DEG", "51.4769", -year_file::max_lat_deg, year_file::max_lat_deg, nullptr,
      "geodetic latitude, north positive", nullptr},
-    {option_id::lon, "--lon", value_kind::real, "DEG", "-0.0005", -180, 180, nullptr, "longitude, east positive",
-     nullptr},
-    {option_id::height, "--height", value_kind::real, "M", "46", -1000, 10000, nullptr,
+    {option_id::lon, "--lon", value_kind::real, "DEG", "-0.0005", -year_file::max_lon_deg, year_file::max_lon_deg, nullptr,
+     "longitude, east positive", nullptr},
+    {option_id::height, "--height", value_kind::real, "M", "46", year_file::min_height_m, year_file::max_height_m, nullptr,
      "metres above the WGS84 ellipsoid", nullptr},
-    {option_id::step, "--step", value_kind::whole, "SECONDS", "60", 1, 86400, "a divisor of 86400",
+    {option_id::step, "--step", value_kind::whole, "SECONDS", "60", 1, year_file::max_step_s, "a divisor of 86400",
      "seconds between samples", nullptr},
     {option_id::utc_offset, "--utc-offset", value_kind::offset, "+HH:MM", "+00:00", 0, 0,
      "+HH:MM or -HH:MM within 14:00", "fixed offset of the file's times from UTC", nullptr},

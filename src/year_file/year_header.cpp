@@ -59,7 +59,7 @@ year_header parse_header(const std::string& line)
     const auto height = number_after(line, "height ", " m", min_height_m, max_height_m);
     if (lat && lon && height)
         h.where = place{*lat, *lon, *height};
-    const auto step = number_after(line, "step ", " s", 1, 86400);
+    const auto step = number_after(line, "step ", " s", 1, max_step_s);
     if (step && *step == std::floor(*step))
         h.step_s = std::int32_t(*step);
     h.utc_offset_min = offset_after(line);

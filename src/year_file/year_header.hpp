@@ -45,7 +45,9 @@ std::string header_clause(const std::string& header, const std::string& key);
 
 // The ranges of the clauses' numbers that moongen writes: a clause with a
 // number outside them is not one of moongen's.
+// moongen's options take exactly these ranges.
 constexpr double max_lat_deg = 90, max_lon_deg = 180, min_height_m = -1000, max_height_m = 10000;
+constexpr double max_step_s = 86400;  // a step is 1 s to a day
 
 // Picks the clauses above out of a header line (without its line feed);
 // each is absent where the line lacks it or its number does not read as
