@@ -34,9 +34,9 @@ double local_noon(const civil_time::zone& z, const civil_time::civil_date& d, co
     return double(civil_time::days_from_civil(d) * 86400 + 43200 - offset);
 }
 
-std::string clock_text(const civil_time::zone& z, const event& e, bool seconds)
+std::string clock_text(const civil_time::zone& z, std::int64_t second, bool seconds)
 {
-    const std::int32_t s = civil_time::to_civil(z, e.second).second_of_day;
+    const std::int32_t s = civil_time::to_civil(z, second).second_of_day;
     char buf[32];
     if (seconds)
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));

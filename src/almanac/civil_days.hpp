@@ -44,10 +44,11 @@ void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p);
 // Files the events of f under the dates, and marks each date.
 void file_events(const found& f, std::vector<civil_day>& days);
 
-// The clock time of an event in zone z: "hh:mm:ss", or rounded to the
-// minute as "hh:mm", where 23:59:30 and later show as 24:00 so that the
-// event stays under the date it belongs to.
-std::string clock_text(const civil_time::zone& z, const event& e, bool seconds);
+// The clock time in zone z of an event at `second` (UTC, seconds from
+// 1970, as event::second): "hh:mm:ss", or rounded to the minute as
+// "hh:mm", where 23:59:30 and later show as 24:00 so that the event stays
+// under the date it belongs to.
+std::string clock_text(const civil_time::zone& z, std::int64_t second, bool seconds);
 
 // Local noon of date d, whose span is span, as a UTC instant: 12 hours past
 // local midnight at the offset in force 12 hours after the date began.

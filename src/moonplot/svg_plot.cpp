@@ -433,7 +433,7 @@ std::string events(const frame& f, const plot_input& in, layout& lay)
         if (e.what == almanac::kind::transit)
             continue;
         const std::string id = kind_word(e.what) + (n > 1 ? "-" + std::to_string(n) : std::string());
-        const std::string time = almanac::clock_text(in.zone, e, false);
+        const std::string time = almanac::clock_text(in.zone, e.second, false);
         const double x = x_of(f, e.t);
         if (e.what == almanac::kind::culmination) {
             const double y = y_of(f, e.value);
@@ -527,7 +527,7 @@ std::string event_summary(const plot_input& in)
     for (const almanac::event& e : in.events) {
         const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
         out += (out.empty() ? "" : "  \u00b7  ") + std::string(almanac::kind_name(e.what)) +
-               " " + almanac::clock_text(in.zone, e, false) + " (" + degrees(e.value, crossing ? 0 : 1) + ")";
+               " " + almanac::clock_text(in.zone, e.second, false) + " (" + degrees(e.value, crossing ? 0 : 1) + ")";
     }
     if (out.empty())  // past the samples' end, none of them may be: say what they cover
         return in.undecided.empty() ? "no rise, culmination, transit or setting"

@@ -38,15 +38,6 @@ std::string fixed(double x, int decimals, const char* unit)
     return date_view::degrees_text(x, decimals, unit, false);
 }
 
-// The clock time of a phase, perigee or apogee at its second, as the
-// almanac shows its events' (23:59:30 and later as 24:00).
-std::string clock(const civil_time::zone& z, std::int64_t second, bool seconds)
-{
-    almanac::event at{};
-    at.second = second;
-    return almanac::clock_text(z, at, seconds);
-}
-
 // The k-th event of a kind on a day, or null.
 const almanac::event* nth(const almanac::civil_day& d, kind what, std::size_t k)
 {
@@ -91,7 +82,7 @@ row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds
     }
     auto put = [&](kind what, std::string& time, std::string* angle, int decimals) {
         if (const almanac::event* e = nth(d, what, k)) {
-            time = almanac::clock_text(t.zone, *e, seconds);
+            time = almanac::clock_text(t.zone, e->second, seconds);
             if (angle)
                 *angle = fixed(e->value, decimals, unit);
         }
@@ -157,7 +148,7 @@ std::string marks_line(const month_table& t, const sky::moon_day& m, bool second
     std::string line = std::string(12, ' ');
     for (std::size_t j = 0; j < m.events.size(); ++j) {
         const sky::dated_event& e = m.events[j];
-        line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + clock(t.zone, e.second, seconds);
+        line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + almanac::clock_text(t.zone, e.second, seconds);
         if (apsis(e))
             line += " " + fixed(e.event.value, 0, " km");
     }
@@ -208,9 +199,9 @@ std::string tsv_table(const month_table& t)
             const sky::dated_event* phase = k == 0 && i < t.moon.size() ? moon_event(t.moon[i], false) : nullptr;
             const sky::dated_event* far = k == 0 && i < t.moon.size() ? moon_event(t.moon[i], true) : nullptr;
             out += '\t' + (phase ? std::string(sky::kind_name(phase->event.kind)) : "") + '\t' +
-                   (phase ? clock(t.zone, phase->second, true) : "");
+                   (phase ? almanac::clock_text(t.zone, phase->second, true) : "");
             out += '\t' + (far ? std::string(sky::kind_name(far->event.kind)) : "") + '\t' +
-                   (far ? clock(t.zone, far->second, true) : "") + '\t' + (far ? fixed(far->event.value, 1, "") : "");
+                   (far ? almanac::clock_text(t.zone, far->second, true) : "") + '\t' + (far ? fixed(far->event.value, 1, "") : "");
             out += '\n';
         }
     return out;

@@ -32,15 +32,19 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
     almanac::noon_cursor noon;
     sky::moon_days_state moon;
     bool zoned = false;
+    // The dates once the file's offset is known (from its first sample, or
+    // its header when no sample is read).
+    auto start = [&] {
+        out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
+        out.days = almanac::civil_days(out.zone, first, last);
+        moon = sky::start_moon_days(spans_of(out.days));
+        zoned = true;
+    };
     const std::string why = almanac::read_points(
         dir, year, year_file::countDays(year, first_month, 1), year_file::countDays(year, last.month, last.day),
         y, [&](const almanac::point& p) {
-            if (!zoned) {
-                out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
-                out.days = almanac::civil_days(out.zone, first, last);
-                moon = sky::start_moon_days(spans_of(out.days));
-                zoned = true;
-            }
+            if (!zoned)
+                start();
             almanac::add_noon(out.days, noon, p);
             almanac::feed(finder, p);
             sky::feed(moon, {sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
@@ -52,11 +56,8 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
         return "the header gives no UTC offset, nor do the records' times, so --tz cannot place them";
     // Safe to show: a foreign header is shown as it is.
     out.title = date_view::shown_text(date_view::header_title(y.header, y.parsed, tz ? tz_name : ""));
-    if (!zoned) {
-        out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
-        out.days = almanac::civil_days(out.zone, first, last);
-        moon = sky::start_moon_days(spans_of(out.days));
-    }
+    if (!zoned)
+        start();
     out.moon = sky::finish(moon);
     const almanac::found f = almanac::finish(finder);
     almanac::file_events(f, out.days);
