@@ -16,8 +16,6 @@
 #include "year_header.hpp"
 #include "year_points.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <iostream>
 
@@ -29,18 +27,18 @@ int fail(const std::string& what, int status)
     return status;
 }
 
-// The instants the picture spans: the civil date in the zone, or with
-// --night from its local noon to the next date's.
-civil_time::utc_span plot_span(const moonplot::plot_options& opts, const civil_time::zone& z)
+// The span the picture shows, as the almanac files a date: the civil date
+// in the zone, or with --night from its local noon to the next date's; its
+// noon is the date's, for the illuminated fraction.
+almanac::civil_day plot_day(const moonplot::plot_options& opts, const civil_time::zone& z)
 {
     const civil_time::civil_date d{opts.year, opts.month, opts.day};
-    const civil_time::utc_span day = civil_time::civil_day(z, d);
-    if (!opts.night)
-        return day;
-    const civil_time::civil_date next = civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
-    const double noon = almanac::local_noon(z, d, day);
-    const double next_noon = almanac::local_noon(z, next, civil_time::civil_day(z, next));
-    return {std::int64_t(noon), std::int64_t(next_noon)};
+    almanac::civil_day day = almanac::civil_days(z, d, d).front();
+    if (opts.night) {
+        const civil_time::civil_date next = civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
+        day.span = {std::int64_t(day.noon), std::int64_t(almanac::civil_days(z, next, next).front().noon)};
+    }
+    return day;
 }
 
 std::string date_words(const moonplot::plot_options& opts)
@@ -67,28 +65,27 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     almanac::finder finder;
     moonplot::plot_points points;
     sky::moon_days_state moon;
-    std::optional<almanac::point> before, noon_sample;
+    std::vector<almanac::civil_day> shown;  // the one span the picture shows
+    almanac::noon_cursor noon;
+    std::optional<almanac::point> before;
     bool zoned = false, past_end = false;
-    double noon = 0;
     const std::int64_t ordinal = year_file::countDays(opts.year, opts.month, opts.day);
     std::string why = almanac::read_points(opts.dir, opts.year, ordinal, ordinal + (opts.night ? 1 : 0), y,
                                            [&](const almanac::point& p) {
         if (!zoned) {
             in.zone = opts.tz ? *opts.tz : civil_time::fixed_zone(y.offset_s);
-            const civil_time::utc_span span = plot_span(opts, in.zone);
+            shown = {plot_day(opts, in.zone)};
+            const civil_time::utc_span span = shown.front().span;
             in.start = double(span.start);
             in.end = double(span.end);
             points.start = in.start;
             points.end = in.end;
-            const civil_time::civil_date d{opts.year, opts.month, opts.day};
-            noon = almanac::local_noon(in.zone, d, civil_time::civil_day(in.zone, d));
-            moon = sky::start_moon_days({{span.start, span.end, noon}});
+            moon = sky::start_moon_days({{span.start, span.end, shown.front().noon}});
             zoned = true;
         }
         almanac::feed(finder, p);
         sky::feed(moon, {sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
-        if (!noon_sample || std::fabs(p.t - noon) < std::fabs(noon_sample->t - noon))
-            noon_sample = p;
+        almanac::add_noon(shown, noon, p);
         // The samples of the span and the one on either side of it, so that
         // the curve runs to both edges.
         if (p.t < in.start) {
@@ -109,22 +106,12 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     if (!zoned)
         return "no sample for the date";
     const almanac::found f = almanac::finish(finder);
-    for (const almanac::event& e : f.events)
-        if (e.second >= in.start && e.second < in.end)
-            in.events.push_back(e);
-    const bool crosses = std::any_of(in.events.begin(), in.events.end(), [](const almanac::event& e) {
-        return e.what == almanac::kind::rise || e.what == almanac::kind::set;
-    });
-    const bool covered = f.first_t <= in.start && f.last_t >= in.end;
+    almanac::file_events(f, shown);
+    in.events = shown.front().events;
+    in.sky = shown.front().sky;
+    in.fraction = shown.front().fraction;
     in.undecided = almanac::undecided_text(y, f, in.zone, in.start, in.end);
     in.coarse = almanac::coarse_step_text(y);
-    in.sky = crosses    ? almanac::all_day::crosses
-             : !covered ? almanac::all_day::undecided
-             : almanac::up_at(f, in.start) ? almanac::all_day::up
-                                           : almanac::all_day::down;
-    const auto culm = std::find_if(in.events.begin(), in.events.end(),
-                                   [](const almanac::event& e) { return e.what == almanac::kind::culmination; });
-    in.fraction = culm != in.events.end() ? culm->fi : noon_sample ? noon_sample->fi : 0;
     in.samples = moonplot::points_to_draw(points);
     const year_file::year_header& h = y.parsed;
     in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(y.header);
