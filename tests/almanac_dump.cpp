@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     almanac::year_source y;
     almanac::finder f;
     const std::string why =
-        almanac::read_points(argv[1], std::atoi(argv[2]), 1, year_file::days_in_year(std::atoi(argv[2])), y, [&](const almanac::point& p) { feed(f, p); });
+        almanac::read_points(argv[1], std::atoi(argv[2]), 1, year_file::days_in_year(std::atoi(argv[2])), y, [&](const almanac::point_run& run) { feed(f, run); });
     if (!why.empty()) {
         std::fprintf(stderr, "almanac_dump: %s: %s\n", y.path.c_str(), why.c_str());
         return 1;

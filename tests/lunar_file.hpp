@@ -26,8 +26,11 @@ inline bool read_samples(const std::string& dir, int year, std::vector<sky::moon
 {
     almanac::year_source y;
     const std::string failed = almanac::read_points(dir, year, 1, year_file::days_in_year(year), y,
-                                                    [&](const almanac::point& p) {
-                                                        out.push_back({sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
+                                                    [&](const almanac::point_run& run) {
+                                                        for (std::size_t i = 0; i < run.n; ++i) {
+                                                            const almanac::point& p = run.p[i];
+                                                            out.push_back({sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
+                                                        }
                                                     });
     if (!failed.empty()) {
         ADD_FAILURE() << y.path << ": " << failed;

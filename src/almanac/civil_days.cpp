@@ -70,6 +70,40 @@ void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p)
         consider(days[c.next - 1], p);
 }
 
+void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point_run& run)
+{
+    const point* p = run.p;
+    const point* const end = run.p + run.n;
+    if (!run.increasing) {
+        for (; p < end; ++p)
+            add_noon(days, c, *p);
+        return;
+    }
+    while (p < end) {
+        // A sample before the noon the cursor passed last (after a run
+        // that went back in time) is taken alone.
+        if (c.next > 0 && p->t < days[c.next - 1].noon) {
+            add_noon(days, c, *p++);
+            continue;
+        }
+        // Up to the next noon the cursor stays: the distance to that noon
+        // only shrinks, so the last of those samples is the one for it,
+        // and the distance to the noon before only grows, so the first.
+        const double noon = c.next < days.size() ? days[c.next].noon : HUGE_VAL;
+        const point* const at = std::lower_bound(p, end, noon, [](const point& q, double t) { return q.t < t; });
+        if (at > p) {
+            if (c.next < days.size())
+                consider(days[c.next], at[-1]);
+            if (c.next > 0)
+                consider(days[c.next - 1], *p);
+        }
+        if (at == end)
+            break;
+        add_noon(days, c, *at);
+        p = at + 1;
+    }
+}
+
 void file_events(const found& f, std::vector<civil_day>& days)
 {
     auto next = f.events.begin();

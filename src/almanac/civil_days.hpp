@@ -40,6 +40,9 @@ struct noon_cursor {
     std::size_t next = 0;  // the first date whose noon no sample has passed
 };
 void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p);
+// The same for a run: where it is increasing, only the samples on either
+// side of a noon are looked at, which are all that can be nearest it.
+void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point_run& run);
 
 // Files the events of f under the dates, and marks each date.
 void file_events(const found& f, std::vector<civil_day>& days);

@@ -173,6 +173,65 @@ void feed(finder& f, const point& p)
     refine_ready(f, false);
 }
 
+namespace {
+
+// The first sample of the run from i on whose step from the sample before
+// it may show an event: the finder's tests, or the meridian near. e1 and
+// e2 are the elevations of the two samples before sample i, az1 the
+// azimuth of the one just before.
+std::size_t quiet_until(const point_run& run, std::size_t i, double e2, double e1, double az1)
+{
+    for (; i < run.n; ++i) {
+        const double el = run.p[i].el, az = run.p[i].az;
+        if (year_file::rises(e1, el) || year_file::sets(e1, el) || year_file::culminates(e2, e1, el) ||
+            (az1 < 180) != (az < 180) || std::fabs(az1 - az) > 180)
+            return i;
+        e2 = e1;
+        e1 = el;
+        az1 = az;
+    }
+    return i;
+}
+
+// What feeding samples i to j - 1 of the run does when their steps show
+// nothing and nothing waits: the window and the finder's last two take
+// the last of them.
+void pass_over(finder& f, const point_run& run, std::size_t i, std::size_t j)
+{
+    const std::size_t n = j - i;
+    if (n >= 5) {
+        std::copy(run.p + j - 5, run.p + j, f.window);
+    } else {
+        std::copy(f.window + n, f.window + 5, f.window);
+        std::copy(run.p + i, run.p + j, f.window + 5 - n);
+    }
+    f.base.prev.El = f.window[3].el;
+    f.base.latest.El = f.window[4].el;
+    f.fed += std::int64_t(n);
+    f.out.last_t = run.p[j - 1].t;
+}
+
+}  // namespace
+
+void feed(finder& f, const point_run& run)
+{
+    std::size_t i = 0;
+    while (i < run.n) {
+        // Sample by sample while the window fills, an event waits for the
+        // samples after it, or a sample could be left out as too early.
+        if (!run.increasing || f.held < 5 || !f.waiting.empty() || !(run.p[i].t > f.window[4].t)) {
+            feed(f, run.p[i++]);
+            continue;
+        }
+        const std::size_t j = quiet_until(run, i, f.window[3].el, f.window[4].el, f.window[4].az);
+        if (j > i)
+            pass_over(f, run, i, j);
+        if (j < run.n)
+            feed(f, run.p[j]);
+        i = j + 1;
+    }
+}
+
 found finish(finder& f)
 {
     refine_ready(f, true);

@@ -15,6 +15,7 @@
 
 #include "event_finder.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct point {
     // For the Moon's phases, perigee and apogee (sky::moon_days): the
     // geometric ecliptic longitude of date (deg) and the distance (km).
     double lg = 0, r = 0;
+};
+
+// A run of samples handed over at once (a block, or a few), in file order.
+struct point_run {
+    const point* p;
+    std::size_t n;
+    bool increasing;  // each sample's t later than the one before it in the run
 };
 
 enum class kind { rise, set, culmination, transit };
@@ -71,6 +79,12 @@ struct finder {
 // Feeds the next sample. A sample no later than the one before is left
 // out: it would make the interpolation meaningless.
 void feed(finder& f, const point& p);
+
+// Feeds a run of samples, as feeding each in turn does. Where the run is
+// increasing, the steps that show nothing (no sign change, no maximum, no
+// meridian near) are passed over in one tight loop, the window taking the
+// last five samples: a year of 60 s samples is mostly such steps.
+void feed(finder& f, const point_run& run);
 
 // Refines what still waits with the samples there are (near the end of
 // the stream, the straight line or the parabola through two or three) and

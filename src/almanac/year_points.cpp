@@ -1,12 +1,15 @@
 #include "year_points.hpp"
 
 #include "calendar.hpp"
+#include "ordered_units.hpp"
 #include "civil_time.hpp"
 #include "year_path.hpp"
 #include "year_table.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 namespace almanac {
 namespace {
@@ -50,9 +53,65 @@ bool same_observer(const year_file::year_header& a, const year_file::year_header
     return place && a.step_s == b.step_s && a.utc_offset_min == b.utc_offset_min;
 }
 
+// Samples gathered into runs: handed on when `size` are held (a bounded
+// buffer, so that no block's length can make the memory grow) and at the
+// end of what is read. Without `each`, the samples past `size` are left
+// out and `overflowed` is set.
+struct run_buffer {
+    std::vector<point> points;
+    const std::function<void(const point_run&)>* each;
+    std::size_t size;
+    bool overflowed = false;
+
+    void flush()
+    {
+        bool increasing = true;
+        for (std::size_t i = 1; i < points.size() && increasing; ++i)
+            increasing = points[i].t > points[i - 1].t;
+        if (!points.empty())
+            (*each)({points.data(), points.size(), increasing});
+        points.clear();
+    }
+    void add(const point& p)
+    {
+        if (points.size() >= size) {
+            if (!each) {
+                overflowed = true;
+                return;
+            }
+            flush();
+        }
+        points.push_back(p);
+    }
+};
+
+// The dates asked for: a block on either side of first..last that the
+// file lacks only leaves its hours undecided; any other failure ends the
+// reading.
+struct block_range {
+    std::int32_t year;
+    std::int64_t first, last;
+    std::int32_t offset_s;
+};
+
+// Adds the samples of the blocks a..b of r to the buffer, stopping at the
+// first failure: an empty string, or why (the samples before it added).
+std::string add_blocks(date_view::dated_file& f, const block_range& r, std::int64_t a, std::int64_t b, run_buffer& out)
+{
+    for (std::int64_t ordinal = a; ordinal <= b; ++ordinal) {
+        const std::int64_t day = block_day(r.year, ordinal);
+        const std::string why = date_view::read_block(f, ordinal, [&](const year_file::sample& s) {
+            out.add({instant(day, s, r.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
+        });
+        const bool margin = ordinal < r.first || ordinal > r.last;
+        if (!why.empty() && !(margin && why == year_file::no_block(ordinal)))
+            return why;
+    }
+    return {};
+}
+
 // The next year's first date, when its file is there and made alike.
-void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
-                    const std::function<void(const point&)>& each)
+void read_next_year(const std::string& dir, std::int32_t year, year_source& out, run_buffer& buffer)
 {
     out.next_path = year_file::year_path(dir, year + 1);
     if (year >= 9999) {
@@ -65,17 +124,96 @@ void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
         why = "not made for the same observer, step and offset";
     if (why.empty()) {
         next.reader->convert_only(point_fields);
-        why = date_view::read_block(next, 1, [&](const year_file::sample& s) {
-            each({instant(block_day(year + 1, 1), s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
-        });
+        why = add_blocks(next, {year + 1, 1, 1, out.offset_s}, 1, 1, buffer);
+        buffer.flush();
     }
     out.next_unused = why;
+}
+
+// Runs of at most this many samples; blocks of at most `parallel_block`
+// bytes are read on worker threads, in units of about `unit_bytes` of
+// text, with at most `ahead_bytes` of text read ahead of the calling
+// thread (its samples take about half again as much memory).
+constexpr std::size_t run_size = 4096;
+constexpr std::int64_t parallel_block = 2 << 20, unit_bytes = 120 << 10, ahead_bytes = 4 << 20;
+// The shortest record: eight one-digit numbers, each with a space or
+// line feed after it.
+constexpr std::int64_t min_record_bytes = 16;
+
+// A worker's own opening of the file, made at its first unit.
+struct block_worker {
+    date_view::dated_file f;
+    std::string why;  // why it could not be opened as the first one was
+    bool opened = false;
+};
+
+struct unit_points {
+    std::vector<point> points;
+    std::string why;
+    bool overflowed = false;
+};
+
+// Opens f's file again for w, as f was opened.
+void open_again(const date_view::dated_file& f, block_worker& w)
+{
+    w.opened = true;
+    w.why = date_view::open_dated(f.path, w.f);
+    const year_file::year_table& t = w.f.table;
+    if (w.why.empty() &&
+        (t.header != f.table.header || t.headsize != f.table.headsize || t.day_size != f.table.day_size))
+        w.why = "changed while it was read";
+    if (w.why.empty())
+        w.f.reader->convert_only(point_fields);
+}
+
+// The blocks a..b of r on worker threads, handed to the buffer in order.
+// A unit with more samples than its blocks' length allows a year file's
+// (which a file whose blocks differ in length can have) is read again
+// here, through the bounded buffer.
+std::string read_in_parallel(date_view::dated_file& f, const block_range& r, std::int64_t a, std::int64_t b,
+                             run_buffer& buffer)
+{
+    const std::int64_t day_size = std::max<std::int64_t>(f.table.day_size, 1);
+    const long per_unit = long(std::clamp<std::int64_t>(unit_bytes / day_size, 1, 64));
+    const long units = long((b - a + 1 + per_unit - 1) / per_unit);
+    const std::size_t most = std::size_t(per_unit * day_size / min_record_bytes + 1);
+    const unsigned threads = ordered::usable_threads(8);
+    const long ahead = long(std::clamp<std::int64_t>(ahead_bytes / (per_unit * day_size), 2, 2 * threads));
+    auto from = [&](long unit) { return a + unit * per_unit; };
+    auto to = [&](long unit) { return std::min<std::int64_t>(b, from(unit) + per_unit - 1); };
+    std::string why;
+    auto compute = [&](block_worker& w, long unit, unit_points& out) {
+        out.why.clear();
+        run_buffer unit_buffer{std::move(out.points), nullptr, most};
+        unit_buffer.points.clear();
+        try {
+            if (!w.opened)
+                open_again(f, w);
+            out.why = w.why.empty() ? add_blocks(w.f, r, from(unit), to(unit), unit_buffer) : w.why;
+        } catch (const std::bad_alloc&) {
+            out.why = "cannot read: out of memory";
+        }
+        out.points = std::move(unit_buffer.points);
+        out.overflowed = unit_buffer.overflowed;
+    };
+    auto take = [&](unit_points& u, long unit) {
+        if (u.overflowed) {
+            why = add_blocks(f, r, from(unit), to(unit), buffer);
+        } else {
+            buffer.points.swap(u.points);
+            buffer.flush();
+            why = u.why;
+        }
+        return why.empty();
+    };
+    ordered::run<block_worker, unit_points>(units, threads, ahead, compute, take);
+    return why;
 }
 
 }  // namespace
 
 std::string read_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
-                        year_source& out, const std::function<void(const point&)>& each)
+                        year_source& out, const std::function<void(const point_run&)>& each)
 {
     out = year_source{};
     date_view::dated_file f;
@@ -90,26 +228,31 @@ std::string read_points(const std::string& dir, std::int32_t year, std::int64_t 
         out.offset_known = true;
     }
     const std::int64_t year_end = year_file::days_in_year(year);
-    bool measured = out.offset_known;
-    f.reader->convert_only(point_fields | (measured ? 0 : year_file::field_T));
-    for (std::int64_t ordinal = std::max<std::int64_t>(first - 1, 0); ordinal <= std::min(last + 1, year_end);
-         ++ordinal) {
-        const std::int64_t day = block_day(year, ordinal);
-        why = date_view::read_block(f, ordinal, [&](const year_file::sample& s) {
-            if (!measured) {
-                measure_offset(year, ordinal, s, out);
-                measured = true;
-            }
-            each({instant(day, s, out.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
-        });
-        // A block on either side that the file lacks only leaves its hours
-        // undecided.
-        const bool margin = ordinal < first || ordinal > last;
-        if (!why.empty() && !(margin && why == year_file::no_block(ordinal)))
-            return why;
+    const std::int64_t a = std::max<std::int64_t>(first - 1, 0), b = std::min(last + 1, year_end);
+    run_buffer buffer{{}, &each, run_size};
+    // The first sample's T gives the offset the header does not; a block
+    // missing on either side leaves it to the next.
+    f.reader->convert_only(point_fields | year_file::field_T);
+    for (std::int64_t ordinal = a; ordinal <= std::min(b, a + 1) && !out.offset_known; ++ordinal) {
+        year_file::sample s{};
+        if (!year_file::seek_block(*f.reader, f.table, ordinal).empty() ||
+            f.reader->next(s).step != year_file::record_step::record)
+            continue;
+        measure_offset(year, ordinal, s, out);
+        break;
     }
+    f.reader->convert_only(point_fields);
+    const block_range r{year, first, last, out.offset_s};
+    // A few blocks are read here; more, of common lengths, on worker threads.
+    if (a + 4 <= b && f.table.day_size <= parallel_block)
+        why = read_in_parallel(f, r, a, b, buffer);
+    else if (a <= b)
+        why = add_blocks(f, r, a, b, buffer);
+    buffer.flush();
+    if (!why.empty())
+        return why;
     if (last + 1 > year_end)
-        read_next_year(dir, year, out, each);
+        read_next_year(dir, year, out, buffer);
     return {};
 }
 

@@ -31,12 +31,18 @@ struct year_source {
 // Reads the blocks of ordinal days first to last (1 January being 1) of
 // the file of `year` under dir ("" or "." for the working directory), and
 // the block on either side where the file has it (a zone's dates begin and
-// end up to a day from the file's), handing each sample to each in file
-// order; past the year's last date, the next year's first date when its
-// file is made alike. Returns an empty string, or the reason for a
-// "prog: path: reason" line (out.path names the file).
+// end up to a day from the file's), handing the samples to each in file
+// order, a run at a time; past the year's last date, the next year's first
+// date when its file is made alike. Returns an empty string, or the reason
+// for a "prog: path: reason" line (out.path names the file).
+//
+// Many blocks are read and converted on worker threads (one per CPU, at
+// most 8), each with the file opened again: a file replaced meanwhile by
+// another header or block length is refused, never mixed. The runs reach
+// each in file order on the calling thread, and with the same samples and
+// the same failure as one thread reading them in turn.
 std::string read_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
-                        year_source& out, const std::function<void(const point&)>& each);
+                        year_source& out, const std::function<void(const point_run&)>& each);
 
 // What the samples that f covers leave open of the span [start, end) (UTC
 // seconds) shown in zone z: the events before the file's first sample, or

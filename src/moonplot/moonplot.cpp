@@ -71,7 +71,7 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
     bool zoned = false, past_end = false;
     const std::int64_t ordinal = year_file::countDays(opts.year, opts.month, opts.day);
     std::string why = almanac::read_points(opts.dir, opts.year, ordinal, ordinal + (opts.night ? 1 : 0), y,
-                                           [&](const almanac::point& p) {
+                                           [&](const almanac::point_run& run) {
         if (!zoned) {
             in.zone = opts.tz ? *opts.tz : civil_time::fixed_zone(y.offset_s);
             shown = {plot_day(opts, in.zone)};
@@ -83,19 +83,21 @@ std::string read_plot(const moonplot::plot_options& opts, std::string& path, moo
             moon = sky::start_moon_days({{span.start, span.end, shown.front().noon}});
             zoned = true;
         }
-        almanac::feed(finder, p);
-        sky::feed(moon, {sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
-        almanac::add_noon(shown, noon, p);
+        almanac::feed(finder, run);
+        sky::feed_points(moon, run);
+        almanac::add_noon(shown, noon, run);
         // The samples of the span and the one on either side of it, so that
         // the curve runs to both edges.
-        if (p.t < in.start) {
-            before = p;
-        } else if (!past_end) {
-            if (before)
-                moonplot::add_point(points, *before);
-            before.reset();
-            moonplot::add_point(points, p);
-            past_end = p.t >= in.end;
+        for (const almanac::point* p = run.p; p < run.p + run.n && !past_end; ++p) {
+            if (p->t < in.start) {
+                before = *p;
+            } else {
+                if (before)
+                    moonplot::add_point(points, *before);
+                before.reset();
+                moonplot::add_point(points, *p);
+                past_end = p->t >= in.end;
+            }
         }
     });
     path = y.path;

@@ -1,6 +1,7 @@
 #include "lunar_events.hpp"
 
 #include "interpolate.hpp"
+#include "ordered_units.hpp"
 #include "sun.hpp"
 
 #include <erfa.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace sky {
 namespace {
@@ -31,6 +33,8 @@ double wrap_360(double deg)
 // cache or computed into it.
 double node_longitude(sun_nodes& nodes, long i)
 {
+    if (const sun_table* t = nodes.table; t && i >= t->first && i - t->first < long(t->lon.size()))
+        return t->lon[std::size_t(i - t->first)];
     for (int k = 0; k < 8; ++k)
         if (nodes.index[k] == i)
             return nodes.lon[k];
@@ -42,6 +46,27 @@ double node_longitude(sun_nodes& nodes, long i)
 }
 
 }  // namespace
+
+sun_table make_sun_table(double tt_from, double tt_to, unsigned threads)
+{
+    constexpr long per_unit = 16;
+    sun_table t;
+    t.first = long(std::floor(tt_from / node_days)) - 1;
+    const long count = std::max(0L, long(std::floor(tt_to / node_days)) + 3 - t.first);
+    try {
+        t.lon.resize(std::size_t(count));
+        struct none {};
+        ordered::run<none, int>((count + per_unit - 1) / per_unit, threads, 2 * long(threads),
+                                [&](none&, long unit, int&) {
+                                    for (long i = unit * per_unit; i < std::min(count, (unit + 1) * per_unit); ++i)
+                                        t.lon[std::size_t(i)] = sun_longitude_tt(double(t.first + i) * node_days);
+                                },
+                                [](int&, long) { return true; });
+    } catch (const std::bad_alloc&) {
+        t.lon.clear();  // each node is computed when needed
+    }
+    return t;
+}
 
 double sun_from_nodes(sun_nodes& nodes, double tt)
 {
@@ -421,6 +446,22 @@ void take(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 
 }  // namespace
 
+bool held_back(double last_taken, double utc)
+{
+    return utc - last_taken < hourly_days;
+}
+
+bool held_back(const lunar_finder& f, double utc)
+{
+    return f.every.count > 0 && held_back(sample_at(f.every, f.every.count - 1).utc, utc);
+}
+
+void hold(lunar_finder& f, const moon_sample& m)
+{
+    f.held = m;
+    f.holding = true;
+}
+
 void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 {
     if (!std::isfinite(m.utc) || !std::isfinite(m.LG_deg) || !std::isfinite(m.R_km) || !std::isfinite(m.FI))
@@ -429,9 +470,8 @@ void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
     // cubic through hourly samples gives the phases of minute samples
     // within 0.03 s, at a sixtieth of the work. The last one fed is taken
     // at the end.
-    if (f.every.count > 0 && m.utc - sample_at(f.every, f.every.count - 1).utc < hourly_days) {
-        f.held = m;
-        f.holding = true;
+    if (held_back(f, m.utc)) {
+        hold(f, m);
         return;
     }
     f.holding = false;

@@ -50,17 +50,31 @@ lunar_kind phase_kind(int quarter);
 // R_km: the apparent longitudes of both, as above.
 double elongation(double utc, double LG_deg, double R_km);
 
-// The Sun's apparent longitude at nodes a day apart in TT, kept for the
-// samples between them: cubic interpolation through four nodes leaves
-// under 0.001" (the fastest terms, nutation's 13.7 days and the Earth's
-// monthly wobble about the Earth-Moon barycentre, are smooth over three
-// days), where each node costs a precession-nutation.
+// The Sun's apparent longitude at nodes a day apart in TT (node i at
+// JD(TT) i), computed ahead for a span of dates: nodes first to
+// first + lon.size() - 1.
+struct sun_table {
+    long first = 0;
+    std::vector<double> lon;
+};
+
+// The nodes for JD(TT) from to to (and those around them that the
+// interpolation takes), computed on up to `threads` threads: each costs a
+// precession-nutation and the Earth's position, some 50 us.
+sun_table make_sun_table(double tt_from, double tt_to, unsigned threads);
+
+// The Sun's apparent longitude at the nodes, kept for the samples between
+// them: cubic interpolation through four nodes leaves under 0.001" (the
+// fastest terms, nutation's 13.7 days and the Earth's monthly wobble about
+// the Earth-Moon barycentre, are smooth over three days). Nodes come from
+// the table when it has them, else are computed into the cache.
 struct sun_nodes {
     long index[8];
     double lon[8];
     int next;
     long interval;     // the node before which the last tt lay (-1: none yet)
     double around[4];  // the nodes interval - 1 to interval + 2, unwrapped
+    const sun_table* table;
 };
 
 // The Sun's apparent longitude at JD(TT) tt from the nodes around it,
@@ -113,6 +127,14 @@ lunar_finder make_lunar_finder();
 // by the quartic through the five samples around it (golden section to
 // 1e-9 of the two intervals), the distance from the same quartic.
 void feed(lunar_finder& finder, const moon_sample& s, std::vector<lunar_event>& out);
+
+// Whether feed would hold back a sample at JD(UTC) utc (under an hour
+// after the last one taken) rather than take it; and holding one back, all
+// that feed does with such a sample.
+bool held_back(const lunar_finder& finder, double utc);
+// The same rule for a sample at JD(UTC) utc after one taken at last_taken.
+bool held_back(double last_taken, double utc);
+void hold(lunar_finder& finder, const moon_sample& s);
 
 // The samples have ended: appends the events still pending and those of
 // the last intervals (from the samples there are). An extremum at the last

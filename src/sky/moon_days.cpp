@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace sky {
 namespace {
@@ -22,41 +23,64 @@ double unix_of_jd(double utc)
     return (utc - unix_epoch_jd) * 86400;
 }
 
-moon_days_state start_moon_days(const std::vector<day_span>& days)
+std::future<sun_table> sun_ahead(double utc_from, double utc_to)
 {
-    return {days, make_lunar_finder(), {}, std::vector<double>(days.size(), -1), 0};
+    try {
+        return std::async(std::launch::async, make_sun_table, tt_of_utc(utc_from), tt_of_utc(utc_to), 4u);
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+moon_days_state start_moon_days(const std::vector<day_span>& days, std::future<sun_table> sun)
+{
+    moon_days_state state;
+    state.days = days;
+    state.sun = std::move(sun);
+    // The samples reach up to a day past the dates either way.
+    if (!state.sun.valid() && days.size() >= 8)
+        state.sun = sun_ahead(jd_of_unix(double(days.front().start)) - 1, jd_of_unix(double(days.back().end)) + 1);
+    return state;
+}
+
+void feed(moon_days_state& state, const moon_sample& s)
+{
+    if (!std::isfinite(s.utc) || !std::isfinite(s.LG_deg) || !std::isfinite(s.R_km) || !std::isfinite(s.FI))
+        return;  // as the finder leaves them out
+    if (!state.taken.empty() && held_back(state.taken.back().utc, s.utc)) {
+        state.held = s;
+        state.holding = true;
+        return;
+    }
+    state.taken.push_back(s);
+    state.holding = false;
 }
 
 namespace {
 
 // The elongation at each noon that the finder's last two samples taken
-// straddle.
-void resolve_noons(moon_days_state& state)
+// straddle, from next_noon on.
+void resolve_noons(const lunar_finder& finder, const std::vector<day_span>& days, std::vector<double>& elongations,
+                   std::size_t& next_noon)
 {
-    const sample_window& w = state.finder.every;
+    const sample_window& w = finder.every;
     if (w.count == 0)
         return;
     const finder_sample& b = w.last[(w.count - 1) % 5];
-    for (; state.next_noon < state.days.size(); ++state.next_noon) {
-        const double noon = jd_of_unix(state.days[state.next_noon].noon);
+    for (; next_noon < days.size(); ++next_noon) {
+        const double noon = jd_of_unix(days[next_noon].noon);
         if (noon > b.utc)
             break;
         if (w.count < 2 || noon < w.last[(w.count - 2) % 5].utc)
             continue;  // before the samples: from ERFA
         const finder_sample& a = w.last[(w.count - 2) % 5];
         const double x = b.utc > a.utc ? (noon - a.utc) / (b.utc - a.utc) : 0;
-        state.elongations[state.next_noon] =
+        elongations[next_noon] =
             geometric_to_apparent(a.phase + x * (b.phase - a.phase), a.R_km + x * (b.R_km - a.R_km));
     }
 }
 
 }  // namespace
-
-void feed(moon_days_state& state, const moon_sample& s)
-{
-    feed(state.finder, s, state.events);
-    resolve_noons(state);
-}
 
 namespace {
 
@@ -93,12 +117,26 @@ double last_new_moon(const std::vector<lunar_event>& events, double noon, double
 
 std::vector<moon_day> finish(moon_days_state& state)
 {
-    finish(state.finder, state.events);
-    resolve_noons(state);
+    // The finder, fed the samples it takes and the last one held (which it
+    // holds too, and takes at its finish), as if fed every sample.
+    const sun_table sun = state.sun.valid() ? state.sun.get() : sun_table{};
+    lunar_finder finder = make_lunar_finder();
+    finder.sun.table = &sun;
+    std::vector<lunar_event> events;
+    std::vector<double> elongations(state.days.size(), -1);
+    std::size_t next_noon = 0;
+    for (const moon_sample& s : state.taken) {
+        feed(finder, s, events);
+        resolve_noons(finder, state.days, elongations, next_noon);
+    }
+    if (state.holding)
+        feed(finder, state.held, events);
+    finish(finder, events);
+    resolve_noons(finder, state.days, elongations, next_noon);
     std::vector<moon_day> out;
     double earlier = 0;
     for (std::size_t i = 0; i < state.days.size(); ++i) {
-        moon_day m{events_on(state.events, state.days[i]), state.elongations[i], 0, {}};
+        moon_day m{events_on(events, state.days[i]), elongations[i], 0, {}};
         const double noon = jd_of_unix(state.days[i].noon);
         if (m.elongation_deg < 0) {  // beyond the samples
             const double tt = tt_of_utc(noon);
@@ -108,7 +146,7 @@ std::vector<moon_day> finish(moon_days_state& state)
         for (const dated_event& e : m.events)
             if (e.event.kind != lunar_kind::perigee && e.event.kind != lunar_kind::apogee)
                 m.phase = principal_phase(e.event.kind);
-        m.age_days = noon - last_new_moon(state.events, noon, &earlier);
+        m.age_days = noon - last_new_moon(events, noon, &earlier);
         out.push_back(m);
     }
     return out;

@@ -9,7 +9,9 @@
 
 #include "lunar_events.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 namespace sky {
@@ -44,18 +46,69 @@ double unix_of_jd(double utc);
 // geometric elongation and R linear between them: under 0.3" at a 3600 s
 // step), or straight from ERFA where the samples do not reach; the age
 // from the last new moon found in the samples, or straight from ERFA when
-// none comes before the date's noon. Samples stream through: the state
-// holds the finder, the events (about 80 a year) and a number per date.
+// none comes before the date's noon.
+//
+// Feeding only picks the samples the finder takes (hourly, see feed); the
+// finder runs on them at the end, by when the Sun's nodes for the dates
+// have been computed on threads of their own. The state holds those
+// samples (a year's hourly ones, some 280 kB) and a number per date.
 struct moon_days_state {
     std::vector<day_span> days;
-    lunar_finder finder;
-    std::vector<lunar_event> events;
-    std::vector<double> elongations;  // at each date's noon; < 0 until found
-    std::size_t next_noon;            // the first date whose noon no sample has passed
+    std::vector<moon_sample> taken;
+    moon_sample held{};
+    bool holding = false;              // held is the last sample fed, not taken
+    std::future<sun_table> sun;        // the Sun's nodes, being computed
 };
 
-moon_days_state start_moon_days(const std::vector<day_span>& days);
+// The Sun's nodes for JD(UTC) utc_from to utc_to, begun on threads of
+// their own (no future when no thread could be started: each node is then
+// computed when needed).
+std::future<sun_table> sun_ahead(double utc_from, double utc_to);
+
+// A state for the dates of days, with the Sun's nodes for them begun by
+// sun_ahead (by start_moon_days itself for eight dates or more when none
+// are given).
+moon_days_state start_moon_days(const std::vector<day_span>& days, std::future<sun_table> sun = {});
 void feed(moon_days_state& state, const moon_sample& s);
+
+// Feeds samples 0 to n - 1 of a run, sample(i) giving the i-th (finite, as
+// a year file's are), as feeding each in turn does. Where their utc
+// increases, the hourly pick is found by bisection: of the samples passed
+// over only the last is looked at.
+template <class Sample>
+void feed_run(moon_days_state& state, std::size_t n, bool increasing, Sample sample)
+{
+    for (std::size_t i = 0; i < n;) {
+        const bool passed = !state.taken.empty() && held_back(state.taken.back().utc, sample(i).utc);
+        if (!increasing || !passed) {
+            feed(state, sample(i++));
+            continue;
+        }
+        std::size_t lo = i + 1, hi = n;  // passed over: i .. lo - 1; taken: hi ..
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (held_back(state.taken.back().utc, sample(mid).utc))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        state.held = sample(lo - 1);
+        state.holding = true;
+        i = lo;
+    }
+}
+
+// The same for a run of the almanac's points (its p[0 .. n - 1], each with
+// t in UTC seconds from 1970, lg, r and fi, and increasing).
+template <class Run>
+void feed_points(moon_days_state& state, const Run& run)
+{
+    feed_run(state, run.n, run.increasing, [&](std::size_t i) {
+        const auto& p = run.p[i];
+        return moon_sample{jd_of_unix(p.t), p.lg, p.r, p.fi};
+    });
+}
+
 std::vector<moon_day> finish(moon_days_state& state);
 
 // All of the above for samples held in memory.
