@@ -61,16 +61,15 @@ struct run_buffer {
     std::vector<point> points;
     const std::function<void(const point_run&)>* each;
     std::size_t size;
+    bool increasing = true;  // the points' times, so far
     bool overflowed = false;
 
     void flush()
     {
-        bool increasing = true;
-        for (std::size_t i = 1; i < points.size() && increasing; ++i)
-            increasing = points[i].t > points[i - 1].t;
         if (!points.empty())
             (*each)({points.data(), points.size(), increasing});
         points.clear();
+        increasing = true;
     }
     void add(const point& p)
     {
@@ -81,6 +80,7 @@ struct run_buffer {
             }
             flush();
         }
+        increasing = increasing && (points.empty() || p.t > points.back().t);
         points.push_back(p);
     }
 };
@@ -150,7 +150,7 @@ struct block_worker {
 struct unit_points {
     std::vector<point> points;
     std::string why;
-    bool overflowed = false;
+    bool increasing = true, overflowed = false;
 };
 
 // Opens f's file again for w, as f was opened.
@@ -194,6 +194,7 @@ std::string read_in_parallel(date_view::dated_file& f, const block_range& r, std
             out.why = "cannot read: out of memory";
         }
         out.points = std::move(unit_buffer.points);
+        out.increasing = unit_buffer.increasing;
         out.overflowed = unit_buffer.overflowed;
     };
     auto take = [&](unit_points& u, long unit) {
@@ -201,6 +202,7 @@ std::string read_in_parallel(date_view::dated_file& f, const block_range& r, std
             why = add_blocks(f, r, from(unit), to(unit), buffer);
         } else {
             buffer.points.swap(u.points);
+            buffer.increasing = u.increasing;
             buffer.flush();
             why = u.why;
         }
