@@ -7,6 +7,7 @@
 #include "year_table.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -98,7 +99,7 @@ struct block_range {
 // first failure: an empty string, or why (the samples before it added).
 std::string add_blocks(date_view::dated_file& f, const block_range& r, std::int64_t a, std::int64_t b, run_buffer& out)
 {
-    for (std::int64_t ordinal = a; ordinal <= b; ++ordinal) {
+    for (std::int64_t ordinal = a; ordinal <= b && !out.overflowed; ++ordinal) {
         const std::int64_t day = block_day(r.year, ordinal);
         const std::string why = date_view::read_block(f, ordinal, [&](const year_file::sample& s) {
             out.add({instant(day, s, r.offset_s), s.El, s.Az, s.FI, s.LG, s.R});
@@ -169,7 +170,8 @@ void open_again(const date_view::dated_file& f, block_worker& w)
 // The blocks a..b of r on worker threads, handed to the buffer in order.
 // A unit with more samples than its blocks' length allows a year file's
 // (which a file whose blocks differ in length can have) is read again
-// here, through the bounded buffer.
+// here, through the bounded buffer, and so is every unit after it, which
+// the workers then leave.
 std::string read_in_parallel(date_view::dated_file& f, const block_range& r, std::int64_t a, std::int64_t b,
                              run_buffer& buffer)
 {
@@ -182,16 +184,22 @@ std::string read_in_parallel(date_view::dated_file& f, const block_range& r, std
     auto from = [&](long unit) { return a + unit * per_unit; };
     auto to = [&](long unit) { return std::min<std::int64_t>(b, from(unit) + per_unit - 1); };
     std::string why;
+    std::atomic<bool> irregular{false};
     auto compute = [&](block_worker& w, long unit, unit_points& out) {
         out.why.clear();
         run_buffer unit_buffer{std::move(out.points), nullptr, most};
         unit_buffer.points.clear();
-        try {
-            if (!w.opened)
-                open_again(f, w);
-            out.why = w.why.empty() ? add_blocks(w.f, r, from(unit), to(unit), unit_buffer) : w.why;
-        } catch (const std::bad_alloc&) {
-            out.why = "cannot read: out of memory";
+        unit_buffer.overflowed = irregular.load(std::memory_order_relaxed);
+        if (!unit_buffer.overflowed) {
+            try {
+                if (!w.opened)
+                    open_again(f, w);
+                out.why = w.why.empty() ? add_blocks(w.f, r, from(unit), to(unit), unit_buffer) : w.why;
+            } catch (const std::bad_alloc&) {
+                out.why = "cannot read: out of memory";
+            }
+            if (unit_buffer.overflowed)
+                irregular.store(true, std::memory_order_relaxed);
         }
         out.points = std::move(unit_buffer.points);
         out.increasing = unit_buffer.increasing;
