@@ -451,17 +451,6 @@ bool held_back(double last_taken, double utc)
     return utc - last_taken < hourly_days;
 }
 
-bool held_back(const lunar_finder& f, double utc)
-{
-    return f.every.count > 0 && held_back(sample_at(f.every, f.every.count - 1).utc, utc);
-}
-
-void hold(lunar_finder& f, const moon_sample& m)
-{
-    f.held = m;
-    f.holding = true;
-}
-
 void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 {
     if (!std::isfinite(m.utc) || !std::isfinite(m.LG_deg) || !std::isfinite(m.R_km) || !std::isfinite(m.FI))
@@ -470,8 +459,9 @@ void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
     // cubic through hourly samples gives the phases of minute samples
     // within 0.03 s, at a sixtieth of the work. The last one fed is taken
     // at the end.
-    if (held_back(f, m.utc)) {
-        hold(f, m);
+    if (f.every.count > 0 && held_back(sample_at(f.every, f.every.count - 1).utc, m.utc)) {
+        f.held = m;
+        f.holding = true;
         return;
     }
     f.holding = false;

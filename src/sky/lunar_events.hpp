@@ -128,13 +128,9 @@ lunar_finder make_lunar_finder();
 // 1e-9 of the two intervals), the distance from the same quartic.
 void feed(lunar_finder& finder, const moon_sample& s, std::vector<lunar_event>& out);
 
-// Whether feed would hold back a sample at JD(UTC) utc (under an hour
-// after the last one taken) rather than take it; and holding one back, all
-// that feed does with such a sample.
-bool held_back(const lunar_finder& finder, double utc);
-// The same rule for a sample at JD(UTC) utc after one taken at last_taken.
+// Whether feed holds back a sample at JD(UTC) utc, after one taken at
+// last_taken (under an hour after it), rather than take it.
 bool held_back(double last_taken, double utc);
-void hold(lunar_finder& finder, const moon_sample& s);
 
 // The samples have ended: appends the events still pending and those of
 // the last intervals (from the samples there are). An extremum at the last

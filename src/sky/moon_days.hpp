@@ -98,8 +98,8 @@ void feed_run(moon_days_state& state, std::size_t n, bool increasing, Sample sam
     }
 }
 
-// The same for a run of the almanac's points (its p[0 .. n - 1], each with
-// t in UTC seconds from 1970, lg, r and fi, and increasing).
+// The same for a run of the almanac's points: p[0 .. n - 1], each with t
+// in UTC seconds from 1970, lg, r and fi, and whether t increases.
 template <class Run>
 void feed_points(moon_days_state& state, const Run& run)
 {
