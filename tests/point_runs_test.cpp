@@ -206,45 +206,47 @@ struct everything {
     std::vector<sky::moon_day> moon;
 };
 
-void finish(everything& e, almanac::finder& f, sky::moon_days_state& m)
+// What the finder, the noons and the dates' phases make of the quarter's
+// dates, fed by feed(finder, cursor, days, state).
+template <class Feed>
+everything fed(Feed feed)
 {
+    everything e;
+    almanac::finder f;
+    almanac::noon_cursor c;
+    e.days = quarter_days();
+    sky::moon_days_state m = sky::start_moon_days(spans(e.days));
+    feed(f, c, e.days, m);
     e.events = almanac::finish(f);
     e.taken = m.taken;
     e.held = m.held;
     e.holding = m.holding;
     e.moon = sky::finish(m);
+    return e;
 }
 
 everything one_at_a_time(const std::vector<almanac::point>& p)
 {
-    everything e;
-    almanac::finder f;
-    almanac::noon_cursor c;
-    e.days = quarter_days();
-    sky::moon_days_state m = sky::start_moon_days(spans(e.days));
-    for (const almanac::point& q : p) {
-        almanac::feed(f, q);
-        almanac::add_noon(e.days, c, q);
-        sky::feed(m, {sky::jd_of_unix(q.t), q.lg, q.r, q.fi});
-    }
-    finish(e, f, m);
-    return e;
+    return fed([&](almanac::finder& f, almanac::noon_cursor& c, std::vector<almanac::civil_day>& days,
+                   sky::moon_days_state& m) {
+        for (const almanac::point& q : p) {
+            almanac::feed(f, q);
+            almanac::add_noon(days, c, q);
+            sky::feed(m, {sky::jd_of_unix(q.t), q.lg, q.r, q.fi});
+        }
+    });
 }
 
 everything by_runs(const std::vector<almanac::point_run>& runs)
 {
-    everything e;
-    almanac::finder f;
-    almanac::noon_cursor c;
-    e.days = quarter_days();
-    sky::moon_days_state m = sky::start_moon_days(spans(e.days));
-    for (const almanac::point_run& r : runs) {
-        almanac::feed(f, r);
-        almanac::add_noon(e.days, c, r);
-        sky::feed_points(m, r);
-    }
-    finish(e, f, m);
-    return e;
+    return fed([&](almanac::finder& f, almanac::noon_cursor& c, std::vector<almanac::civil_day>& days,
+                   sky::moon_days_state& m) {
+        for (const almanac::point_run& r : runs) {
+            almanac::feed(f, r);
+            almanac::add_noon(days, c, r);
+            sky::feed_points(m, r);
+        }
+    });
 }
 
 void expect_same(const everything& a, const everything& b)
