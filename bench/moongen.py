@@ -65,41 +65,57 @@ def spawn(argv, cwd):
 
 
 def spawn_together(argv, k, cwd):
-    """Wall-clock seconds until the last of k copies of argv, started at
-    once, each in a directory of its own, exits, and the median of their
-    CPU seconds."""
-    t0 = time.perf_counter()
+    """k copies of argv, each in a directory of its own, held behind one
+    gate until all are spawned and let go at once: each is a shell that
+    reads its standard input, a pipe, and execs argv at the pipe's end of
+    file, which closing the pipe gives all of them together. Returns the
+    seconds from the release until the last exits, the median of their CPU
+    seconds (the shell's included, as for k = 1), and the time all k ran at
+    once, the first exit, over the median exit: 1 when they overlap
+    wholly."""
+    gate_r, gate_w = os.pipe()
     procs = []
-    with open(os.devnull, "w") as null:
-        for i in range(k):
-            d = os.path.join(cwd, f"copy{i}")
-            os.makedirs(d, exist_ok=True)
-            procs.append(subprocess.Popen(argv, cwd=d, stdout=null, stderr=null))
-        cpus = []
-        for p in procs:
-            _, status, usage = os.wait4(p.pid, 0)
-            if status != 0:
-                raise RuntimeError(f"{argv}: status {status}")
-            cpus.append(usage.ru_utime + usage.ru_stime)
-    return time.perf_counter() - t0, statistics.median(cpus)
+    try:
+        with open(os.devnull, "w") as null:
+            for i in range(k):
+                d = os.path.join(cwd, f"copy{i}")
+                os.makedirs(d, exist_ok=True)
+                procs.append(subprocess.Popen(["/bin/sh", "-c", 'read _; exec "$0" "$@" </dev/null'] + argv, cwd=d,
+                                              stdin=gate_r, stdout=null, stderr=null))
+    finally:
+        os.close(gate_r)
+    time.sleep(0.05)  # every shell waiting in read(2)
+    t0 = time.perf_counter()
+    os.close(gate_w)
+    ends, cpus = [], []
+    left = {p.pid for p in procs}
+    while left:
+        pid, status, usage = os.wait4(-1, 0)
+        if pid not in left:
+            continue
+        left.discard(pid)
+        if status != 0:
+            raise RuntimeError(f"{argv}: status {status}")
+        ends.append(time.perf_counter() - t0)
+        cpus.append(usage.ru_utime + usage.ru_stime)
+    return max(ends), statistics.median(cpus), min(ends) / statistics.median(ends)
 
 
 def interleaved(commands, rounds, work):
     """Median wall and CPU seconds of each named argv over `rounds`
-    rounds, taking turns; each runs in a directory of its own."""
+    rounds, taking turns; each runs in a directory of its own. A command
+    given as (k, argv) is k copies at once (spawn_together)."""
     dirs = {name: os.path.join(work, f"run{i}") for i, name in enumerate(commands)}
     for d in dirs.values():
         os.makedirs(d, exist_ok=True)
-    walls = {n: [] for n in commands}
-    cpus = {n: [] for n in commands}
+    runs = {n: [] for n in commands}
     names = list(commands)
     for r in range(rounds):
         for n in (names if r % 2 == 0 else names[::-1]):
             cmd = commands[n]
-            w, c = spawn_together(cmd[1], cmd[0], dirs[n]) if isinstance(cmd, tuple) else spawn(cmd, dirs[n])
-            walls[n].append(w)
-            cpus[n].append(c)
-    return {n: (statistics.median(walls[n]), statistics.median(cpus[n])) for n in names}
+            runs[n].append(spawn_together(cmd[1], cmd[0], dirs[n]) if isinstance(cmd, tuple) else spawn(cmd, dirs[n]))
+    # Wall, CPU and, for runs of copies, their overlap: each a median.
+    return {n: tuple(statistics.median(x) for x in zip(*runs[n])) for n in names}
 
 
 def peer_rates(cpu, node_dir, rounds):
@@ -150,9 +166,11 @@ def main():
             for t in counts:
                 thread_runs[(t, step)] = [new, "--force", "--threads", str(t), "--step", str(step), str(YEAR)]
         # The machine's own share: as many one-thread runs at once as the
-        # default starts threads, each on its own, with no hand-off at all.
+        # default starts threads, each on its own, with no hand-off at all,
+        # against one run started the same way.
         together = min(n, DEFAULT_CAP)
-        thread_runs[("together", 60)] = (together, [new, "--force", "--threads", "1", str(YEAR)])
+        for label, k in (("alone", 1), ("together", together)):
+            thread_runs[(label, 60)] = (k, [new, "--force", "--threads", "1", str(YEAR)])
         threads = interleaved(thread_runs, THREAD_ROUNDS, work)
         mem = {
             "60 s, default threads": peak_mb([new, "--force", str(YEAR)], work),
@@ -205,9 +223,13 @@ def write_report(report, base_rev, cpu, n, samples, single, peers, counts, threa
         checks.append(f"| default / the same fixed count (--threads {same}), wall, step 60 s | {ratio:.2f} | |")
     cpu_ratio = threads[("default", 60)][1] / threads[(1, 60)][1]
     checks.append(f"| default / --threads 1, CPU, step 60 s | {cpu_ratio:.2f} | ≤ 1.3 ({verdict(cpu_ratio <= 1.3)}) |")
-    alone = threads[("together", 60)][1] / threads[(1, 60)][1]
-    checks.append(f"| {same} runs of --threads 1 at once / one alone, CPU of each, step 60 s: the machine's "
-                  f"slowdown when {same} cores compute, without threads | {alone:.2f} | |")
+    slowdown = threads[("together", 60)][1] / threads[("alone", 60)][1]
+    checks.append(f"| {same} runs of --threads 1 at once / one alone, both behind the same gate, CPU of each, "
+                  f"step 60 s: the machine's slowdown when {same} cores compute, without threads | {slowdown:.2f} | |")
+    checks.append(f"| default / --threads 1, CPU, step 60 s, over the machine's slowdown: what the threads "
+                  f"cost beyond it | {cpu_ratio / slowdown:.2f} | |")
+    checks.append(f"| the {same} runs at once: time all ran together (the first exit) / the median run's time, "
+                  f"median of {THREAD_ROUNDS} rounds | {threads[('together', 60)][2]:.2f} | near 1 |")
     mrows = ["| peak resident size of moongen itself (`/usr/bin/time -f %M`) | | goal |", "|---|---|---|"]
     for k, v in mem.items():
         mrows.append(f"| {k} | {v:.1f} MB | < 64 MB ({verdict(v < 64)}) |")
@@ -245,10 +267,13 @@ time left, and each further thread adds hand-offs and CPU time. The
 default is one of the fixed counts, so its ratio to the best of them is
 that count's against the others' and the noise of two medians of the same
 command, which the row "default / the same fixed count" shows. CPU time
-grows with the cores that compute at once even without threads: the last
-row runs that many independent one-thread moongens together, which share
-nothing, so its ratio is what this machine takes from each core when
-several are busy, not a cost of the hand-off.
+can grow with the cores that compute at once even without threads: the
+row "runs of --threads 1 at once" starts that many independent one-thread
+moongens together, which share nothing, against one started the same way
+(each a shell waiting on one pipe, all let go when it closes, so that
+they overlap, which the last row checks), so its ratio is what this
+machine takes from each core when several are busy, not a cost of the
+hand-off; the row after it divides it out of the threads' CPU ratio.
 
 {chr(10).join(trows)}
 
