@@ -5,8 +5,12 @@
 // file), at most `ahead` units computed before the calling thread has
 // taken them, and take(result, unit) for each in unit order.
 // take returns false to stop: no unit after it is taken, and the workers
-// stop claiming units. With one thread (or none that the system starts)
-// every unit is computed and taken on the calling thread.
+// stop claiming units. No more workers are started than `ahead` (more
+// would only wait); with `threads` 1 or 0, or none that the system
+// starts, every unit is computed and taken in turn on the calling thread.
+// Returns the number of workers that ran. Memory holds at most
+// 2 * ahead + 1 results: the slots', the workers' and the calling
+// thread's.
 //
 // Result is default-constructible and swappable; compute and take must not
 // throw (a result can hold a unit's failure). Results are reused: compute
@@ -29,14 +33,14 @@
 namespace ordered {
 
 template <class Worker, class Result, class Compute, class Take>
-void run(long count, unsigned threads, long ahead, Compute compute, Take take)
+unsigned run(long count, unsigned threads, long ahead, Compute compute, Take take)
 {
     ahead = std::max(1L, ahead);
     struct slot {
         Result result;
         bool ready = false;
     };
-    std::vector<slot> ring(std::size_t(std::min(ahead, std::max(1L, count))));
+    std::vector<slot> ring(static_cast<std::size_t>(ahead));
     std::mutex mu;
     std::condition_variable ready, space;
     long claimed = 0, taken = 0;
@@ -65,9 +69,9 @@ void run(long count, unsigned threads, long ahead, Compute compute, Take take)
     };
 
     std::vector<std::thread> workers;
-    if (threads > 1 && count > 1) {
+    if (threads > 1) {
         try {
-            const long n = std::min<long>(threads, std::min(count, in_flight));
+            const long n = std::min<long>(threads, in_flight);
             workers.reserve(std::size_t(n));
             while (long(workers.size()) < n)
                 workers.emplace_back(work);
@@ -83,7 +87,7 @@ void run(long count, unsigned threads, long ahead, Compute compute, Take take)
             if (!take(r, unit))
                 break;
         }
-        return;
+        return 0;
     }
     Result r{};
     for (long unit = 0; unit < count; ++unit) {
@@ -106,6 +110,7 @@ void run(long count, unsigned threads, long ahead, Compute compute, Take take)
     space.notify_all();
     for (std::thread& t : workers)
         t.join();
+    return unsigned(workers.size());
 }
 
 // One worker per CPU this process may run on, at most `cap`.
