@@ -2,7 +2,7 @@
 """moongen's benchmark, written into the moongen section of a Markdown
 report (between its two marker lines, or appended).
 
-usage: moongen.py NEW_MOONGEN BASE_MOONGEN BASE_REV NODE_DIR REPORT.md
+usage: moongen.py NEW_MOONGEN BASE_MOONGEN BASE_REV NODE_DIR REPORT.md THREAD_FLOOR
        moongen.py --pyephem STEP COUNT    (one peer run: prints JSON)
 
 Every command of a table is run in turn, each round in the reverse order
@@ -145,7 +145,7 @@ def peak_mb(argv, work):
 
 
 def main():
-    new, base, base_rev, node_dir, report = sys.argv[1:6]
+    new, base, base_rev, node_dir, report, floor = sys.argv[1:7]
     new, base = os.path.abspath(new), os.path.abspath(base)
     cpus = sorted(os.sched_getaffinity(0))
     cpu = cpus[-1]
@@ -171,6 +171,10 @@ def main():
         together = min(n, DEFAULT_CAP)
         for label, k in (("alone", 1), ("together", together)):
             thread_runs[(label, 60)] = (k, [new, "--force", "--threads", "1", str(YEAR)])
+        # The floor: a sincos loop of about a 60 s year's CPU time, on one
+        # thread and on as many as the default starts.
+        for t in sorted({1, together}):
+            thread_runs[("floor", t)] = [os.path.abspath(floor), str(t), str(FLOOR_ITERATIONS)]
         threads = interleaved(thread_runs, THREAD_ROUNDS, work)
         mem = {
             "60 s, default threads": peak_mb([new, "--force", str(YEAR)], work),
@@ -228,6 +232,10 @@ def write_report(report, base_rev, cpu, n, samples, single, peers, counts, threa
                   f"step 60 s: the machine's slowdown when {same} cores compute, without threads | {slowdown:.2f} | |")
     checks.append(f"| default / --threads 1, CPU, step 60 s, over the machine's slowdown: what the threads "
                   f"cost beyond it | {cpu_ratio / slowdown:.2f} | |")
+    floor_ratio = threads[("floor", same)][1] / threads[("floor", 1)][1]
+    checks.append(f"| the floor, `bench/thread_floor.cpp` (a sincos loop sharing nothing), {same} threads / 1, "
+                  f"CPU: what any program's threads cost here | {floor_ratio:.2f} | |")
+    checks.append(f"| default / --threads 1, CPU, step 60 s, over the floor's ratio | {cpu_ratio / floor_ratio:.2f} | |")
     checks.append(f"| the {same} runs at once: time all ran together (the first exit) / the median run's time, "
                   f"median of {THREAD_ROUNDS} rounds | {threads[('together', 60)][2]:.2f} | near 1 |")
     mrows = ["| peak resident size of moongen itself (`/usr/bin/time -f %M`) | | goal |", "|---|---|---|"]
@@ -273,7 +281,11 @@ moongens together, which share nothing, against one started the same way
 (each a shell waiting on one pipe, all let go when it closes, so that
 they overlap, which the last row checks), so its ratio is what this
 machine takes from each core when several are busy, not a cost of the
-hand-off; the row after it divides it out of the threads' CPU ratio.
+hand-off; the row after it divides it out of the threads' CPU ratio. The
+floor, `bench/thread_floor.cpp`, is a sincos loop (what most of a
+sample's time is) split over threads that share nothing but their start
+and join: its CPU ratio is what threads in one process cost on this
+machine whatever they do, and the row after it divides that out.
 
 {chr(10).join(trows)}
 
@@ -298,6 +310,7 @@ hand-off; the row after it divides it out of the threads' CPU ratio.
 
 
 DEFAULT_CAP = 8  # max_default_threads in src/moongen/ordered_pipeline.hpp
+FLOOR_ITERATIONS = 15_000_000  # about 0.25 s on one thread here, as a 60 s year
 BEGIN = "<!-- moongen section: written by bench/moongen.sh -->"
 END = "<!-- end of the moongen section -->"
 

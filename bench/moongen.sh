@@ -15,6 +15,9 @@ rm -rf $out/base-src && mkdir -p $out/base-src
 git archive "$base" | tar -x -C $out/base-src
 cmake -S $out/base-src -B $out/base -DCMAKE_BUILD_TYPE=Release -DMOONRISE_TESTS=OFF >/dev/null
 cmake --build $out/base -j 4 --target moongen >/dev/null
+# The threads' CPU floor, built as moongen is (dynamically, with -O2).
+c++ -O2 -pthread -o $out/thread_floor bench/thread_floor.cpp
 [ -d $out/node/node_modules/astronomy-engine ] ||
   npm install --prefix $out/node --no-audit --no-fund --silent astronomy-engine >/dev/null
-/usr/bin/python3 bench/moongen.py $out/new/moongen $out/base/moongen "$base" $out/node docs/performance.md
+/usr/bin/python3 bench/moongen.py $out/new/moongen $out/base/moongen "$base" $out/node docs/performance.md \
+  $out/thread_floor
