@@ -136,6 +136,53 @@ TEST(point_runs, a_worker_fails_as_one_thread_fails)
     EXPECT_EQ(got.points.size(), std::size_t(200 * 24 + 5));
 }
 
+// Blocks of unequal length: dates 62 to 90 stamped as one, so that the
+// block read for each of them runs to the end of that long one and a unit
+// of them holds more samples than its length allows a year file's. The
+// units after it, which workers may have read meanwhile, still come in
+// order and whole.
+TEST(point_runs, blocks_of_unequal_length_read_as_one_thread_reads)
+{
+    temp_dir dir;
+    ASSERT_EQ(test_support::run(MOONGEN_BIN, {"--step", "3600", "2026"}, dir.path, "").status, 0);
+    const std::string path = (dir.path / "Moon/moon2026.dat").string();
+    {
+        date_view::dated_file f;
+        ASSERT_EQ(date_view::open_dated(path, f), "");
+        std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+        for (std::int64_t ordinal = 62; ordinal <= 90; ++ordinal)
+            for (int k = 0; k < 24; ++k) {
+                io.seekp(f.table.headsize + ordinal * std::int64_t(f.table.day_size) + k * 85);
+                io.write("20260302", 8);
+            }
+    }
+    const read_result want = read_serially(dir.path.string(), 2026, 0, 365);
+    ASSERT_EQ(want.why, "");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const read_result got = read_all(dir.path.string(), 1, 365);
+        ASSERT_EQ(got.why, "");
+        ASSERT_EQ(got.points.size(), want.points.size());
+        for (std::size_t i = 0; i < want.points.size(); ++i)
+            ASSERT_TRUE(same_bits(got.points[i], want.points[i])) << i;
+    }
+}
+
+// Workers that cannot open the file (too few descriptors) leave their
+// units to the calling thread: the same table, and no failure.
+TEST(point_runs, workers_that_cannot_open_the_file_leave_it_to_the_calling_thread)
+{
+    const std::filesystem::path& dir = files(3600).dir.path;
+    const test_support::run_result all = test_support::run(MOONTABLE_BIN, {"--tsv", "2026"}, dir, "");
+    ASSERT_EQ(all.status, 0) << all.err;
+    test_support::run_limits few;
+    few.open_files = 7;  // the standard three, the file twice, two workers
+    const test_support::run_result r = test_support::run(MOONTABLE_BIN, {"--tsv", "2026"}, dir, "", few);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, all.out);
+}
+
 // A block missing beside the dates asked for only leaves its hours
 // undecided, on a worker as here.
 TEST(point_runs, a_block_missing_beside_the_dates_is_no_failure)

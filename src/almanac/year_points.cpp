@@ -131,47 +131,36 @@ void read_next_year(const std::string& dir, std::int32_t year, year_source& out,
     out.next_unused = why;
 }
 
-// Runs of at most this many samples; blocks of at most `parallel_block`
-// bytes are read on worker threads, in units of about `unit_bytes` of
-// text, with at most `ahead_bytes` of text read ahead of the calling
-// thread (its samples take about half again as much memory).
+// Runs read on the calling thread hold at most `run_size` samples (a
+// worker's unit is one run); blocks of at most `parallel_block` bytes are
+// read on worker threads, in units of about `unit_bytes` of text, with at
+// most `ahead_bytes` of text read ahead of the calling thread (their
+// samples take some 0.6 of that for moongen's 85-byte records, three
+// times it for the shortest records there are).
 constexpr std::size_t run_size = 4096;
 constexpr std::int64_t parallel_block = 2 << 20, unit_bytes = 120 << 10, ahead_bytes = 4 << 20;
 // The shortest record: eight one-digit numbers, each with a space or
 // line feed after it.
 constexpr std::int64_t min_record_bytes = 16;
 
-// A worker's own opening of the file, made at its first unit.
+// A worker's own reader of the file, opened again at its first unit.
 struct block_worker {
     date_view::dated_file f;
-    std::string why;  // why it could not be opened as the first one was
-    bool opened = false;
+    bool opened = false, usable = false;
 };
 
+// A unit's samples, or that the calling thread is to read it: a unit that
+// failed on the worker (the calling thread then meets the failure itself,
+// as reading in turn does), or that holds more samples than its blocks'
+// length allows a year file's (a file whose blocks differ in length).
 struct unit_points {
     std::vector<point> points;
-    std::string why;
-    bool increasing = true, overflowed = false;
+    bool increasing = true, redo = false;
 };
 
-// Opens f's file again for w, as f was opened.
-void open_again(const date_view::dated_file& f, block_worker& w)
-{
-    w.opened = true;
-    w.why = date_view::open_dated(f.path, w.f);
-    const year_file::year_table& t = w.f.table;
-    if (w.why.empty() &&
-        (t.header != f.table.header || t.headsize != f.table.headsize || t.day_size != f.table.day_size))
-        w.why = "changed while it was read";
-    if (w.why.empty())
-        w.f.reader->convert_only(point_fields);
-}
-
 // The blocks a..b of r on worker threads, handed to the buffer in order.
-// A unit with more samples than its blocks' length allows a year file's
-// (which a file whose blocks differ in length can have) is read again
-// here, through the bounded buffer, and so is every unit after it, which
-// the workers then leave.
+// After the first unit to be read here, the workers leave every unit they
+// have not begun to the calling thread too.
 std::string read_in_parallel(date_view::dated_file& f, const block_range& r, std::int64_t a, std::int64_t b,
                              run_buffer& buffer)
 {
@@ -183,37 +172,38 @@ std::string read_in_parallel(date_view::dated_file& f, const block_range& r, std
     const long ahead = long(std::clamp<std::int64_t>(ahead_bytes / (per_unit * day_size), 2, 2 * threads));
     auto from = [&](long unit) { return a + unit * per_unit; };
     auto to = [&](long unit) { return std::min<std::int64_t>(b, from(unit) + per_unit - 1); };
-    std::string why;
     std::atomic<bool> irregular{false};
     auto compute = [&](block_worker& w, long unit, unit_points& out) {
-        out.why.clear();
         run_buffer unit_buffer{std::move(out.points), nullptr, most};
         unit_buffer.points.clear();
-        unit_buffer.overflowed = irregular.load(std::memory_order_relaxed);
-        if (!unit_buffer.overflowed) {
-            try {
-                if (!w.opened)
-                    open_again(f, w);
-                out.why = w.why.empty() ? add_blocks(w.f, r, from(unit), to(unit), unit_buffer) : w.why;
-            } catch (const std::bad_alloc&) {
-                out.why = "cannot read: out of memory";
+        bool redo = irregular.load(std::memory_order_relaxed);
+        try {
+            if (!redo && !w.opened) {
+                w.opened = true;
+                w.usable = date_view::open_again(f, w.f).empty();
+                if (w.usable)
+                    w.f.reader->convert_only(point_fields);
             }
-            if (unit_buffer.overflowed)
-                irregular.store(true, std::memory_order_relaxed);
+            redo = redo || !w.usable || !add_blocks(w.f, r, from(unit), to(unit), unit_buffer).empty() ||
+                   unit_buffer.overflowed;
+        } catch (const std::bad_alloc&) {
+            redo = true;
         }
+        if (redo)
+            irregular.store(true, std::memory_order_relaxed);
         out.points = std::move(unit_buffer.points);
         out.increasing = unit_buffer.increasing;
-        out.overflowed = unit_buffer.overflowed;
+        out.redo = redo;
     };
+    std::string why;
     auto take = [&](unit_points& u, long unit) {
-        if (u.overflowed) {
+        if (u.redo) {
             why = add_blocks(f, r, from(unit), to(unit), buffer);
         } else {
             buffer.points.swap(u.points);
             buffer.increasing = u.increasing;
-            buffer.flush();
-            why = u.why;
         }
+        buffer.flush();
         return why.empty();
     };
     ordered::run<block_worker, unit_points>(units, threads, ahead, compute, take);

@@ -37,10 +37,11 @@ struct year_source {
 // for a "prog: path: reason" line (out.path names the file).
 //
 // Many blocks are read and converted on worker threads (one per CPU, at
-// most 8), each with the file opened again: a file replaced meanwhile by
-// another header or block length is refused, never mixed. The runs reach
-// each in file order on the calling thread, and with the same samples and
-// the same failure as one thread reading them in turn.
+// most 8), each opening again the file first opened (not its path, over
+// which another may have been renamed). The runs reach each in file order
+// on the calling thread, with the same samples and the same failure as
+// one thread reading the blocks in turn: a unit of blocks that fails on a
+// worker, or that a worker cannot open, is read on the calling thread.
 std::string read_points(const std::string& dir, std::int32_t year, std::int64_t first, std::int64_t last,
                         year_source& out, const std::function<void(const point_run&)>& each);
 

@@ -36,13 +36,23 @@ std::string hemisphere_degrees(double v, const char* positive, const char* negat
 std::string open_dated(const std::string& path, dated_file& f)
 {
     f.path = path;
-    if (const int e = year_file::open_year_stream(path, f.file))
+    if (const int e = year_file::open_year_stream(path, f.file, f.anchor))
         return year_file::open_failure(e);
     std::string why = year_file::read_header(f.file, f.table);
     if (!why.empty())
         return why;
     f.reader = std::make_unique<year_file::record_reader>(*f.file.rdbuf());
     return year_file::block_length(year_file::measure_block(*f.reader), f.table);
+}
+
+std::string open_again(const dated_file& first, dated_file& f)
+{
+    f.path = first.path;
+    if (const int e = year_file::open_same(first.anchor, f.file))
+        return year_file::open_failure(e);
+    f.table = first.table;
+    f.reader = std::make_unique<year_file::record_reader>(*f.file.rdbuf());
+    return {};
 }
 
 std::int64_t second_of_day(std::int32_t hms)

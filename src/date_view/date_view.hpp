@@ -20,6 +20,7 @@ using year_file::sample;
 
 struct dated_file {
     std::string path;  // as opened, for messages
+    year_file::held_fd anchor;  // the file opened, held for open_again
     std::ifstream file;
     year_file::year_table table;
     std::unique_ptr<year_file::record_reader> reader;
@@ -28,6 +29,12 @@ struct dated_file {
 // Opens path and reads its header and block length. Returns an empty
 // string, or the reason for a "prog: path: reason" line.
 std::string open_dated(const std::string& path, dated_file& f);
+
+// Opens again, into f, the file that `first` opened (the same file, even if
+// another has been renamed over its path since), with a reader of its own
+// and first's header and block length. Returns an empty string or the
+// reason.
+std::string open_again(const dated_file& first, dated_file& f);
 
 // Hands every record of the block of ordinal day `ordinal` (1 January is
 // 1) to each, in file order. Returns an empty string or the reason. A

@@ -12,8 +12,9 @@
 // 2 * ahead + 1 results: the slots', the workers' and the calling
 // thread's.
 //
-// Result is default-constructible and swappable; compute and take must not
-// throw (a result can hold a unit's failure). Results are reused: compute
+// Result is default-constructible and swappable; compute must not throw (a
+// result can hold a unit's failure); a take that throws stops the workers,
+// joins them and passes the exception on. Results are reused: compute
 // is given one that held an earlier unit's, to clear and fill, so that
 // buffers in it keep their memory (and their pages stay faulted in).
 #pragma once
@@ -68,18 +69,35 @@ unsigned run(long count, unsigned threads, long ahead, Compute compute, Take tak
         }
     };
 
-    std::vector<std::thread> workers;
+    // The workers, told to stop and joined however this thread leaves (a
+    // take that throws included): each finishes the unit it computes.
+    struct crew {
+        std::vector<std::thread> threads;
+        std::mutex& mu;
+        std::condition_variable& space;
+        bool& stop;
+        ~crew()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mu);
+                stop = true;
+            }
+            space.notify_all();
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } workers{{}, mu, space, stop};
     if (threads > 1) {
         try {
             const long n = std::min<long>(threads, in_flight);
-            workers.reserve(std::size_t(n));
-            while (long(workers.size()) < n)
-                workers.emplace_back(work);
+            workers.threads.reserve(std::size_t(n));
+            while (long(workers.threads.size()) < n)
+                workers.threads.emplace_back(work);
         } catch (const std::system_error&) {
         } catch (const std::bad_alloc&) {
         }
     }
-    if (workers.empty()) {
+    if (workers.threads.empty()) {
         Worker worker;
         Result r{};
         for (long unit = 0; unit < count; ++unit) {
@@ -103,14 +121,7 @@ unsigned run(long count, unsigned threads, long ahead, Compute compute, Take tak
         if (!take(r, unit))
             break;
     }
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        stop = true;
-    }
-    space.notify_all();
-    for (std::thread& t : workers)
-        t.join();
-    return unsigned(workers.size());
+    return unsigned(workers.threads.size());
 }
 
 // One worker per CPU this process may run on, at most `cap`.

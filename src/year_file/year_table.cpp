@@ -81,6 +81,35 @@ int open_year_stream(const std::string& path, std::ifstream& file)
     return file ? 0 : errno ? errno : EIO;
 }
 
+held_fd::~held_fd()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+int open_year_stream(const std::string& path, std::ifstream& file, held_fd& anchor)
+{
+    anchor.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (anchor.fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(anchor.fd, &st) == 0 && S_ISFIFO(st.st_mode))
+        return ESPIPE;
+    // Through the descriptor where /proc serves, else by the path again.
+    if (open_same(anchor, file) == 0)
+        return 0;
+    errno = 0;
+    file.open(path, std::ios::binary);
+    return file ? 0 : errno ? errno : EIO;
+}
+
+int open_same(const held_fd& anchor, std::ifstream& file)
+{
+    errno = 0;
+    file.open("/proc/self/fd/" + std::to_string(anchor.fd), std::ios::binary);
+    return file ? 0 : errno ? errno : EIO;
+}
+
 std::string open_failure(int system_error)
 {
     return system_reason(system_error == ESPIPE ? "cannot seek" : "cannot open", system_error);
