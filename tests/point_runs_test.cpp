@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,27 +114,50 @@ TEST(point_runs, workers_read_what_one_thread_reads)
     }
 }
 
+// An hourly year file of 2026 in dir, then spoil(io, table) with io open
+// on it and table its header and block length.
+void spoilt_year(const temp_dir& dir, const std::function<void(std::fstream&, const year_file::year_table&)>& spoil)
+{
+    ASSERT_EQ(test_support::run(MOONGEN_BIN, {"--step", "3600", "2026"}, dir.path, "").status, 0);
+    const std::string path = (dir.path / "Moon/moon2026.dat").string();
+    date_view::dated_file f;
+    ASSERT_EQ(date_view::open_dated(path, f), "");
+    std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+    spoil(io, f.table);
+}
+
+// read_points over the year, `rounds` times, gives the samples and the
+// failure that one thread reading the blocks in turn meets; returns those.
+read_result expect_read_as_one_thread(const temp_dir& dir, int rounds)
+{
+    const read_result want = read_serially(dir.path.string(), 2026, 0, 365);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const read_result got = read_all(dir.path.string(), 1, 365);
+        EXPECT_EQ(got.why, want.why);
+        EXPECT_EQ(got.points.size(), want.points.size());
+        for (std::size_t i = 0; i < std::min(want.points.size(), got.points.size()); ++i)
+            if (!same_bits(got.points[i], want.points[i])) {
+                ADD_FAILURE() << "sample " << i;
+                break;
+            }
+    }
+    return want;
+}
+
 // A record spoilt in a block that a worker reads: the same failure, at the
 // same byte, after the same samples, as one thread reading in turn meets.
 TEST(point_runs, a_worker_fails_as_one_thread_fails)
 {
     temp_dir dir;
-    ASSERT_EQ(test_support::run(MOONGEN_BIN, {"--step", "3600", "2026"}, dir.path, "").status, 0);
-    const std::string path = (dir.path / "Moon/moon2026.dat").string();
-    date_view::dated_file f;
-    ASSERT_EQ(date_view::open_dated(path, f), "");
-    {
+    spoilt_year(dir, [](std::fstream& io, const year_file::year_table& t) {
         // A letter in the sixth record's distance, of date 200.
-        std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
-        io.seekp(f.table.headsize + 200 * std::int64_t(f.table.day_size) + 5 * 85 + 33);
+        io.seekp(t.headsize + 200 * std::int64_t(t.day_size) + 5 * 85 + 33);
         io.put('x');
-    }
-    const read_result want = read_serially(dir.path.string(), 2026, 0, 365);
-    ASSERT_EQ(want.why.rfind("malformed record at byte ", 0), 0u) << want.why;
-    const read_result got = read_all(dir.path.string(), 1, 365);
-    EXPECT_EQ(got.why, want.why);
-    ASSERT_EQ(got.points.size(), want.points.size());
-    EXPECT_EQ(got.points.size(), std::size_t(200 * 24 + 5));
+    });
+    const read_result want = expect_read_as_one_thread(dir, 1);
+    EXPECT_EQ(want.why.rfind("malformed record at byte ", 0), 0u) << want.why;
+    EXPECT_EQ(want.points.size(), std::size_t(200 * 24 + 5));
 }
 
 // Blocks of unequal length: dates 62 to 90 stamped as one, so that the
@@ -144,28 +168,14 @@ TEST(point_runs, a_worker_fails_as_one_thread_fails)
 TEST(point_runs, blocks_of_unequal_length_read_as_one_thread_reads)
 {
     temp_dir dir;
-    ASSERT_EQ(test_support::run(MOONGEN_BIN, {"--step", "3600", "2026"}, dir.path, "").status, 0);
-    const std::string path = (dir.path / "Moon/moon2026.dat").string();
-    {
-        date_view::dated_file f;
-        ASSERT_EQ(date_view::open_dated(path, f), "");
-        std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+    spoilt_year(dir, [](std::fstream& io, const year_file::year_table& t) {
         for (std::int64_t ordinal = 62; ordinal <= 90; ++ordinal)
             for (int k = 0; k < 24; ++k) {
-                io.seekp(f.table.headsize + ordinal * std::int64_t(f.table.day_size) + k * 85);
+                io.seekp(t.headsize + ordinal * std::int64_t(t.day_size) + k * 85);
                 io.write("20260302", 8);
             }
-    }
-    const read_result want = read_serially(dir.path.string(), 2026, 0, 365);
-    ASSERT_EQ(want.why, "");
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const read_result got = read_all(dir.path.string(), 1, 365);
-        ASSERT_EQ(got.why, "");
-        ASSERT_EQ(got.points.size(), want.points.size());
-        for (std::size_t i = 0; i < want.points.size(); ++i)
-            ASSERT_TRUE(same_bits(got.points[i], want.points[i])) << i;
-    }
+    });
+    EXPECT_EQ(expect_read_as_one_thread(dir, 3).why, "");
 }
 
 // Workers that cannot open the file (too few descriptors) leave their

@@ -20,7 +20,7 @@ using year_file::sample;
 
 struct dated_file {
     std::string path;  // as opened, for messages
-    year_file::held_fd anchor;  // the file opened, held for open_again
+    file_output::held_fd anchor;  // the file opened, held for open_again
     std::ifstream file;
     year_file::year_table table;
     std::unique_ptr<year_file::record_reader> reader;

@@ -280,7 +280,7 @@ int remove_stale_temporaries(const std::string& dir, const std::string& program)
     return removed;
 }
 
-held_lock::~held_lock()
+held_fd::~held_fd()
 {
     if (fd >= 0)
         ::close(fd);

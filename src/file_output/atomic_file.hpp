@@ -7,6 +7,8 @@
 // that a later run can tell a dead writer's leftover from a live one's.
 #pragma once
 
+#include "held_fd.hpp"
+
 #include <sys/types.h>
 
 #include <functional>
@@ -62,14 +64,8 @@ void remove_temporaries_on_signals();
 // were removed; a file that cannot be looked at is left.
 int remove_stale_temporaries(const std::string& dir, const std::string& program);
 
-// An exclusive flock, released when this is destroyed.
-struct held_lock {
-    int fd = -1;
-    held_lock() = default;
-    held_lock(const held_lock&) = delete;
-    held_lock& operator=(const held_lock&) = delete;
-    ~held_lock();
-};
+// An exclusive flock, released when its descriptor is closed.
+using held_lock = held_fd;
 
 // Takes an exclusive flock on the directory dir, a name that a rename in
 // it never replaces, waiting while another process holds it; `waiting`

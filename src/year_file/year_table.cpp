@@ -81,13 +81,7 @@ int open_year_stream(const std::string& path, std::ifstream& file)
     return file ? 0 : errno ? errno : EIO;
 }
 
-held_fd::~held_fd()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
-int open_year_stream(const std::string& path, std::ifstream& file, held_fd& anchor)
+int open_year_stream(const std::string& path, std::ifstream& file, file_output::held_fd& anchor)
 {
     anchor.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (anchor.fd < 0)
@@ -103,7 +97,7 @@ int open_year_stream(const std::string& path, std::ifstream& file, held_fd& anch
     return file ? 0 : errno ? errno : EIO;
 }
 
-int open_same(const held_fd& anchor, std::ifstream& file)
+int open_same(const file_output::held_fd& anchor, std::ifstream& file)
 {
     errno = 0;
     file.open("/proc/self/fd/" + std::to_string(anchor.fd), std::ios::binary);

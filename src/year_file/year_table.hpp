@@ -6,6 +6,7 @@
 // failed, for a "prog: path: reason" line.
 #pragma once
 
+#include "held_fd.hpp"
 #include "record_reader.hpp"
 #include "year_file.hpp"
 
@@ -32,24 +33,15 @@ constexpr std::size_t max_header = 65536;
 // block could follow it.
 int open_year_stream(const std::string& path, std::ifstream& file);
 
-// A file descriptor, closed when it goes out of scope.
-struct held_fd {
-    int fd = -1;
-    held_fd() = default;
-    held_fd(const held_fd&) = delete;
-    held_fd& operator=(const held_fd&) = delete;
-    ~held_fd();
-};
-
 // open_year_stream through a descriptor kept in anchor: the file opened is
 // the one anchor holds, which open_same opens again by it.
-int open_year_stream(const std::string& path, std::ifstream& file, held_fd& anchor);
+int open_year_stream(const std::string& path, std::ifstream& file, file_output::held_fd& anchor);
 
 // Opens into file, with a position of its own, the file that anchor holds
 // open (through /proc/self/fd: no path is looked up again, so a file
 // renamed over the first one meanwhile is not seen). Returns 0 or the
 // errno.
-int open_same(const held_fd& anchor, std::ifstream& file);
+int open_same(const file_output::held_fd& anchor, std::ifstream& file);
 
 // "cannot open: <the system's reason>" for an opener's errno, or "cannot
 // seek: Illegal seek" for open_year_stream's ESPIPE.
