@@ -182,6 +182,8 @@ TEST(point_runs, blocks_of_unequal_length_read_as_one_thread_reads)
 // units to the calling thread: the same table, and no failure.
 TEST(point_runs, workers_that_cannot_open_the_file_leave_it_to_the_calling_thread)
 {
+    if (test_support::address_sanitizer)
+        GTEST_SKIP() << "the sanitizers' runtime opens files of its own, which the limit refuses";
     const std::filesystem::path& dir = files(3600).dir.path;
     const test_support::run_result all = test_support::run(MOONTABLE_BIN, {"--tsv", "2026"}, dir, "");
     ASSERT_EQ(all.status, 0) << all.err;
