@@ -11,14 +11,6 @@
 namespace year_file {
 namespace {
 
-// 10^k for k in 0..22, the powers of ten that a double holds exactly.
-double exact_pow10(int k)
-{
-    static constexpr double table[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    return table[k];
-}
-
 // The six significant digits of a > 0 and its decimal exponent, when they
 // can be had from one correctly rounded multiplication: a * 10^k carries
 // an error under 1e-10 at this size, so unless it lies within 1e-9 of a
@@ -36,7 +28,7 @@ bool six_digits(double a, long& digits, int& exponent)
         const int k = 5 - e;
         if (k < -22 || k > 22)
             return false;
-        const double s = k >= 0 ? a * exact_pow10(k) : a / exact_pow10(-k);
+        const double s = k >= 0 ? a * exact_pow10[k] : a / exact_pow10[-k];
         if (s < 100000) {
             --e;
         } else if (s >= 1000000) {
@@ -52,15 +44,6 @@ bool six_digits(double a, long& digits, int& exponent)
         }
     }
     return false;
-}
-
-// 10^k for k in 0..15 as an integer.
-std::uint64_t exact_pow10_int(int k)
-{
-    std::uint64_t v = 1;
-    while (k-- > 0)
-        v *= 10;
-    return v;
 }
 
 // Writes the %.6g text of a value whose six significant digits (100000 to
@@ -185,7 +168,7 @@ bool text_to_double(const char* first, const char* last, double& v)
     if (n > 0 && n <= 19 && exponent_digits && c == last && m <= (std::uint64_t(1) << 53) &&
         (m == 0 || (k >= -22 && k <= 22))) {
         double d = double(m);
-        d = m == 0 ? 0.0 : k >= 0 ? d * exact_pow10(int(k)) : d / exact_pow10(int(-k));
+        d = m == 0 ? 0.0 : k >= 0 ? d * exact_pow10[k] : d / exact_pow10[-k];
         v = negative ? -d : d;
         return true;
     }

@@ -17,6 +17,19 @@ inline bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+// 10^k for k in 0..22, the powers of ten that a double holds exactly.
+inline constexpr double exact_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// 10^k for k in 0..19 as an integer.
+inline std::uint64_t exact_pow10_int(int k)
+{
+    std::uint64_t v = 1;
+    while (k-- > 0)
+        v *= 10;
+    return v;
+}
+
 // A decimal as a year file writes it: (negative ? -1 : 1) * mantissa /
 // 10^scale.
 struct decimal {
@@ -31,9 +44,7 @@ struct decimal {
 // every converted field.
 inline double decimal_value(const decimal& d)
 {
-    static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double a = d.mantissa == 0 ? 0.0 : double(d.mantissa) / pow10[d.scale];
+    const double a = d.mantissa == 0 ? 0.0 : double(d.mantissa) / exact_pow10[d.scale];
     return d.negative ? -a : a;
 }
 

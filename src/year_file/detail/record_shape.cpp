@@ -74,9 +74,8 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
         if (whole_digits + fraction_digits == 0 || whole_digits > 8 || fraction_digits > 8 ||
             whole_digits + fraction_digits > 15)
             return;
-        static constexpr std::uint64_t scale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
         f = {part_at(whole - first, whole_digits), part_at(fraction - first, fraction_digits),
-             scale[fraction_digits], std::uint8_t(fraction_digits), f.negative,
+             exact_pow10_int(int(fraction_digits)), std::uint8_t(fraction_digits), f.negative,
              whole_digits + fraction_digits <= 8 && fraction_digits < 8};
     }
     if (p != last)
