@@ -66,42 +66,50 @@ std::string read_error_text(const read_error& error)
     }
 }
 
+namespace {
+
+// Opens path into fd without waiting (a FIFO's open would wait for a
+// writer): 0, ESPIPE for a FIFO, or the errno of the open.
+int open_probe(const std::string& path, file_output::held_fd& fd)
+{
+    fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd.fd < 0)
+        return errno;
+    struct stat st {};
+    return ::fstat(fd.fd, &st) == 0 && S_ISFIFO(st.st_mode) ? ESPIPE : 0;
+}
+
+// Opens the file named name into file: 0 or the errno.
+int open_named(const std::string& name, std::ifstream& file)
+{
+    errno = 0;
+    file.open(name, std::ios::binary);
+    return file ? 0 : errno ? errno : EIO;
+}
+
+}  // namespace
+
 int open_year_stream(const std::string& path, std::ifstream& file)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st {};
-        const bool pipe = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-        ::close(fd);
-        if (pipe)
+    {
+        file_output::held_fd probe;  // closed before the file is opened
+        if (open_probe(path, probe) == ESPIPE)
             return ESPIPE;
     }
-    errno = 0;
-    file.open(path, std::ios::binary);
-    return file ? 0 : errno ? errno : EIO;
+    return open_named(path, file);
 }
 
 int open_year_stream(const std::string& path, std::ifstream& file, file_output::held_fd& anchor)
 {
-    anchor.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (anchor.fd < 0)
-        return errno;
-    struct stat st {};
-    if (::fstat(anchor.fd, &st) == 0 && S_ISFIFO(st.st_mode))
-        return ESPIPE;
+    if (const int e = open_probe(path, anchor))
+        return e;
     // Through the descriptor where /proc serves, else by the path again.
-    if (open_same(anchor, file) == 0)
-        return 0;
-    errno = 0;
-    file.open(path, std::ios::binary);
-    return file ? 0 : errno ? errno : EIO;
+    return open_same(anchor, file) == 0 ? 0 : open_named(path, file);
 }
 
 int open_same(const file_output::held_fd& anchor, std::ifstream& file)
 {
-    errno = 0;
-    file.open("/proc/self/fd/" + std::to_string(anchor.fd), std::ios::binary);
-    return file ? 0 : errno ? errno : EIO;
+    return open_named("/proc/self/fd/" + std::to_string(anchor.fd), file);
 }
 
 std::string open_failure(int system_error)
