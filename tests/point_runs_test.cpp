@@ -274,7 +274,10 @@ everything fed(Feed feed)
     almanac::finder f;
     almanac::noon_cursor c;
     e.days = quarter_days();
-    sky::moon_days_state m = sky::start_moon_days(spans(e.days));
+    // The Sun's nodes computed ahead, as moontable has them.
+    sky::moon_days_state m = sky::start_moon_days(
+        spans(e.days), sky::sun_ahead(sky::jd_of_unix(double(e.days.front().span.start)) - 1,
+                                      sky::jd_of_unix(double(e.days.back().span.end)) + 1));
     feed(f, c, e.days, m);
     e.events = almanac::finish(f);
     e.taken = m.taken;

@@ -446,6 +446,11 @@ void take(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 
 }  // namespace
 
+bool finite(const moon_sample& s)
+{
+    return std::isfinite(s.utc) && std::isfinite(s.LG_deg) && std::isfinite(s.R_km) && std::isfinite(s.FI);
+}
+
 bool held_back(double last_taken, double utc)
 {
     return utc - last_taken < hourly_days;
@@ -453,8 +458,8 @@ bool held_back(double last_taken, double utc)
 
 void feed(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 {
-    if (!std::isfinite(m.utc) || !std::isfinite(m.LG_deg) || !std::isfinite(m.R_km) || !std::isfinite(m.FI))
-        return;  // no year file has such a sample; the reader refuses them
+    if (!finite(m))
+        return;
     // Samples closer than an hour to the last one taken are held back: the
     // cubic through hourly samples gives the phases of minute samples
     // within 0.03 s, at a sixtieth of the work. The last one fed is taken

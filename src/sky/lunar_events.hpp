@@ -128,6 +128,10 @@ lunar_finder make_lunar_finder();
 // 1e-9 of the two intervals), the distance from the same quartic.
 void feed(lunar_finder& finder, const moon_sample& s, std::vector<lunar_event>& out);
 
+// Whether every field of s is a number: feed leaves out any other sample
+// (no year file has one; the reader refuses them).
+bool finite(const moon_sample& s);
+
 // Whether feed holds back a sample at JD(UTC) utc, after one taken at
 // last_taken (under an hour after it), rather than take it.
 bool held_back(double last_taken, double utc);

@@ -37,15 +37,12 @@ moon_days_state start_moon_days(const std::vector<day_span>& days, std::future<s
     moon_days_state state;
     state.days = days;
     state.sun = std::move(sun);
-    // The samples reach up to a day past the dates either way.
-    if (!state.sun.valid() && days.size() >= 8)
-        state.sun = sun_ahead(jd_of_unix(double(days.front().start)) - 1, jd_of_unix(double(days.back().end)) + 1);
     return state;
 }
 
 void feed(moon_days_state& state, const moon_sample& s)
 {
-    if (!std::isfinite(s.utc) || !std::isfinite(s.LG_deg) || !std::isfinite(s.R_km) || !std::isfinite(s.FI))
+    if (!finite(s))
         return;  // as the finder leaves them out
     if (!state.taken.empty() && held_back(state.taken.back().utc, s.utc)) {
         state.held = s;

@@ -66,8 +66,8 @@ struct moon_days_state {
 std::future<sun_table> sun_ahead(double utc_from, double utc_to);
 
 // A state for the dates of days, with the Sun's nodes for them begun by
-// sun_ahead (by start_moon_days itself for eight dates or more when none
-// are given).
+// sun_ahead (none: each node is computed when needed, as for a date or
+// two).
 moon_days_state start_moon_days(const std::vector<day_span>& days, std::future<sun_table> sun = {});
 void feed(moon_days_state& state, const moon_sample& s);
 
