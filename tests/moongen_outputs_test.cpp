@@ -250,17 +250,16 @@ struct held_moon_dir {
     held_moon_dir& operator=(const held_moon_dir&) = delete;
 };
 
-// While another holds the Moon directory (here this test, as another
-// moongen would from its check to its rename), moongen waits; the file
-// that the other wrote meanwhile is then checked, and refused.
-TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_other_wrote)
+// Runs moongen with args in dir while this test holds its Moon directory;
+// once moongen waits for the lock (or 20 s have passed), writes a 2026
+// file made for lat +10 and lets go. waited: moongen was seen waiting.
+run_result run_behind_the_lock(const temp_dir& dir, const std::vector<std::string>& args, bool& waited)
 {
-    temp_dir dir;
     held_moon_dir lock(dir.path);
-    ASSERT_TRUE(lock.locked());
-    bool waited = false;
+    EXPECT_TRUE(lock.locked());
+    waited = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const run_result r = run(MOONGEN_BIN, {"--step", "3600", "--lat", "20", "2026"}, dir.path, "", {}, [&](pid_t pid) {
+    return run(MOONGEN_BIN, args, dir.path, "", {}, [&](pid_t pid) {
         if (lock.held() && (waits_in_flock(pid) || std::chrono::steady_clock::now() > deadline)) {
             waited = waits_in_flock(pid);
             write_file(dir.path / "Moon/moon2026.dat", header_for_lat("+10.000000") + "\n");
@@ -268,6 +267,16 @@ TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_othe
         }
         return false;
     });
+}
+
+// While another holds the Moon directory (here this test, as another
+// moongen would from its check to its rename), moongen waits; the file
+// that the other wrote meanwhile is then checked, and refused.
+TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_other_wrote)
+{
+    temp_dir dir;
+    bool waited = false;
+    const run_result r = run_behind_the_lock(dir, {"--step", "3600", "--lat", "20", "2026"}, waited);
     EXPECT_TRUE(waited) << "moongen did not wait for the lock";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
@@ -280,18 +289,8 @@ TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_othe
 TEST(moongen_concurrency, the_directory_is_read_after_the_wait)
 {
     temp_dir dir;
-    held_moon_dir lock(dir.path);
-    ASSERT_TRUE(lock.locked());
     bool waited = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const run_result r = run(MOONGEN_BIN, {"2027"}, dir.path, "", {}, [&](pid_t pid) {
-        if (lock.held() && (waits_in_flock(pid) || std::chrono::steady_clock::now() > deadline)) {
-            waited = waits_in_flock(pid);
-            write_file(dir.path / "Moon/moon2026.dat", header_for_lat("+10.000000") + "\n");
-            lock.release();
-        }
-        return false;
-    });
+    const run_result r = run_behind_the_lock(dir, {"2027"}, waited);
     EXPECT_TRUE(waited) << "moongen did not wait for the lock";
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "moongen: observer, step and offset from Moon/moon2026.dat\n"
