@@ -235,26 +235,6 @@ INSTANTIATE_TEST_SUITE_P(ordered_pipeline, failing_unit,
                                     std::to_string(std::get<1>(i.param));
                          });
 
-class each_index : public testing::TestWithParam<std::tuple<unsigned, long>> {};
-
-TEST_P(each_index, is_visited_once)
-{
-    const auto [threads, count] = GetParam();
-    std::vector<std::atomic<int>> visits(std::size_t(count) + 1);
-    const unsigned ran = for_each_index(count, threads, [&](long i) { ++visits[std::size_t(i)]; });
-    EXPECT_LE(ran, threads <= 1 ? 0u : threads);
-    for (long i = 0; i < count; ++i)
-        ASSERT_EQ(visits[std::size_t(i)], 1) << i;
-    EXPECT_EQ(visits[std::size_t(count)], 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(ordered_pipeline, each_index,
-                         testing::Combine(testing::Values(0u, 1u, 7u), testing::Values(0L, 1L, 500L)),
-                         [](const testing::TestParamInfo<std::tuple<unsigned, long>>& i) {
-                             return "threads_" + std::to_string(std::get<0>(i.param)) + "_count_" +
-                                    std::to_string(std::get<1>(i.param));
-                         });
-
 // The default thread count follows the CPUs that the process may use (as
 // taskset restricts them), not the CPUs that the machine has.
 TEST(ordered_pipeline, usable_cpus_follow_the_affinity_mask)

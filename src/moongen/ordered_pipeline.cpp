@@ -57,13 +57,4 @@ unsigned default_threads()
     return std::min(usable_cpus(), max_default_threads);
 }
 
-unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn)
-{
-    if (count <= 0)
-        return 0;
-    return ordered::run<no_state, no_state>(
-        count, std::min<unsigned>(threads, unsigned(std::min<long>(count, ~0u))), 2 * long(threads),
-        [&](no_state&, long i, no_state&) { fn(i); }, [](no_state&, long) { return true; });
-}
-
 }  // namespace moongen

@@ -44,10 +44,4 @@ unsigned usable_cpus();
 constexpr unsigned max_default_threads = 8;
 unsigned default_threads();
 
-// Calls fn(i) for every i in [0, count), spread over up to `threads`
-// threads (the calling thread alone when `threads` is 1 or 0 or none can
-// be started). fn must not throw. Returns the number of worker threads
-// that ran.
-unsigned for_each_index(long count, unsigned threads, const std::function<void(long)>& fn);
-
 }  // namespace moongen

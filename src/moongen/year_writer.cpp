@@ -7,6 +7,9 @@
 #include <erfa.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -221,14 +224,6 @@ record_values values_of(const civil& d, int second, const instant& t, const moon
     return {d.year * 10000L + d.month * 100 + d.day, second, t.utc1 + t.utc2, m};
 }
 
-// The records of hour `hour` of a date, from the slow terms at 0:00 and
-// 12:00 of that date and 0:00 of the next (three in a row).
-bool append_hour(std::string& out, const year_request& req, const site& where, long mjd, int hour,
-                 const slow_terms* halves)
-{
-    return append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, halves[hour / 12], halves[hour / 12 + 1]);
-}
-
 // The header's clauses, in the header module's one wording (the observer's
 // is year_file::observer_clause itself): the step (seconds) and the offset
 // from UTC (seconds, written +HH:MM).
@@ -333,6 +328,45 @@ bool append_records(std::string& out, const year_request& req, const site& where
     return true;
 }
 
+// The slow terms at 0:00 and 12:00 of each date and at the end of the
+// last, shared by the units of a year. Half i is computed by the unit that
+// holds hour 12 (i - 1), the first hour that needs it (half 0 by unit 0),
+// before any of that unit's records: the others that need it, the unit
+// itself and later ones, wait for it. A unit waits only for units claimed
+// before it, which compute their halves first and wait for nothing while
+// they do, so the wait ends whatever the threads and the order they run in.
+class shared_halves {
+public:
+    explicit shared_halves(std::size_t count) : halves_(count) {}
+
+    void publish(std::size_t i, const slow_terms& terms)
+    {
+        halves_[i].terms = terms;
+        halves_[i].ready.store(true, std::memory_order_release);
+        { std::lock_guard<std::mutex> lock(mu_); }  // a waiter is either before its check or asleep
+        published_.notify_all();
+    }
+
+    const slow_terms& get(std::size_t i)
+    {
+        half& h = halves_[i];
+        if (!h.ready.load(std::memory_order_acquire)) {
+            std::unique_lock<std::mutex> lock(mu_);
+            published_.wait(lock, [&] { return h.ready.load(std::memory_order_acquire); });
+        }
+        return h.terms;
+    }
+
+private:
+    struct half {
+        slow_terms terms;
+        std::atomic<bool> ready{false};
+    };
+    std::vector<half> halves_;
+    std::mutex mu_;
+    std::condition_variable published_;
+};
+
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
                            const std::function<void(long, long)>& progress)
 {
@@ -343,12 +377,6 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     const int dates = blocks_in_year(year);
     const long total = long(dates) * 24;  // one unit per hour of each date
 
-    // The slow terms at 0:00 and 12:00 of every date and at the end of the
-    // last, a few hundred bytes each: computed first, on all threads.
-    std::vector<slow_terms> halves(2 * std::size_t(dates) + 1);
-    for_each_index(long(halves.size()), threads,
-                   [&](long i) { halves[std::size_t(i)] = half_day_terms(req, first_mjd + i / 2, int(i % 2)); });
-
     // A unit of work is a run of hours of about 1440 records (one hour at
     // steps up to 2 s, a date at 60 s and longer), so that the hand-off to
     // the writer, two futex wake-ups, is a small share of what a unit
@@ -357,12 +385,20 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     const long hours_per_unit = std::clamp(1440 / hour_records, 1L, 24L);
     const long unit_bytes = hours_per_unit * hour_records * record_bytes;
     const long units = (total + hours_per_unit - 1) / hours_per_unit;
+    shared_halves halves(2 * std::size_t(dates) + 1);
     auto compute = [&](long unit, std::string& text) {
+        const long begin = unit * hours_per_unit, end = std::min(total, begin + hours_per_unit);
+        // Halves 1 + ceil(begin / 12) to 1 + ceil(end / 12), exclusive: those
+        // whose hour 12 (i - 1) lies in [begin, end).
+        for (long i = unit == 0 ? 0 : 1 + (begin + 11) / 12; i < 1 + (end + 11) / 12; ++i)
+            halves.publish(std::size_t(i), half_day_terms(req, first_mjd + i / 2, int(i % 2)));
         text.reserve(std::size_t(unit_bytes));
-        const long end = std::min(total, (unit + 1) * hours_per_unit);
-        for (long hour = unit * hours_per_unit; hour < end; ++hour) {
-            const long date = hour / 24;
-            if (!append_hour(text, req, where, first_mjd + date, int(hour % 24), &halves[2 * std::size_t(date)]))
+        for (long hour = begin; hour < end; ++hour) {
+            const slow_terms& before = halves.get(std::size_t(hour / 12));
+            const slow_terms& after = halves.get(std::size_t(hour / 12 + 1));
+            const long mjd = first_mjd + hour / 24;
+            const int h = int(hour % 24);
+            if (!append_records(text, req, where, mjd, h * 3600, (h + 1) * 3600, before, after))
                 return ERANGE;  // a value did not fit its field
         }
         return 0;
