@@ -309,7 +309,7 @@ machine whatever they do, and the row after it divides that out.
         f.write(text)
 
 
-DEFAULT_CAP = 8  # max_default_threads in src/moongen/ordered_pipeline.hpp
+DEFAULT_CAP = 16  # max_default_threads in src/moongen/ordered_pipeline.hpp
 FLOOR_ITERATIONS = 15_000_000  # about 0.25 s on one thread here, as a 60 s year
 BEGIN = "<!-- moongen section: written by bench/moongen.sh -->"
 END = "<!-- end of the moongen section -->"

@@ -48,7 +48,7 @@ constexpr option_spec options[] = {
     {option_id::dir, "--dir", value_kind::text, "DIR", ".", 0, 0, nullptr,
      "existing directory that holds or gets Moon/", nullptr},
     {option_id::threads, "--threads", value_kind::whole, "N", nullptr, 1, 256, nullptr, "worker threads",
-     "one per CPU this process may use, at most 8"},
+     "one per CPU this process may use, at most 16"},
     {option_id::force, "--force", value_kind::none, "", nullptr, 0, 0, nullptr,
      "replace a year file made for another observer, step or offset, or not by moongen", nullptr},
     {option_id::help, "--help", value_kind::none, "", nullptr, 0, 0, nullptr, "show this text", nullptr},

@@ -26,7 +26,7 @@ struct gen_options {
     std::string tz;                  // --tz: the zone whose standard offset req has
     std::vector<std::string> notes;  // lines to say on standard error before writing
     std::string dir;
-    unsigned threads = 0;  // 0: one per CPU that the process may run on, at most 8
+    unsigned threads = 0;  // 0: one per CPU that the process may run on, at most 16
     std::vector<int> years;
     bool force = false;  // replace a year file whatever it holds
     bool help = false;

@@ -37,11 +37,12 @@ pipeline_result run_ordered(long count, unsigned threads, long in_flight,
 unsigned usable_cpus();
 
 // The default number of threads for a year: usable_cpus(), at most
-// max_default_threads. Past eight, the writer (a write(2) per run of
-// records and the flush at the end) is most of the wall time left, and
-// each further thread adds hand-offs and CPU time, not speed
+// max_default_threads. On 15 CPUs a year was still shorter with every
+// one of them than with 8 (by 15 % at a 600 s step, 3 % at 60 s, for about
+// 5 % more CPU time); the cap keeps a larger machine from starting threads
+// that would wait for the writer, a write(2) per run of records
 // (docs/performance.md).
-constexpr unsigned max_default_threads = 8;
+constexpr unsigned max_default_threads = 16;
 unsigned default_threads();
 
 }  // namespace moongen

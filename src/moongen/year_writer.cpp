@@ -5,17 +5,18 @@
 #include "year_header.hpp"
 
 #include <erfa.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,7 @@ constexpr long record_bytes = 85;  // one record and its line feed
 // written): an hour's records are 306 000 bytes at a 1 s step. The
 // pipeline's reused buffers hold up to twice that.
 constexpr long bytes_in_flight = 8L << 20;
+constexpr off_t early_flush_bytes = 4L << 20;
 
 using year_file::moongen_header_start;
 
@@ -370,7 +372,8 @@ private:
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
                            const std::function<void(long, long)>& progress)
 {
-    if (int e = file_output::write_all(fd, header_line(req) + "\n"))
+    const std::string header = header_line(req) + "\n";
+    if (int e = file_output::write_all(fd, header))
         return {e, 0};
     const site where = make_site(req.where);
     const long first_mjd = mjd_of(year, 1, 1) - 1;
@@ -403,8 +406,17 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
         }
         return 0;
     };
+    // The disk starts on each 4 MiB as soon as it is written (a hint, whose
+    // failure the flush at the commit reports), so that most of the file is
+    // on it by then: that flush was most of a 60 s year's wall time.
+    off_t written = off_t(header.size()), flushed = 0;
     auto write = [&](const std::string& text, long unit) {
         const int e = file_output::write_all(fd, text);
+        written += off_t(text.size());
+        if (written - flushed >= early_flush_bytes) {
+            ::sync_file_range(fd, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+            flushed = written;
+        }
         if (progress && !e)
             progress(std::min(total, (unit + 1) * hours_per_unit), total);
         return e;
