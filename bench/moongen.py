@@ -23,7 +23,7 @@ import time
 YEAR = 2026
 SAMPLES_60 = 365 * 1440 + 1440   # the year's dates and the block of 31 December before it
 ROUNDS = 15
-THREAD_ROUNDS = 20
+THREAD_ROUNDS = 30
 PEER_SAMPLES = {60: 6000, 600: 6000}
 
 
@@ -176,6 +176,11 @@ def main():
         for t in sorted({1, together}):
             thread_runs[("floor", t)] = [os.path.abspath(floor), str(t), str(FLOOR_ITERATIONS)]
         threads = interleaved(thread_runs, THREAD_ROUNDS, work)
+        # The floor on one thread pinned to each CPU in turn: how far the
+        # CPUs of this machine differ in speed at the time.
+        pinned = interleaved({c: ["taskset", "-c", str(c), os.path.abspath(floor), "1", str(FLOOR_ITERATIONS)]
+                              for c in cpus}, PINNED_ROUNDS, work)
+        threads["pinned"] = (min(v[1] for v in pinned.values()), max(v[1] for v in pinned.values()))
         mem = {
             "60 s, default threads": peak_mb([new, "--force", str(YEAR)], work),
             "10 s, default threads": peak_mb([new, "--force", "--step", "10", str(YEAR)], work),
@@ -236,6 +241,9 @@ def write_report(report, base_rev, cpu, n, samples, single, peers, counts, threa
     checks.append(f"| the floor, `bench/thread_floor.cpp` (a sincos loop sharing nothing), {same} threads / 1, "
                   f"CPU: what any program's threads cost here | {floor_ratio:.2f} | |")
     checks.append(f"| default / --threads 1, CPU, step 60 s, over the floor's ratio | {cpu_ratio / floor_ratio:.2f} | |")
+    fast, slow = threads["pinned"]
+    checks.append(f"| the floor on one thread pinned to each of the {n} CPUs in turn, median CPU time of "
+                  f"{PINNED_ROUNDS} rounds: the slowest CPU / the fastest | {slow / fast:.2f} | |")
     checks.append(f"| the {same} runs at once: time all ran together (the first exit) / the median run's time, "
                   f"median of {THREAD_ROUNDS} rounds | {threads[('together', 60)][2]:.2f} | near 1 |")
     mrows = ["| peak resident size of moongen itself (`/usr/bin/time -f %M`) | | goal |", "|---|---|---|"]
@@ -269,9 +277,11 @@ moongen's whole run makes against their computation alone.
 {chr(10).join(rows)}
 
 The default thread count is one per CPU this process may use, at most
-{DEFAULT_CAP} (`--threads` in README.md): here {min(n, DEFAULT_CAP)}. Past that the writer, one
-write(2) a run of records and the flush at the end, is most of the wall
-time left, and each further thread adds hand-offs and CPU time. The
+{DEFAULT_CAP} (`--threads` in README.md): here {min(n, DEFAULT_CAP)}. moongen hands the disk each
+4 MiB as it is written, so that the flush at the commit finds most of the
+file written, and the slow terms of each half day are computed by the
+unit of work that first needs them, so that a year runs on one pool of
+threads. The
 default is one of the fixed counts, so its ratio to the best of them is
 that count's against the others' and the noise of two medians of the same
 command, which the row "default / the same fixed count" shows. CPU time
@@ -285,7 +295,12 @@ hand-off; the row after it divides it out of the threads' CPU ratio. The
 floor, `bench/thread_floor.cpp`, is a sincos loop (what most of a
 sample's time is) split over threads that share nothing but their start
 and join: its CPU ratio is what threads in one process cost on this
-machine whatever they do, and the row after it divides that out.
+machine whatever they do, and the row after it divides that out. This
+machine is a virtual one whose CPUs share their cores with other work:
+the same loop pinned to one CPU takes, at one time, up to half as long
+again on some CPUs as on others, and which ones changes from second to
+second, so that any run's CPU time depends on the CPUs it is given; the
+row "slowest CPU / the fastest" shows the spread during this run.
 
 {chr(10).join(trows)}
 
@@ -310,6 +325,7 @@ machine whatever they do, and the row after it divides that out.
 
 
 DEFAULT_CAP = 16  # max_default_threads in src/moongen/ordered_pipeline.hpp
+PINNED_ROUNDS = 5
 FLOOR_ITERATIONS = 15_000_000  # about 0.25 s on one thread here, as a 60 s year
 BEGIN = "<!-- moongen section: written by bench/moongen.sh -->"
 END = "<!-- end of the moongen section -->"
