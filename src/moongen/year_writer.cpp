@@ -378,7 +378,7 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     const site where = make_site(req.where);
     const long first_mjd = mjd_of(year, 1, 1) - 1;
     const int dates = blocks_in_year(year);
-    const long total = long(dates) * 24;  // one unit per hour of each date
+    const long total = long(dates) * 24;  // the hours of all the dates
 
     // A unit of work is a run of hours of about 1440 records (one hour at
     // steps up to 2 s, a date at 60 s and longer), so that the hand-off to
@@ -411,15 +411,16 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     // on it by then: that flush was most of a 60 s year's wall time.
     off_t written = off_t(header.size()), flushed = 0;
     auto write = [&](const std::string& text, long unit) {
-        const int e = file_output::write_all(fd, text);
+        if (const int e = file_output::write_all(fd, text))
+            return e;
         written += off_t(text.size());
         if (written - flushed >= early_flush_bytes) {
             ::sync_file_range(fd, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
             flushed = written;
         }
-        if (progress && !e)
+        if (progress)
             progress(std::min(total, (unit + 1) * hours_per_unit), total);
-        return e;
+        return 0;
     };
     const long in_flight = std::min(2L * threads, std::max(1L, bytes_in_flight / unit_bytes));
     return run_ordered(units, threads, in_flight, compute, write);

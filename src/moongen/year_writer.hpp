@@ -76,8 +76,7 @@ int blocks_in_year(int year);
 // this thread with the hours written of all, after each run of hours that
 // is written at once (an hour at steps up to 2 s), and each 4 MiB written is
 // handed to the disk at once (fd's flush at the commit is the caller's).
-// Returns 0 or the errno
-// of the write that failed (ENOMEM: out of memory; ERANGE: a value did not
+// Returns 0 or the errno of the write that failed (ENOMEM: out of memory; ERANGE: a value did not
 // fit its field, and nothing of its run of hours was written), and the
 // number of threads that ran.
 pipeline_result write_year(int fd, const year_request& req, int year, unsigned threads,
