@@ -1,7 +1,7 @@
 // Micro-benchmarks: the cost of one generated sample and of the day scan
 // per record, so that a change that slows either shows up.
 #include "date_records.hpp"
-#include "lunar_ephemeris.hpp"
+#include "ephemeris.hpp"
 #include "year_file.hpp"
 #include "year_writer.hpp"
 
@@ -15,14 +15,14 @@ namespace {
 // One sample: UTC to TT, the interpolated Moon, rotation to the horizon.
 void moon_sample(benchmark::State& state)
 {
-    const moongen::site where = moongen::make_site({51.4769, -0.0005, 46});
-    const moongen::instant start = moongen::make_instant(2026, 6, 1, 0);
-    const moongen::hour_frame frame =
-        moongen::make_frame(moongen::make_slow_terms(start.tt1, start.tt2), start.tt1, start.tt2, 1.0 / 24);
+    const ephemeris::site where = ephemeris::make_site({51.4769, -0.0005, 46});
+    const ephemeris::instant start = ephemeris::make_instant(2026, 6, 1, 0);
+    const ephemeris::hour_frame frame =
+        ephemeris::make_frame(ephemeris::make_slow_terms(start.tt1, start.tt2), start.tt1, start.tt2, 1.0 / 24);
     int s = 0;
     for (auto _ : state) {
-        const moongen::instant t = moongen::make_instant(2026, 6, 1, s);
-        benchmark::DoNotOptimize(moongen::observe(frame, where, t));
+        const ephemeris::instant t = ephemeris::make_instant(2026, 6, 1, s);
+        benchmark::DoNotOptimize(ephemeris::observe(frame, where, t));
         s = (s + 1) % 3600;
     }
     state.SetItemsProcessed(state.iterations());
@@ -34,7 +34,7 @@ void slow_terms(benchmark::State& state)
 {
     double day = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(moongen::make_slow_terms(2461000.5, day));
+        benchmark::DoNotOptimize(ephemeris::make_slow_terms(2461000.5, day));
         day += 1;
     }
 }
@@ -45,9 +45,9 @@ BENCHMARK(slow_terms);
 void record_line(benchmark::State& state)
 {
     const moongen::year_request req{{51.4769, -0.0005, 46}, 60, 0};
-    const moongen::site where = moongen::make_site(req.where);
-    const moongen::slow_terms today = moongen::half_day_terms(req, 61192, 0);
-    const moongen::slow_terms noon = moongen::half_day_terms(req, 61192, 1);
+    const ephemeris::site where = ephemeris::make_site(req.where);
+    const ephemeris::slow_terms today = moongen::half_day_terms(req, 61192, 0);
+    const ephemeris::slow_terms noon = moongen::half_day_terms(req, 61192, 1);
     std::string text;
     for (auto _ : state) {
         text.clear();
@@ -68,7 +68,7 @@ struct null_buffer : std::streambuf {
 void day_scan(benchmark::State& state)
 {
     const moongen::year_request req{{51.4769, -0.0005, 46}, 60, 0};
-    const moongen::site where = moongen::make_site(req.where);
+    const ephemeris::site where = ephemeris::make_site(req.where);
     std::string text;
     moongen::append_date(text, req, where, 2026, 6, 1);
     moongen::append_date(text, req, where, 2026, 6, 2);

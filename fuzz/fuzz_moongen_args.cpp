@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(error.find('\n') == std::string::npos);
         return 0;
     }
-    const moongen::observer& w = o.req.where;
+    const ephemeris::observer& w = o.req.where;
     require(std::fabs(w.lat_deg) <= 90 && std::fabs(w.lon_deg) <= 180);
     require(w.height_m >= -1000 && w.height_m <= 10000);
     require(o.req.step_s >= 1 && 86400 % o.req.step_s == 0);

@@ -16,12 +16,12 @@ namespace moongen {
 // Appends the records of year-month-day (Gregorian) for req at where and
 // returns true; false when a record was refused (see append_record), the
 // records before it kept.
-inline bool append_date(std::string& out, const year_request& req, const site& where, int year, int month, int day)
+inline bool append_date(std::string& out, const year_request& req, const ephemeris::site& where, int year, int month, int day)
 {
     double djm0, djm;
     eraCal2jd(year, month, day, &djm0, &djm);
     const long mjd = long(djm);
-    const slow_terms terms[3] = {half_day_terms(req, mjd, 0), half_day_terms(req, mjd, 1),
+    const ephemeris::slow_terms terms[3] = {half_day_terms(req, mjd, 0), half_day_terms(req, mjd, 1),
                                  half_day_terms(req, mjd + 1, 0)};
     for (int hour = 0; hour < 24; ++hour)
         if (!append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, terms[hour / 12],

@@ -10,7 +10,7 @@
 // near the zenith, new and full, the last second of a day that ended with a
 // leap second, 1960 and 2100, and offsets from UTC either side that put the
 // local date on another UTC date.
-#include "lunar_ephemeris.hpp"
+#include "ephemeris.hpp"
 #include "year_writer.hpp"
 
 #include <erfa.h>
@@ -21,6 +21,7 @@
 #include <sstream>
 
 using namespace moongen;
+using namespace ephemeris;
 
 namespace {
 

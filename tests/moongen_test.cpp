@@ -1,6 +1,5 @@
-// moongen's parts: the command line, the ephemeris shortcuts, the records.
+// moongen's parts: the command line and the records.
 #include "date_records.hpp"
-#include "lunar_ephemeris.hpp"
 #include "moongen_args.hpp"
 #include "row_name.hpp"
 #include "year_writer.hpp"
@@ -14,6 +13,7 @@
 #include <vector>
 
 using namespace moongen;
+using namespace ephemeris;
 
 namespace {
 
@@ -201,69 +201,6 @@ TEST_P(header_difference_of, names_what_differs)
 INSTANTIATE_TEST_SUITE_P(year_writer, header_difference_of, testing::ValuesIn(difference_cases()),
                          test_support::row_name());
 
-// Seconds of arc between two directions.
-double arcsec(const double a[3], const double b[3])
-{
-    return eraSepp(const_cast<double*>(a), const_cast<double*>(b)) * ERFA_DR2D * 3600;
-}
-
-TEST(lunar_ephemeris, hourly_interpolation_matches_the_series)
-{
-    double worst = 0;
-    for (double day = -14000; day < 37000; day += 97.3) {  // 1962 to 2100
-        const hour_frame f = make_frame(make_slow_terms(2451545.0, day), 2451545.0, day, 1.0 / 24);
-        for (int k = 0; k <= 60; k += 5) {
-            double p[3], pv[2][3];
-            moon_position(f, 2451545.0, day + k / 1440.0, p);
-            eraMoon98(2451545.0, day + k / 1440.0, pv);
-            worst = std::max(worst, arcsec(p, pv[0]));
-        }
-    }
-    EXPECT_LT(worst, 0.001);
-}
-
-// Slow terms interpolated across half a day and kept for an hour, against
-// evaluating everything at the sample itself.
-TEST(lunar_ephemeris, shared_slow_terms_cost_under_a_hundredth_arcsecond)
-{
-    const site where = make_site({69.65, 18.96, 10});
-    double worst_el = 0, worst_az = 0, worst_fi = 0, worst_lg = 0;
-    for (int day = 1; day <= 27; day += 2) {
-        const instant d0 = make_instant(2026, 2, day, 0), d1 = make_instant(2026, 2, day, 43200);
-        const slow_terms today = make_slow_terms(d0.tt1, d0.tt2), tomorrow = make_slow_terms(d1.tt1, d1.tt2);
-        for (int hour = 0; hour < 12; hour += 3) {
-            const instant start = make_instant(2026, 2, day, hour * 3600);
-            const double mid = start.tt2 + 1.0 / 48;
-            const hour_frame shared =
-                make_frame(interpolate(today, tomorrow, start.tt1, mid), start.tt1, start.tt2, 1.0 / 24);
-            for (int s = 0; s <= 3600; s += 600) {
-                const instant t = make_instant(2026, 2, day, hour * 3600 + s);
-                // Everything evaluated at the sample, over a span too short to matter.
-                const hour_frame exact = make_frame(make_slow_terms(t.tt1, t.tt2), t.tt1, t.tt2 - 1e-7, 2e-7);
-                const moon_sample a = observe(shared, where, t), b = observe(exact, where, t);
-                worst_el = std::max(worst_el, std::fabs(a.El_deg - b.El_deg) * 3600);
-                worst_az = std::max(worst_az, std::fabs(a.Az_deg - b.Az_deg) * 3600 * std::cos(b.El_deg * ERFA_DD2R));
-                worst_fi = std::max(worst_fi, std::fabs(a.FI - b.FI));
-                worst_lg = std::max(worst_lg, std::fabs(a.LG_deg - b.LG_deg) * 3600);
-            }
-        }
-    }
-    EXPECT_LT(worst_el, 0.01);
-    EXPECT_LT(worst_az, 0.01);
-    EXPECT_LT(worst_lg, 0.01);
-    EXPECT_LT(worst_fi, 1e-7);
-}
-
-TEST(lunar_ephemeris, leap_second_day_keeps_tt_continuous)
-{
-    // 2016-12-31 ended with a leap second: TAI-UTC goes from 36 s to 37 s.
-    const instant before = make_instant(2016, 12, 31, 86399), after = make_instant(2017, 1, 1, 0);
-    const double tt_step = ((after.tt1 - before.tt1) + (after.tt2 - before.tt2)) * 86400;
-    EXPECT_NEAR(tt_step, 2.0, 1e-6);
-    const instant noon = make_instant(2016, 12, 31, 43200);
-    EXPECT_NEAR(((noon.tt1 - noon.utc1) + (noon.tt2 - noon.utc2)) * 86400, 36 + 32.184, 1e-6);
-}
-
 TEST(year_writer, blocks_in_year)
 {
     EXPECT_EQ(blocks_in_year(2024), 367);
@@ -292,49 +229,5 @@ TEST(year_writer, every_record_has_the_same_length_and_signed_elevation)
         EXPECT_EQ(n, 4 * 288);
     }
 }
-
-// A date's instants from its constants are make_instant's own doubles, at
-// every second of the date: on dates of whole-second TAI-UTC by the short
-// path, and before 1972 or on a leap-second date by make_instant itself.
-struct utc_date_case {
-    const char* name;
-    int year, month, day;
-    bool full;  // by make_instant itself
-};
-
-void PrintTo(const utc_date_case& c, std::ostream* os) { *os << c.name; }
-
-class utc_dates : public testing::TestWithParam<utc_date_case> {};
-
-TEST_P(utc_dates, give_make_instants_doubles_at_every_second)
-{
-    const utc_date_case& c = GetParam();
-    double djm0, djm;
-    ASSERT_EQ(eraCal2jd(c.year, c.month, c.day, &djm0, &djm), 0);
-    const utc_date d = make_utc_date(long(djm));
-    EXPECT_EQ(d.full, c.full);
-    EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, c.year * 10000 + c.month * 100 + c.day);
-    long differ = 0;
-    for (int s = 0; s < 86400; ++s) {
-        const instant fast = instant_on(d, s), full = make_instant(c.year, c.month, c.day, s);
-        differ += !(fast.utc1 == full.utc1 && fast.utc2 == full.utc2 && fast.tt1 == full.tt1 && fast.tt2 == full.tt2);
-    }
-    EXPECT_EQ(differ, 0);
-}
-
-const utc_date_case utc_date_cases[] = {
-    {"before_utc_1959_12_31", 1959, 12, 31, true},
-    {"drifting_rate_1960_06_15", 1960, 6, 15, true},
-    {"last_drifting_date_1971_12_31", 1971, 12, 31, true},
-    {"first_whole_seconds_1972_01_01", 1972, 1, 1, false},
-    {"leap_second_2016_12_31", 2016, 12, 31, true},
-    {"after_the_leap_2017_01_01", 2017, 1, 1, false},
-    {"leap_day_2016_02_29", 2016, 2, 29, false},
-    {"midsummer_2026_06_21", 2026, 6, 21, false},
-    {"past_the_table_2100_12_31", 2100, 12, 31, false},
-};
-
-INSTANTIATE_TEST_SUITE_P(moongen, utc_dates, testing::ValuesIn(utc_date_cases),
-                         test_support::row_name());
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_P(pinned_date_at_1_s, has_the_pinned_digest)
     const date_case& c = GetParam();
     const moongen::year_request req{{51.4769, -0.0005, 46}, 1, c.offset_s};
     std::string text;
-    ASSERT_TRUE(moongen::append_date(text, req, moongen::make_site(req.where), c.year, c.month, c.day));
+    ASSERT_TRUE(moongen::append_date(text, req, ephemeris::make_site(req.where), c.year, c.month, c.day));
     EXPECT_EQ(text.size(), 86400u * 85u);
     EXPECT_EQ(sha256_hex(text), c.sha256);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace moongen;
+using namespace ephemeris;
 
 namespace {
 

@@ -21,6 +21,9 @@
 #include <vector>
 
 namespace moongen {
+
+using namespace ephemeris;
+
 namespace {
 
 constexpr long record_bytes = 85;  // one record and its line feed
@@ -309,8 +312,8 @@ slow_terms half_day_terms(const year_request& req, long mjd, int half)
     return make_slow_terms(t.tt1, t.tt2);
 }
 
-bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
-                    const slow_terms& before, const slow_terms& after)
+bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s,
+                    int to_s, const slow_terms& before, const slow_terms& after)
 {
     const civil d = date_of_mjd(mjd);
     const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;

@@ -4,7 +4,7 @@
 // every record line of the same byte length.
 #pragma once
 
-#include "lunar_ephemeris.hpp"
+#include "ephemeris.hpp"
 #include "ordered_pipeline.hpp"
 
 #include <functional>
@@ -13,7 +13,7 @@
 namespace moongen {
 
 struct year_request {
-    observer where;
+    ephemeris::observer where;
     int step_s;        // divides 86400
     int utc_offset_s;  // local time minus UTC, a whole number of minutes
 };
@@ -31,7 +31,7 @@ struct record_values {
     long ymd;
     int second;
     double jd_utc;
-    moon_sample moon;
+    ephemeris::moon_sample moon;
 };
 
 // Appends the record line of v, 85 bytes with its line feed, and returns
@@ -57,14 +57,14 @@ std::string header_difference(const std::string& existing, const year_request& r
 
 // The slow terms at 0:00 (half 0) or 12:00 (half 1) of a date, given as a
 // Modified Julian Date, in the file's time scale.
-slow_terms half_day_terms(const year_request& req, long mjd, int half);
+ephemeris::slow_terms half_day_terms(const year_request& req, long mjd, int half);
 
 // The records of one date's samples with second of day in [from_s, to_s),
 // at most an hour apart and within one half of the date; before and after
 // are the slow terms at the start and the end of that half. False when a
 // record was refused (see append_record); the records before it are kept.
-bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s, int to_s,
-                    const slow_terms& before, const slow_terms& after);
+bool append_records(std::string& out, const year_request& req, const ephemeris::site& where, long mjd, int from_s,
+                    int to_s, const ephemeris::slow_terms& before, const ephemeris::slow_terms& after);
 
 // Number of dates in a year's file: the day before 1 January, then the year.
 int blocks_in_year(int year);

@@ -199,18 +199,18 @@ moon_state moon_at(double tt)
 {
     double r[3][3], pv[2][3];
     ecliptic_of_date(tt, r);
-    eraMoon98(tt, 0, pv);
+    ephemeris::moon_at(tt, 0, pv);
     moon_state m{};
     eraRxp(r, pv[0], m.ecl);
-    // The phase angle at the Moon between the Sun (geometric, from the
-    // Earth's heliocentric position) and the Earth.
-    double pvh[2][3], pvb[2][3], to_sun[3], to_earth[3];
-    eraEpv00(tt, 0, pvh, pvb);
+    // The phase angle at the Moon between the Sun (geometric) and the
+    // Earth, as moongen's FI.
+    double sun[3], to_sun[3], to_earth[3];
+    ephemeris::geometric_sun(ephemeris::earth_at(tt, 0), sun);
     for (int i = 0; i < 3; ++i) {
-        to_sun[i] = -pvh[0][i] - pv[0][i];
+        to_sun[i] = sun[i] - pv[0][i];
         to_earth[i] = -pv[0][i];
     }
-    m.FI = (1 + eraPdp(to_sun, to_earth) / (eraPm(to_sun) * eraPm(to_earth))) / 2;
+    m.FI = ephemeris::illuminated_fraction(to_sun, to_earth);
     return m;
 }
 
@@ -227,8 +227,8 @@ double direct_elongation(double tt)
 {
     double r[3][3], pv[2][3], sun[3];
     ecliptic_of_date(tt, r);
-    eraMoon98(tt, 0, pv);
-    eraMoon98(tt - eraPm(pv[0]) * ERFA_DAU / 1000 * light_days_per_km, 0, pv);
+    ephemeris::moon_at(tt, 0, pv);
+    ephemeris::moon_at(tt - eraPm(pv[0]) * ERFA_DAU / 1000 * light_days_per_km, 0, pv);
     sun_direction(tt, sun);
     return wrap_360(longitude_in(r, pv[0]) - longitude_in(r, sun));
 }

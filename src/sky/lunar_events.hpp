@@ -7,7 +7,8 @@
 // longitude minus the Sun's is 0, 90, 180 and 270 deg. The file's LG is the
 // Moon's geometric longitude (no light-time) on the true ecliptic and
 // equinox of date; the Sun's apparent longitude is taken on the same
-// ecliptic (sun.hpp), so the nutation in longitude, common to both, cancels
+// ecliptic (ephemeris.hpp: 2000B nutation against the files' 2000A, within
+// 2.1 mas), so the nutation in longitude, common to both, cancels
 // in the difference. The Moon's light-time, R/c (1.2 to 1.35 s), is applied
 // to the time found: the apparent Moon is where the geometric Moon was R/c
 // earlier, so each phase comes R/c after its geometric instant (the Sun's

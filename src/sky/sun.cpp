@@ -7,101 +7,6 @@
 #include <cmath>
 
 namespace sky {
-namespace {
-
-constexpr double au_per_day_in_c = ERFA_AULT / ERFA_DAYSEC;  // 1 au/day in units of c
-
-double dot(const double a[3], const double b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-double degrees_0_360(double rad)
-{
-    const double d = std::fmod(rad * ERFA_DR2D, 360.0);
-    return d < 0 ? d + 360.0 : d;
-}
-
-}  // namespace
-
-// The apparent direction of the Sun from the geocentre: the Sun's barycentric position when its light left it (about
-// 499 s earlier; the Sun moves some 13 m/s about the barycentre), seen from
-// the Earth's barycentric position with the aberration of its barycentric
-// velocity.
-void sun_direction(double tt, double dir[3])
-{
-    double pvh[2][3], pvb[2][3];
-    eraEpv00(tt, 0, pvh, pvb);
-    double sun_b[3], sun_v[3], p[3];
-    for (int i = 0; i < 3; ++i) {
-        sun_b[i] = pvb[0][i] - pvh[0][i];
-        sun_v[i] = pvb[1][i] - pvh[1][i];
-        p[i] = -pvh[0][i];
-    }
-    const double distance = std::sqrt(dot(p, p));
-    const double tau = distance * ERFA_AULT / ERFA_DAYSEC;  // days
-    for (int i = 0; i < 3; ++i)
-        p[i] = sun_b[i] - tau * sun_v[i] - pvb[0][i];
-    double natural[3], v[3];
-    const double s = std::sqrt(dot(p, p));
-    for (int i = 0; i < 3; ++i) {
-        natural[i] = p[i] / s;
-        v[i] = pvb[1][i] * au_per_day_in_c;
-    }
-    eraAb(natural, v, s, std::sqrt(1 - dot(v, v)), dir);
-}
-
-void ecliptic_of_date(double tt, double r[3][3])
-{
-    // IAU 2006 precession with the IAU 2000B nutation, a twentieth of the
-    // cost of 2000A and within 1 mas of it.
-    double dpsi, deps, epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3];
-    eraNut00b(tt, 0, &dpsi, &deps);
-    eraPn06(tt, 0, dpsi, deps, &epsa, rb, rp, rbp, rn, r);
-    // GCRS to the true equator and equinox of date, then about the
-    // equinox by the true obliquity: the true ecliptic of date.
-    eraRx(epsa + deps, r);
-}
-
-site make_site(const observer& where)
-{
-    const double lat = where.lat_deg * ERFA_DD2R, lon = where.lon_deg * ERFA_DD2R;
-    site s{{}, {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)}};
-    eraGd2gc(ERFA_WGS84, lon, lat, where.height_m, s.itrs);
-    return s;
-}
-
-double tt_minus_utc_s(double utc)
-{
-    int y, m, d;
-    double fd, dat = 0;
-    if (eraJd2cal(utc, 0, &y, &m, &d, &fd) != 0 || eraDat(y, m, d, fd, &dat) < 0)
-        dat = 0;
-    return dat + 32.184;
-}
-
-double tt_of_utc(double utc)
-{
-    return utc + tt_minus_utc_s(utc) / ERFA_DAYSEC;
-}
-
-double utc_of_tt(double tt)
-{
-    // TT - UTC changes by at most a second at a leap second: two rounds
-    // settle on the side the TT lies on.
-    double utc = tt - tt_minus_utc_s(tt) / ERFA_DAYSEC;
-    utc = tt - tt_minus_utc_s(utc) / ERFA_DAYSEC;
-    return utc;
-}
-
-double sun_longitude_tt(double tt)
-{
-    double rbpn[3][3], dir[3], ecl[3];
-    ecliptic_of_date(tt, rbpn);
-    sun_direction(tt, dir);
-    eraRxp(rbpn, dir, ecl);
-    return degrees_0_360(std::atan2(ecl[1], ecl[0]));
-}
 
 double sun_longitude(double utc)
 {
@@ -110,25 +15,21 @@ double sun_longitude(double utc)
 
 sun_frame make_sun_frame(double utc)
 {
+    const double tt = tt_of_utc(utc);
     sun_frame f{};
-    eraC2i06a(tt_of_utc(utc), 0, f.rc2i);
+    ephemeris::cirs_of(tt, 0, ephemeris::precession_nutation_of(tt, 0, ephemeris::nutation_2000a(tt, 0)), f.rc2i);
     return f;
 }
 
 double sun_elevation(const sun_frame& frame, const site& where, double utc)
 {
-    double dir[3], cirs[3];
+    // The Sun at its apparent direction and 1 au (its distance moves the
+    // parallax by under 2%, a hundredth of a second of sunrise).
+    double dir[3], topo[3];
     sun_direction(tt_of_utc(utc), dir);
-    for (int i = 0; i < 3; ++i)
-        cirs[i] = dot(frame.rc2i[i], dir);
-    // The Earth rotation angle about the CIP, UT1 taken as UTC; polar
-    // motion neglected. The Sun at 1 au, the site in au.
-    const double era = eraEra00(utc, 0), c = std::cos(era), s = std::sin(era);
-    const double itrs[3] = {c * cirs[0] + s * cirs[1], -s * cirs[0] + c * cirs[1], cirs[2]};
-    double topo[3];
-    for (int i = 0; i < 3; ++i)
-        topo[i] = itrs[i] - where.itrs[i] / ERFA_DAU;
-    return std::asin(dot(topo, where.up) / std::sqrt(dot(topo, topo))) * ERFA_DR2D;
+    ephemeris::topocentric(frame.rc2i, ephemeris::rotation_angle(utc, 0), where, dir, topo);
+    const double up = topo[0] * where.up[0] + topo[1] * where.up[1] + topo[2] * where.up[2];
+    return std::asin(up / std::sqrt(topo[0] * topo[0] + topo[1] * topo[1] + topo[2] * topo[2])) * ERFA_DR2D;
 }
 
 light light_at(double elevation_deg)

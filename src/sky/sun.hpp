@@ -1,53 +1,30 @@
-// The Sun from ERFA, in the time scales and the frame that moongen uses for
-// the Moon: TT = UTC + TAI-UTC (eraDat) + 32.184 s, UT1 taken as UTC, the
-// true ecliptic and equinox of date from IAU 2006/2000A precession-nutation.
+// The Sun's elevation at the observer and the light it gives: day, the
+// three twilights and night, from the ephemeris module's Sun.
 //
 // Times are conventional Julian Dates of UTC, days of 86400 s, as the
 // year file's T field: JD(UTC) = the civil date's JD at 0h + second / 86400.
 #pragma once
 
-#include "year_header.hpp"
+#include "ephemeris.hpp"
 
 #include <vector>
 
 namespace sky {
 
-// The observer as a year file's header names it: geodetic latitude and
-// longitude in degrees (north and east positive), height above the WGS84
-// ellipsoid in metres.
-using observer = year_file::place;
+// The observer, the site, the time scales and the Sun's position are the
+// ephemeris module's, the same that moongen writes the year files with;
+// sky names them as it always has, for its callers.
+using ephemeris::observer;
+using ephemeris::site;
+using ephemeris::make_site;
+using ephemeris::tt_minus_utc_s;
+using ephemeris::tt_of_utc;
+using ephemeris::utc_of_tt;
+using ephemeris::sun_direction;
+using ephemeris::ecliptic_of_date;
+using ephemeris::sun_longitude_tt;
 
-// The observer's fixed ITRS position (m) and local up vector.
-struct site {
-    double itrs[3];
-    double up[3];
-};
-
-site make_site(const observer& where);
-
-// TT - UTC in seconds at JD(UTC) utc: TAI-UTC from eraDat plus 32.184 s.
-// Before 1960, where eraDat has no value (block 0 of a 1960 year file),
-// TAI-UTC is taken as 0, as moongen takes it.
-double tt_minus_utc_s(double utc);
-
-// JD(TT) of JD(UTC) utc, and back. Around a leap second the inverse is the
-// UTC of the TT less the day's TAI-UTC, whichever side of it it lies on.
-double tt_of_utc(double utc);
-double utc_of_tt(double tt);
-
-// The Sun's apparent geocentric ecliptic longitude at JD(TT) tt, degrees 0
-// to 360, on the true ecliptic and equinox of date: the Earth from eraEpv00,
-// the Sun's barycentric position at the time its light left it, and the
-// annual aberration of the Earth's barycentric velocity (about 20.5").
-double sun_longitude_tt(double tt);
-// The same Sun's direction from the geocentre at JD(TT) tt, GCRS, a unit
-// vector; and the matrix from GCRS to the true ecliptic and equinox of
-// date: IAU 2006 precession and the IAU 2000B nutation, within 1 mas of
-// the 2000A nutation of moongen's LG (and the nutation in longitude, the
-// same for the Moon and the Sun, cancels in their difference).
-void sun_direction(double tt, double dir[3]);
-void ecliptic_of_date(double tt, double r[3][3]);
-// The same at JD(UTC) utc.
+// The Sun's apparent longitude (sun_longitude_tt) at JD(UTC) utc.
 double sun_longitude(double utc);
 
 // What the Sun's elevation at one place over a day or two shares: the GCRS

@@ -1,0 +1,363 @@
+#include "ephemeris.hpp"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ephemeris {
+namespace {
+
+constexpr double moon_radius_km = 1737.4;         // IAU mean radius
+constexpr double horizon_refraction_deg = 34.0 / 60;
+constexpr double mjd_zero = 2400000.5;            // JD of MJD 0
+constexpr double au_per_day_in_c = ERFA_AULT / ERFA_DAYSEC;  // 1 au/day in units of c
+
+double dot(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void multiply(const double r[3][3], const double p[3], double out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = dot(r[i], p);
+}
+
+// Cubic Hermite interpolation at x in [0, 1] of the span h between the
+// positions and velocities a and b: position p, and velocity v unless it
+// is null.
+void hermite(const double a[2][3], const double b[2][3], double h, double x, double p[3], double* v)
+{
+    const double x2 = x * x, x3 = x2 * x;
+    const double a0 = 2 * x3 - 3 * x2 + 1, b0 = (x3 - 2 * x2 + x) * h, a1 = 3 * x2 - 2 * x3, b1 = (x3 - x2) * h;
+    for (int i = 0; i < 3; ++i)
+        p[i] = a0 * a[0][i] + b0 * a[1][i] + a1 * b[0][i] + b1 * b[1][i];
+    if (!v)
+        return;
+    const double da0 = (6 * x2 - 6 * x) / h, db0 = 3 * x2 - 4 * x + 1, da1 = -da0, db1 = 3 * x2 - 2 * x;
+    for (int i = 0; i < 3; ++i)
+        v[i] = da0 * a[0][i] + db0 * a[1][i] + da1 * b[0][i] + db1 * b[1][i];
+}
+
+// eraMoon98 at TT (tt1, tt2). The end of one hour's span is the start of
+// the next, with the same two doubles when both lie in one UTC date, so
+// each thread keeps its last evaluation: an exact memo of a pure function.
+void moon_memo(double tt1, double tt2, double pv[2][3])
+{
+    struct evaluation {
+        double tt1, tt2;
+        double pv[2][3];
+        bool made;
+    };
+    thread_local evaluation last{};
+    if (!(last.made && last.tt1 == tt1 && last.tt2 == tt2)) {
+        eraMoon98(tt1, tt2, last.pv);
+        last.tt1 = tt1;
+        last.tt2 = tt2;
+        last.made = true;
+    }
+    std::copy(&last.pv[0][0], &last.pv[0][0] + 6, &pv[0][0]);
+}
+
+}  // namespace
+
+site make_site(const observer& where)
+{
+    const double lat = where.lat_deg * ERFA_DD2R, lon = where.lon_deg * ERFA_DD2R;
+    const double sl = std::sin(lat), cl = std::cos(lat), so = std::sin(lon), co = std::cos(lon);
+    site s{{}, {-so, co, 0}, {-sl * co, -sl * so, cl}, {cl * co, cl * so, sl}};
+    eraGd2gc(ERFA_WGS84, lon, lat, where.height_m, s.itrs);
+    return s;
+}
+
+double tai_minus_utc_s(int y, int m, int d, double fd)
+{
+    double dat = 0;
+    if (eraDat(y, m, d, fd, &dat) < 0)
+        dat = 0;
+    return dat;
+}
+
+instant make_instant(int year, int month, int day, int second_of_day)
+{
+    instant t{};
+    double djm0, djm;
+    eraCal2jd(year, month, day, &djm0, &djm);
+    t.utc1 = djm0;
+    t.utc2 = djm + second_of_day / 86400.0;
+    // ERFA's quasi-JD for UTC stretches a leap-second day to 86401 s, so
+    // build it from the civil time rather than from utc2.
+    double q1, q2, tai1, tai2;
+    eraDtf2d("UTC", year, month, day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, &q1, &q2);
+    eraUtctai(q1, q2, &tai1, &tai2);
+    eraTaitt(tai1, tai2, &t.tt1, &t.tt2);
+    return t;
+}
+
+utc_date make_utc_date(long mjd)
+{
+    utc_date d{};
+    double fd;
+    d.mjd = mjd;
+    eraJd2cal(mjd_zero, double(mjd), &d.year, &d.month, &d.day, &fd);
+    d.tai_utc_s = tai_minus_utc_s(d.year, d.month, d.day, 0.0);
+    int y, m, day;
+    eraJd2cal(mjd_zero, double(mjd + 1), &y, &m, &day, &fd);
+    constexpr long mjd_1972 = 41317;  // 1972-01-01: TAI-UTC whole seconds from here on
+    d.full = mjd < mjd_1972 || tai_minus_utc_s(y, m, day, 0.0) != d.tai_utc_s;
+    return d;
+}
+
+instant instant_on(const utc_date& d, int second_of_day)
+{
+    if (d.full)
+        return make_instant(d.year, d.month, d.day, second_of_day);
+    // As eraDtf2d, eraUtctai and eraTaitt compute it for such a date: the
+    // day's fraction, plus TAI-UTC, plus TT-TAI, each in days.
+    instant t{};
+    const double fraction = second_of_day / 86400.0;
+    t.utc1 = mjd_zero;
+    t.utc2 = double(d.mjd) + fraction;
+    t.tt1 = mjd_zero + double(d.mjd);
+    t.tt2 = (fraction + d.tai_utc_s / 86400.0) + ERFA_TTMTAI / 86400.0;
+    return t;
+}
+
+double tt_minus_utc_s(double utc)
+{
+    int y, m, d;
+    double fd;
+    const double dat = eraJd2cal(utc, 0, &y, &m, &d, &fd) != 0 ? 0 : tai_minus_utc_s(y, m, d, fd);
+    return dat + ERFA_TTMTAI;
+}
+
+double tt_of_utc(double utc)
+{
+    return utc + tt_minus_utc_s(utc) / ERFA_DAYSEC;
+}
+
+double utc_of_tt(double tt)
+{
+    // TT - UTC changes by at most a second at a leap second: two rounds
+    // settle on the side the TT lies on.
+    double utc = tt - tt_minus_utc_s(tt) / ERFA_DAYSEC;
+    utc = tt - tt_minus_utc_s(utc) / ERFA_DAYSEC;
+    return utc;
+}
+
+double rotation_angle(double utc1, double utc2)
+{
+    // The fractional part of utc2 is utc2 - floor(utc2), exactly what
+    // ERFA's fmod(utc2, 1) returns, without fmod's bit-by-bit loop.
+    if (!(utc1 == mjd_zero && utc2 >= 0 && utc2 < utc1))
+        return eraEra00(utc1, utc2);
+    const double t = utc2 + (utc1 - ERFA_DJ00);
+    const double f = (utc2 - std::floor(utc2)) + 0.5;
+    const double w = std::fmod(ERFA_D2PI * (f + 0.7790572732640 + 0.00273781191135448 * t), ERFA_D2PI);
+    return w < 0 ? w + ERFA_D2PI : w;
+}
+
+double degrees_0_360(double rad)
+{
+    // fmod by 360 would leave such an angle as it is.
+    const double d = rad * ERFA_DR2D;
+    const double w = std::fabs(d) < 360.0 ? d : std::fmod(d, 360.0);
+    return w < 0 ? w + 360.0 : w;
+}
+
+nutation nutation_2000a(double tt1, double tt2)
+{
+    nutation n{};
+    eraNut06a(tt1, tt2, &n.dpsi, &n.deps);
+    return n;
+}
+
+nutation nutation_2000b(double tt1, double tt2)
+{
+    nutation n{};
+    eraNut00b(tt1, tt2, &n.dpsi, &n.deps);
+    return n;
+}
+
+precession_nutation precession_nutation_of(double tt1, double tt2, const nutation& n)
+{
+    precession_nutation m{};
+    double epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3];
+    eraPn06(tt1, tt2, n.dpsi, n.deps, &epsa, rb, rp, rbp, rn, m.rbpn);
+    // Equator and equinox of date to the true ecliptic: rotate about the
+    // equinox by the true obliquity.
+    eraCr(m.rbpn, m.rc2ecl);
+    eraRx(epsa + n.deps, m.rc2ecl);
+    return m;
+}
+
+void cirs_of(double tt1, double tt2, const precession_nutation& m, double rc2i[3][3])
+{
+    double x, y, rbpn[3][3];
+    std::copy(&m.rbpn[0][0], &m.rbpn[0][0] + 9, &rbpn[0][0]);
+    eraBpn2xy(rbpn, &x, &y);
+    eraC2ixys(x, y, eraS06(tt1, tt2, x, y), rc2i);
+}
+
+void ecliptic_of_date(double tt, double r[3][3])
+{
+    const precession_nutation m = precession_nutation_of(tt, 0, nutation_2000b(tt, 0));
+    std::copy(&m.rc2ecl[0][0], &m.rc2ecl[0][0] + 9, &r[0][0]);
+}
+
+earth_state earth_at(double tt1, double tt2)
+{
+    earth_state e{};
+    eraEpv00(tt1, tt2, e.pvh, e.pvb);
+    return e;
+}
+
+void geometric_sun(const earth_state& e, double p[3])
+{
+    for (int i = 0; i < 3; ++i)
+        p[i] = -e.pvh[0][i];
+}
+
+// The Sun's barycentric position when its light left it (about 499 s
+// earlier; the Sun moves some 13 m/s about the barycentre), seen from the
+// Earth's barycentric position with the aberration of its barycentric
+// velocity.
+void apparent_sun(const earth_state& e, double dir[3])
+{
+    double sun_b[3], sun_v[3], p[3];
+    for (int i = 0; i < 3; ++i) {
+        sun_b[i] = e.pvb[0][i] - e.pvh[0][i];
+        sun_v[i] = e.pvb[1][i] - e.pvh[1][i];
+        p[i] = -e.pvh[0][i];
+    }
+    const double distance = std::sqrt(dot(p, p));
+    const double tau = distance * ERFA_AULT / ERFA_DAYSEC;  // days
+    for (int i = 0; i < 3; ++i)
+        p[i] = sun_b[i] - tau * sun_v[i] - e.pvb[0][i];
+    double natural[3], v[3];
+    const double s = std::sqrt(dot(p, p));
+    for (int i = 0; i < 3; ++i) {
+        natural[i] = p[i] / s;
+        v[i] = e.pvb[1][i] * au_per_day_in_c;
+    }
+    eraAb(natural, v, s, std::sqrt(1 - dot(v, v)), dir);
+}
+
+void sun_direction(double tt, double dir[3])
+{
+    apparent_sun(earth_at(tt, 0), dir);
+}
+
+double sun_longitude_tt(double tt)
+{
+    double rc2ecl[3][3], dir[3], ecl[3];
+    ecliptic_of_date(tt, rc2ecl);
+    sun_direction(tt, dir);
+    multiply(rc2ecl, dir, ecl);
+    return degrees_0_360(std::atan2(ecl[1], ecl[0]));
+}
+
+double illuminated_fraction(const double to_sun[3], const double to_earth[3])
+{
+    // Half of one plus the cosine of the phase angle at the body.
+    return (1 + dot(to_sun, to_earth) / std::sqrt(dot(to_sun, to_sun) * dot(to_earth, to_earth))) / 2;
+}
+
+slow_terms make_slow_terms(double tt1, double tt2)
+{
+    slow_terms f{};
+    f.tt1 = tt1;
+    f.tt2 = tt2;
+    const precession_nutation m = precession_nutation_of(tt1, tt2, nutation_2000a(tt1, tt2));
+    cirs_of(tt1, tt2, m, f.rc2i);
+    std::copy(&m.rc2ecl[0][0], &m.rc2ecl[0][0] + 9, &f.rc2ecl[0][0]);
+    const earth_state e = earth_at(tt1, tt2);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+            f.sun[k][i] = -e.pvh[k][i];
+    return f;
+}
+
+slow_terms interpolate(const slow_terms& a, const slow_terms& b, double tt1, double tt2)
+{
+    const double h = (b.tt1 - a.tt1) + (b.tt2 - a.tt2);
+    const double x = h > 0 ? ((tt1 - a.tt1) + (tt2 - a.tt2)) / h : 0;
+    slow_terms f{};
+    f.tt1 = tt1;
+    f.tt2 = tt2;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            f.rc2i[i][j] = a.rc2i[i][j] + x * (b.rc2i[i][j] - a.rc2i[i][j]);
+            f.rc2ecl[i][j] = a.rc2ecl[i][j] + x * (b.rc2ecl[i][j] - a.rc2ecl[i][j]);
+        }
+    hermite(a.sun, b.sun, h, x, f.sun[0], f.sun[1]);
+    return f;
+}
+
+void moon_at(double tt1, double tt2, double pv[2][3])
+{
+    eraMoon98(tt1, tt2, pv);
+}
+
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days)
+{
+    hour_frame f{};
+    f.tt1 = tt1;
+    f.tt2 = tt2;
+    f.span = span_days;
+    moon_memo(tt1, tt2, f.moon0);
+    moon_memo(tt1, tt2 + span_days, f.moon1);
+    f.slow = middle;
+    return f;
+}
+
+void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3])
+{
+    const double x = ((tt1 - frame.tt1) + (tt2 - frame.tt2)) / frame.span;
+    hermite(frame.moon0, frame.moon1, frame.span, x, p, nullptr);
+}
+
+void topocentric(const double rc2i[3][3], double era, const site& where, const double gcrs_au[3], double topo_m[3])
+{
+    double cirs[3];
+    multiply(rc2i, gcrs_au, cirs);
+    const double c = std::cos(era), s = std::sin(era);
+    const double itrs[3] = {c * cirs[0] + s * cirs[1], -s * cirs[0] + c * cirs[1], cirs[2]};
+    for (int i = 0; i < 3; ++i)
+        topo_m[i] = itrs[i] * ERFA_DAU - where.itrs[i];
+}
+
+moon_sample observe(const hour_frame& frame, const site& where, const instant& when)
+{
+    double moon[3];  // au, GCRS
+    moon_position(frame, when.tt1, when.tt2, moon);
+    double topo[3];
+    topocentric(frame.slow.rc2i, rotation_angle(when.utc1, when.utc2), where, moon, topo);
+    const double d = std::sqrt(dot(topo, topo));
+
+    moon_sample m{};
+    m.R_km = std::sqrt(dot(moon, moon)) * ERFA_DAU / 1000;
+    const double alt = std::asin(dot(topo, where.up) / d);
+    const double semidiameter = std::asin(moon_radius_km * 1000 / d);
+    m.El_deg = (alt + semidiameter) * ERFA_DR2D + horizon_refraction_deg;
+    m.Az_deg = degrees_0_360(std::atan2(dot(topo, where.east), dot(topo, where.north)));
+
+    // Phase angle at the Moon, between the directions to the Sun and to
+    // the Earth.
+    const double dt = (when.tt1 - frame.slow.tt1) + (when.tt2 - frame.slow.tt2);
+    double to_sun[3], to_earth[3];
+    for (int i = 0; i < 3; ++i) {
+        to_sun[i] = frame.slow.sun[0][i] + dt * frame.slow.sun[1][i] - moon[i];
+        to_earth[i] = -moon[i];
+    }
+    m.FI = illuminated_fraction(to_sun, to_earth);
+
+    double ecl[3];
+    multiply(frame.slow.rc2ecl, moon, ecl);
+    m.LG_deg = degrees_0_360(std::atan2(ecl[1], ecl[0]));
+    return m;
+}
+
+}  // namespace ephemeris

@@ -1,0 +1,215 @@
+// The Moon and the Sun as the year files and the almanac see them, from
+// ERFA, in one set of time scales and frames: what moongen writes and
+// what sky computes beside it agree by construction.
+//
+// Time scales: TT = UTC + TAI-UTC (eraDat) + 32.184 s; UT1 taken as UTC
+// (the Earth rotation angle from UTC); polar motion neglected. Frames:
+// GCRS; CIRS from IAU 2006/2000A precession-nutation; the true ecliptic
+// and equinox of date from IAU 2006 precession and a nutation given as
+// its angles (2000A for the files, 2000B where 2 mas will do).
+// Moon: eraMoon98 (Meeus; 2.9" RMS, 18" worst against ELP/MPP02 over
+// 1950-2100). Sun: the Earth from eraEpv00.
+#pragma once
+
+#include "year_header.hpp"
+
+namespace ephemeris {
+
+// The observer as the year file's header names it: geodetic latitude and
+// longitude in degrees (north and east positive) and height above the
+// WGS84 ellipsoid in metres.
+using observer = year_file::place;
+
+// The observer's fixed ITRS quantities: position (m) and the local east,
+// north and up unit vectors.
+struct site {
+    double itrs[3];
+    double east[3], north[3], up[3];
+};
+
+site make_site(const observer& where);
+
+// ---- Time scales ----
+
+// TAI-UTC in seconds on the UTC date y-m-d at fraction fd of it (eraDat);
+// 0 where eraDat has no value (before 1960: block 0 of a 1960 year file).
+double tai_minus_utc_s(int y, int m, int d, double fd);
+
+// UTC given as a civil date and second of the day (0 to 86399), mapped to
+// the Julian Dates that ERFA takes.
+struct instant {
+    double utc1, utc2;  // conventional JD(UTC): days of 86400 s
+    double tt1, tt2;    // JD(TT), from TAI-UTC of eraDat
+};
+
+// The instant of second_of_day of a UTC date. On a date that ends in a
+// leap second, ERFA's quasi-JD stretches the date's seconds (by 1/86400)
+// for TT; JD(UTC) is the conventional one.
+instant make_instant(int year, int month, int day, int second_of_day);
+
+// A UTC date, with what UTC to TT needs from the calendar and the leap-
+// second table, found once for all of the date's samples.
+struct utc_date {
+    int year, month, day;
+    long mjd;
+    double tai_utc_s;  // TAI-UTC through the date (eraDat), s
+    bool full;         // each instant by make_instant: see instant_on
+};
+
+utc_date make_utc_date(long mjd);
+
+// make_instant(d.year, d.month, d.day, second_of_day), the same doubles:
+// on a date of 86400 SI seconds with a fixed TAI-UTC (from 1972 on, not
+// ending in a leap second) by ERFA's own arithmetic from the date's
+// constants, a division and three additions; on any other date (before
+// 1972, when TAI-UTC drifts through the day, and a date whose last minute
+// has a leap second, whose seconds are stretched) by make_instant itself.
+instant instant_on(const utc_date& d, int second_of_day);
+
+// TT - UTC in seconds at JD(UTC) utc (conventional: the civil date's JD at
+// 0h + second / 86400): TAI-UTC of that date and fraction plus 32.184 s.
+double tt_minus_utc_s(double utc);
+
+// JD(TT) of JD(UTC) utc, and back. Around a leap second the inverse is the
+// UTC of the TT less the day's TAI-UTC, whichever side of it it lies on.
+double tt_of_utc(double utc);
+double utc_of_tt(double tt);
+
+// The Earth rotation angle (rad, 0 to 2pi) at JD(UTC) (utc1, utc2), UT1
+// taken as UTC: eraEra00's own double, by a shorter path for utc1 =
+// 2400000.5 and 0 <= utc2 < utc1.
+double rotation_angle(double utc1, double utc2);
+
+// An angle of at most half a turn either way (as atan2 gives it, rad) in
+// degrees, 0 to 360.
+double degrees_0_360(double rad);
+
+// ---- Frames ----
+
+// The nutation in longitude and obliquity (rad) at JD(TT) (tt1, tt2):
+// IAU 2000A with the IAU 2006 adjustments (eraNut06a, some 60 us), and
+// IAU 2000B (eraNut00b, at a twentieth of the cost: within 1 mas of 2000A
+// over 1995-2050, 2.1 mas at worst over 1960-2100).
+struct nutation {
+    double dpsi, deps;
+};
+
+nutation nutation_2000a(double tt1, double tt2);
+nutation nutation_2000b(double tt1, double tt2);
+
+// The matrices from GCRS at JD(TT) (tt1, tt2) with nutation n: to the
+// true equator and equinox of date (IAU 2006 precession) and to the true
+// ecliptic and equinox of date (that, rotated about the equinox by the
+// true obliquity).
+struct precession_nutation {
+    double rbpn[3][3];
+    double rc2ecl[3][3];
+};
+
+precession_nutation precession_nutation_of(double tt1, double tt2, const nutation& n);
+
+// The matrix from GCRS to CIRS at JD(TT) (tt1, tt2) from m: the CIP's X
+// and Y from its matrix to the true equator, and the CIO locator s (IAU
+// 2006, eraS06).
+void cirs_of(double tt1, double tt2, const precession_nutation& m, double rc2i[3][3]);
+
+// The matrix from GCRS to the true ecliptic and equinox of date at JD(TT)
+// tt, with the IAU 2000B nutation.
+void ecliptic_of_date(double tt, double r[3][3]);
+
+// ---- The Sun ----
+
+// The Earth at JD(TT) (tt1, tt2) from eraEpv00: heliocentric and
+// barycentric position and velocity, BCRS (au, au/day).
+struct earth_state {
+    double pvh[2][3], pvb[2][3];
+};
+
+earth_state earth_at(double tt1, double tt2);
+
+// The Sun's geometric direction and distance from the geocentre, GCRS (au).
+void geometric_sun(const earth_state& e, double p[3]);
+
+// The Sun's apparent direction from the geocentre, GCRS, a unit vector:
+// its barycentric position at the time its light left it, seen with the
+// annual aberration of the Earth's barycentric velocity (about 20.5").
+void apparent_sun(const earth_state& e, double dir[3]);
+
+// apparent_sun at JD(TT) tt.
+void sun_direction(double tt, double dir[3]);
+
+// The Sun's apparent geocentric ecliptic longitude at JD(TT) tt, degrees 0
+// to 360, on the true ecliptic and equinox of date (IAU 2000B nutation).
+double sun_longitude_tt(double tt);
+
+// The illuminated fraction of a body's disk seen from the Earth, 0 to 1,
+// from the directions at the body to the Sun and to the Earth (any units).
+double illuminated_fraction(const double to_sun[3], const double to_earth[3]);
+
+// ---- The slow terms and the Moon ----
+
+// The slowly changing part of the sky at one TT instant: precession-
+// nutation (IAU 2006/2000A, the costly part: about 140 us with the Sun)
+// and the Sun.
+struct slow_terms {
+    double tt1, tt2;          // JD(TT), two parts
+    double rc2i[3][3];        // GCRS to CIRS
+    double rc2ecl[3][3];      // GCRS to true ecliptic and equinox of date
+    double sun[2][3];         // geocentric Sun, GCRS (au, au/day)
+};
+
+slow_terms make_slow_terms(double tt1, double tt2);
+
+// The slow terms at TT (tt1, tt2) between a and b, at most half a day
+// apart: matrices interpolated linearly (the fastest nutation terms, 13.7
+// days and shorter, leave under 0.005" over half a day), the Sun by cubic
+// Hermite on position and velocity (under 0.001").
+slow_terms interpolate(const slow_terms& a, const slow_terms& b, double tt1, double tt2);
+
+// The geocentric Moon at JD(TT) (tt1, tt2) from eraMoon98, GCRS (au,
+// au/day).
+void moon_at(double tt1, double tt2, double pv[2][3]);
+
+// What a span of samples of an hour or less, [tt, tt + span], shares:
+// - the slow terms, taken at the middle of the span: in 30 minutes the pole
+//   moves by 0.003" through precession and by less than 0.003" through the
+//   fastest nutation terms, so elevation and azimuth change by under 0.01";
+// - the Sun, extrapolated linearly from the middle (under 0.02" in 30 min);
+// - the Moon, by cubic Hermite interpolation between eraMoon98's position
+//   and velocity at the two ends: its fastest perturbations leave an error
+//   under 0.001" over an hour (checked by the tests), at a tenth of the cost
+//   of evaluating the series for every sample.
+struct hour_frame {
+    double tt1, tt2;                      // JD(TT) of the span's start, two parts
+    double span;                          // days
+    double moon0[2][3], moon1[2][3];      // geocentric Moon at both ends, GCRS (au, au/day)
+    slow_terms slow;                      // at the middle of the span
+};
+
+// The frame of the span from TT (tt1, tt2), with slow terms for its middle.
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days);
+
+// The geocentric Moon at a TT instant inside the frame's span, GCRS (au).
+void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3]);
+
+// The vector from the site to a body at gcrs_au (GCRS, au), in the site's
+// ITRS axes (m): GCRS to CIRS by rc2i, then the Earth rotation angle era
+// (rad) about the CIP.
+void topocentric(const double rc2i[3][3], double era, const site& where, const double gcrs_au[3], double topo_m[3]);
+
+// One sample: geocentric distance of the Moon (km); topocentric elevation
+// of its upper limb with the standard 34' of horizon refraction added, so
+// that 0 is the almanac rise or set (deg); topocentric azimuth, east of
+// north, 0 to 360 (deg); illuminated fraction of the disk, 0 to 1; geometric
+// geocentric ecliptic longitude, 0 to 360 (deg).
+struct moon_sample {
+    double R_km;
+    double El_deg;
+    double Az_deg;
+    double FI;
+    double LG_deg;
+};
+
+moon_sample observe(const hour_frame& frame, const site& where, const instant& when);
+
+}  // namespace ephemeris
