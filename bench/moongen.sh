@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${BASE:-ef4c989}
 out=build-bench-moongen
-bash scripts/deps.sh nodejs
+bash scripts/deps.sh --test nodejs
 command -v npm >/dev/null || bash scripts/deps.sh npm
 cmake -S . -B $out/new -DCMAKE_BUILD_TYPE=Release -DMOONRISE_TESTS=OFF >/dev/null
 cmake --build $out/new -j 4 --target moongen >/dev/null

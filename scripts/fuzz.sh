@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+bash scripts/deps.sh --test
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 8 >/dev/null
 mkdir -p build-fuzz/artifacts
