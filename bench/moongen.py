@@ -277,7 +277,7 @@ moongen's whole run makes against their computation alone.
 {chr(10).join(rows)}
 
 The default thread count is one per CPU this process may use, at most
-{DEFAULT_CAP} (`--threads` in README.md): here {min(n, DEFAULT_CAP)}. moongen hands the disk each
+{DEFAULT_CAP} (`--threads` in moongen(1)): here {min(n, DEFAULT_CAP)}. moongen hands the disk each
 4 MiB as it is written, so that the flush at the commit finds most of the
 file written, and the slow terms of each half day are computed by the
 unit of work that first needs them, so that a year runs on one pool of

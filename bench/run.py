@@ -3,8 +3,9 @@
 
 usage: run.py BUILD_DIR SHARED_BUILD_DIR REPORT.md
 
-The moongen section of REPORT (between the markers that bench/moongen.sh
-writes) is kept as it is: moongen's benchmark is bench/moongen.sh's.
+The almanac and moongen sections of REPORT (between their markers) are
+kept as they are: they are measured by bench/almanac.py and
+bench/moongen.sh.
 
 SHARED_BUILD_DIR holds a moonrise built with MOONRISE_STATIC_RUNTIME=OFF.
 """
@@ -138,23 +139,28 @@ def query_bench(work, step):
     return result
 
 
-# The section that bench/moongen.py writes and this report keeps.
-MOONGEN_BEGIN = "<!-- moongen section: written by bench/moongen.sh -->"
-MOONGEN_END = "<!-- end of the moongen section -->"
+# The sections that other benchmarks measure and this report keeps, in
+# this order: (begin marker, end marker).
+KEPT_SECTIONS = [
+    ("<!-- almanac section: measured by bench/almanac.py, kept by bench/run.py -->",
+     "<!-- end of the almanac section -->"),
+    ("<!-- moongen section: written by bench/moongen.sh -->", "<!-- end of the moongen section -->"),
+]
 
 
-def moongen_section(report):
-    """The moongen section of the report at path report, markers included,
-    or "" when the report or the section is not there."""
+def kept_section(report, begin_marker, end_marker):
+    """The section of the report at path report between begin_marker and
+    end_marker, markers included, or "" when the report or the section is
+    not there."""
     try:
         with open(report) as f:
             old = f.read()
     except FileNotFoundError:
         return ""
-    if MOONGEN_BEGIN not in old or MOONGEN_END not in old:
+    if begin_marker not in old or end_marker not in old:
         return ""
-    begin = old.index(MOONGEN_BEGIN)
-    return old[begin:old.index(MOONGEN_END, begin) + len(MOONGEN_END)]
+    begin = old.index(begin_marker)
+    return old[begin:old.index(end_marker, begin) + len(end_marker)]
 
 
 def micro():
@@ -307,9 +313,10 @@ per sample. `day_scan`: the day scan over a 1441-record block, per record.
 
 {chr(10).join(mrows)}
 """
-    kept = moongen_section(REPORT)
-    if kept:
-        text += "\n" + kept + "\n"
+    for begin_marker, end_marker in KEPT_SECTIONS:
+        kept = kept_section(REPORT, begin_marker, end_marker)
+        if kept:
+            text += "\n" + kept + "\n"
     os.makedirs(os.path.dirname(REPORT) or ".", exist_ok=True)
     with open(REPORT, "w") as f:
         f.write(text)

@@ -13,6 +13,9 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
 add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 install(FILES README.md ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's links into docs/ hold in the installed copy too.
+install(FILES docs/year-file.md docs/accuracy.md docs/performance.md docs/moonplot-example.svg
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_PACKAGE_NAME moonrise)
 set(CPACK_PACKAGE_VENDOR "moonrise")

@@ -6,9 +6,9 @@
 # answering exactly as the build tree's; `man` finding each page from PATH
 # and rendering it without a warning; each program's bash completion
 # offering its options, the same as its --help lists; each page listing
-# the messages that the programs write; and every
-# transcript that the installed README and man pages show, replayed word
-# for word.
+# the messages that the programs write; and every transcript that the
+# installed README, docs/ and man pages and the source tree's HACKING.md
+# show, replayed word for word.
 #
 # Usage: check_install.sh BUILD_DIR VERSION PROGRAM...
 # BUILD_DIR holds the built moonrise and moongen; VERSION is PROJECT_VERSION;
@@ -50,7 +50,9 @@ else
 fi
 
 expected=(share/bash-completion/completions/moongen
-  share/doc/moonrise/README.md share/doc/moonrise/copyright share/doc/moonrise/changelog.gz)
+  share/doc/moonrise/README.md share/doc/moonrise/copyright share/doc/moonrise/changelog.gz
+  share/doc/moonrise/docs/year-file.md share/doc/moonrise/docs/accuracy.md
+  share/doc/moonrise/docs/performance.md share/doc/moonrise/docs/moonplot-example.svg)
 for page in "${pages[@]}"; do expected+=("bin/$page" "share/man/man1/$page.1.gz"); done
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "not installed: $prefix/$f"
@@ -276,12 +278,28 @@ check_transcripts() {
     fail "a transcript in $name gives another output:
 $(diff "$file" <(printf '%s\n' "$got") | head -n 20)"
 }
-# The README's: blocks fenced as ```console, which hold whole sessions
-# (other fenced blocks may show excerpts, lines left out).
-awk '
-  /^```/ { if (state) state = 0; else { state = 1; keep = /^```console$/ } next }
-  state && keep' "$root/share/doc/moonrise/README.md" >"$tmp/README.transcripts"
+# The Markdown documents': blocks fenced as ```console, which hold whole
+# sessions (other fenced blocks may show excerpts, lines left out). The
+# installed README and docs/, and HACKING.md of the source tree, which is
+# not installed; a document without such a block has nothing to replay.
+# console_blocks FILE: the console blocks of FILE.
+console_blocks() {
+  awk '
+    /^```/ { if (state) state = 0; else { state = 1; keep = /^```console$/ } next }
+    state && keep' "$1"
+}
+console_blocks "$root/share/doc/moonrise/README.md" >"$tmp/README.transcripts"
 check_transcripts README.md "$tmp/README.transcripts"
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+for doc in "$root"/share/doc/moonrise/docs/*.md "$source_dir/HACKING.md"; do
+  name=$(basename "$doc")
+  console_blocks "$doc" >"$tmp/$name.transcripts"
+  if [ -s "$tmp/$name.transcripts" ]; then check_transcripts "$name" "$tmp/$name.transcripts"; fi
+done
+for doc in "$source_dir"/docs/*.md; do
+  cmp -s "$doc" "$root/share/doc/moonrise/docs/$(basename "$doc")" ||
+    fail "docs/$(basename "$doc") is not installed as it is in the source"
+done
 # A man page's: in the rendered page, a line indented and starting with
 # "$ " and the lines after it that keep at least its indent. These pages'
 # examples are whole sessions from an empty home; a page whose examples
