@@ -94,7 +94,7 @@ TEST_P(whole, read_or_refused)
 const whole_case whole_cases[] = {
     {"digits", "60", r::ok, 60},
     {"negative", "-5", r::ok, -5},
-    {"plus_sign", "+3", r::ok, 3},
+    {"plus_sign", "+3", r::not_number, 0},
     {"largest", "9223372036854775807", r::ok, 9223372036854775807LL},
     {"too_large", "9223372036854775808", r::out_of_range, 0},
     {"far_too_large", "-99999999999999999999", r::out_of_range, 0},
@@ -105,6 +105,7 @@ const whole_case whole_cases[] = {
     {"inf", "inf", r::not_number, 0},
     {"empty", "", r::not_number, 0},
     {"sign_alone", "+", r::not_number, 0},
+    {"minus_alone", "-", r::not_number, 0},
     {"leading_space", " 60", r::not_number, 0},
     {"trailing_newline", "60\n", r::not_number, 0},
 };

@@ -72,6 +72,16 @@ const offset_case offset_cases[] = {
     {"one_digit_minutes", "+5:3", std::nullopt, "+5:3" REFUSED},
     {"decimal_not_whole_minutes", "+5.33", std::nullopt, "+5.33" REFUSED},
     {"a_word", "east", std::nullopt, "east" REFUSED},
+    // A suggestion only for what clocks keep, a whole number of quarter
+    // hours; the accepted form takes any minutes.
+    {"digits_that_are_no_offset", "256", std::nullopt, "256" REFUSED},
+    {"signed_digits_that_are_no_offset", "+256", std::nullopt, "+256" REFUSED},
+    {"minutes_not_a_quarter_hour", "0056", std::nullopt, "0056" REFUSED},
+    {"decimal_not_a_quarter_hour", "+5.1", std::nullopt, "+5.1" REFUSED},
+    {"utc_and_minutes_not_a_quarter_hour", "UTC+2:56", std::nullopt, "UTC+2:56" REFUSED},
+    {"digits_of_a_quarter_hour", "545", std::nullopt, "545" REFUSED "; did you mean +05:45?"},
+    {"digits_of_chatham", "+1245", std::nullopt, "+1245" REFUSED "; did you mean +12:45?"},
+    {"accepted_form_any_minutes", "+02:56", 10560, ""},
 };
 #undef REFUSED
 

@@ -28,7 +28,7 @@ bool skip_digits(const char*& t)
 // read_whole (false) takes it.
 bool is_decimal(const char* t, bool fraction)
 {
-    if (*t == '+' || *t == '-')
+    if (*t == '-' || (fraction && *t == '+'))
         ++t;
     bool mantissa = skip_digits(t);
     if (fraction && *t == '.') {
@@ -128,7 +128,7 @@ std::string shown(const char* text)
 std::string parse_in_range(const char* text, const char* what, std::int32_t lo, std::int32_t hi, std::int32_t& v)
 {
     long long n = 0;
-    const number_read r = *text == '+' ? number_read::not_number : read_whole(text, n);
+    const number_read r = read_whole(text, n);
     if (r == number_read::not_number)
         return "'" + shown(text) + "' is not a " + what + " (try --help)";
     if (r == number_read::out_of_range || n < lo || n > hi)

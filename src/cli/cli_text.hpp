@@ -54,12 +54,14 @@ enum class number_read { ok, not_number, out_of_range };
 // nearest double (0 or a subnormal).
 number_read read_decimal(const char* text, double& v);
 
-// Reads a whole number in decimal notation into v: an optional sign and
-// digits, nothing else. Too large for a long long is out of range.
+// Reads a whole number in decimal notation into v: digits, with a minus
+// before a negative one (so that a range can name the value it refuses),
+// nothing else; a plus is not taken, since counts, steps and dates are
+// written in digits alone. Too large for a long long is out of range.
 number_read read_whole(const char* text, long long& v);
 
-// Reads a decimal integer (no sign but "-", no spaces) from text into v
-// when it lies in [lo, hi]. Returns an empty string, or "'x' is not a
+// Reads a whole number (read_whole) from text into v when it lies in
+// [lo, hi]. Returns an empty string, or "'x' is not a
 // <what>" / "<what> N is not lo to hi".
 std::string parse_in_range(const char* text, const char* what, std::int32_t lo, std::int32_t hi, std::int32_t& v);
 

@@ -67,7 +67,18 @@ std::string offset_form(int sign, int minutes)
     return buf;
 }
 
-// The accepted form of an offset typed another way, or "".
+// Whether minutes east of UTC are an offset that clocks keep, and so worth
+// suggesting: within 14:00 and a whole number of quarter hours, as every
+// standard offset in use is (:00, :30 and :45). Digits that come to any
+// other (256 read as 02:56, +5.1 as 05:06) are more likely a slip than an
+// offset, and get no suggestion; the accepted form still takes them.
+bool plausible(int minutes)
+{
+    return minutes <= max_minutes && minutes % 15 == 0;
+}
+
+// The accepted form of an offset typed another way, when it is plausible;
+// else "".
 std::string suggested(const std::string& text)
 {
     std::string body = text;
@@ -89,7 +100,7 @@ std::string suggested(const std::string& text)
         body.erase(0, 3);
     }
     int minutes = 0;
-    if (!read_hours(body, minutes) || minutes > max_minutes)
+    if (!read_hours(body, minutes) || !plausible(minutes))
         return "";
     return offset_form(sign, minutes);
 }

@@ -15,7 +15,8 @@ struct offset_reading {
 // "+HH:MM" or "-HH:MM" (one hour digit will do: "+5:30" is +05:30), at
 // most 14:00 either way. Refused forms that still say an offset (UTC+1,
 // GMT-3, +1, +0530, 5:30, +5.5, Z, a Unicode minus) get it as the
-// suggestion; a time zone name gets --tz.
+// suggestion when it is a whole number of quarter hours (256 gets none,
+// not +02:56); a time zone name gets --tz.
 offset_reading read_utc_offset(const std::string& text);
 
 }  // namespace moongen
