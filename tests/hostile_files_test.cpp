@@ -202,10 +202,31 @@ TEST_P(shown_header, is_safe_text)
     EXPECT_EQ(lines_of(r.out).at(0), c.title);
 }
 
+// And what moonplot shows of it, in the picture that goes to standard
+// output without -o: the same text, at the start of its title (the place
+// there kept to 48 characters).
+TEST_P(shown_header, is_safe_text_in_moonplots_title)
+{
+    const title_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2026.dat", year_text(c.header, std::vector<std::vector<double>>(32, {-1, 2, -1})));
+    const run_result r = run(MOONPLOT_BIN, {"2026", "1", "1"}, dir.path, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t title = r.out.find("class=\"title");
+    ASSERT_NE(title, std::string::npos) << r.out;
+    const std::size_t text = r.out.find('>', title) + 1;
+    std::size_t end = 0;  // of the title's first 48 characters
+    for (int characters = 0; end < c.title.size(); ++end)
+        if ((c.title[end] & 0xc0) != 0x80 && characters++ == 48)
+            break;
+    const std::string start = c.title.substr(0, end) + (end < c.title.size() ? "\u2026" : "") + " \u2014 1 January";
+    EXPECT_EQ(r.out.substr(text, start.size()), start);
+}
+
 const std::string fffd = "\ufffd";
 
 INSTANTIATE_TEST_SUITE_P(
-    moontable, shown_header,
+    moontable_and_moonplot, shown_header,
     testing::Values(
         title_case{"terminal_title_and_clear", "\033]0;owned\a\033[2J x", fffd + "]0;owned" + fffd + fffd + "[2J x"},
         title_case{"c1_control", "a\xc2\x9b" "31mb", "a" + fffd + "31mb"},

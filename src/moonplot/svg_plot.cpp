@@ -44,22 +44,18 @@ std::string num(double v)
 
 using date_view::utf8_length;
 
-// Text as XML character data: the markup characters as entities, and bytes
-// that XML cannot hold (controls, malformed UTF-8), as a header line may
-// have them, as U+FFFD.
+// Text as XML character data: what a header line may hold that is no
+// text to show (controls, DEL, C1, malformed UTF-8) as U+FFFD, by the rule
+// moontable shows it by, so that no terminal control reaches a picture on
+// standard output; then the markup characters as entities.
 std::string escaped(const std::string& s)
 {
     std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const char c = s[i];
-        const std::size_t n = utf8_length(s, i);
+    for (const char c : date_view::shown_text(s)) {
         if (c == '&' || c == '<' || c == '>' || c == '"')
             out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
-        else if (n == 0 || (n == 1 && static_cast<unsigned char>(c) < 0x20))
-            out += "\ufffd";
         else
-            out.append(s, i, n);
-        i += n ? n : 1;
+            out += c;
     }
     return out;
 }
