@@ -3,15 +3,20 @@
 // its name asks for, and a failed commit on both ways of making the file.
 #include "fallback_mode.hpp"
 #include "lines.hpp"
+#include "row_name.hpp"
 #include "run_tool.hpp"
 #include "tool_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 
 using namespace test_support;
@@ -257,5 +262,85 @@ TEST(moonplot_output, a_failed_commit_leaves_no_temporary)
         EXPECT_EQ(names_in(p.dir.path), (std::set<std::string>{"Moon", "moonplot", "pic.svg"}));
     }
 }
+
+// The two ways the picture is made before its rename.
+enum class way { unnamed, named };
+
+struct signal_case {
+    const char* name;
+    way how;
+    int sig;
+    const char* call;  // the system call at whose entry the signal comes
+};
+
+void PrintTo(const signal_case& c, std::ostream* os) { *os << c.name; }
+
+class signalled : public testing::TestWithParam<signal_case> {};
+
+// A signal that comes while the picture's hidden file exists, sent by
+// strace at the entry of a system call that moonplot makes then: the
+// named file's fsync, or the link of the unnamed one to a hidden name
+// (SIGINT, SIGTERM and SIGHUP are held back over that link, so they come
+// just after it) or, for SIGKILL, which nothing holds back, the rename
+// after it. SIGINT, SIGTERM and SIGHUP remove the hidden file and end
+// moonplot by the same signal, the old picture left as it was; SIGKILL
+// leaves the hidden file, which the next moonplot -o into that directory
+// removes, leaving a live writer's.
+TEST_P(signalled, leaves_no_temporary_once_it_or_the_next_run_is_done)
+{
+    const signal_case& c = GetParam();
+    if (c.how == way::named && !why_no_fallback_mode().empty())
+        GTEST_SKIP() << why_no_fallback_mode();
+    if (!fs::exists("/usr/bin/strace"))
+        GTEST_SKIP() << "no strace";
+    plot_dir p;
+    write_file(p.dir.path / "pic.svg", "old");
+    const std::vector<std::string> strace{"/usr/bin/strace", "-f", "-qq", "-o", (p.dir.path / "trace").string(),
+                                          "-e", std::string("trace=") + c.call, "-e",
+                                          std::string("inject=") + c.call + ":signal=" + sigabbrev_np(c.sig) + ":when=1"};
+    const std::vector<std::string> moonplot{MOONPLOT_BIN, "-o", "pic.svg", "2026", "12", "22"};
+    std::vector<std::string> cmd = strace;
+    cmd.insert(cmd.end(), moonplot.begin(), moonplot.end());
+    if (c.how == way::named)
+        cmd = without_proc_fd(moonplot, p.dir.path / "scratch", false, strace);
+    const run_result r = run(cmd[0], {cmd.begin() + 1, cmd.end()}, p.dir.path, "");
+    if (r.status != 128 + c.sig && r.err.find("ptrace") != std::string::npos)
+        GTEST_SKIP() << "strace may not trace here: " << r.err;
+    const std::string trace = slurp(p.dir.path / "trace");
+    ASSERT_NE(trace.find(std::string("SIG") + sigabbrev_np(c.sig) + " "), std::string::npos) << "no signal came: " << trace;
+    EXPECT_EQ(r.status, 128 + c.sig) << r.err << trace;
+    fs::remove(p.dir.path / "trace");
+    fs::remove_all(p.dir.path / "scratch");
+    EXPECT_EQ(slurp(p.dir.path / "pic.svg"), "old");
+    std::set<std::string> left = names_in(p.dir.path);
+    if (c.sig != SIGKILL) {
+        EXPECT_EQ(left, (std::set<std::string>{"Moon", "pic.svg"})) << trace;
+        return;
+    }
+    left.erase("Moon");
+    left.erase("pic.svg");
+    ASSERT_EQ(left.size(), 1u) << trace;
+    EXPECT_EQ(left.begin()->rfind(".moonplot.", 0), 0u) << *left.begin();
+    // A live writer's temporary (this process's, locked) stays; the dead
+    // run's goes.
+    const std::string live = ".moonplot." + std::to_string(::getpid()) + ".abcdef";
+    write_file(p.dir.path / live, "partial");
+    const int fd = ::open((p.dir.path / live).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const run_result next = run(MOONPLOT_BIN, with_date({"-o", "pic.svg"}), p.dir.path, "");
+    ::close(fd);
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(names_in(p.dir.path), (std::set<std::string>{"Moon", live, "pic.svg"}));
+    EXPECT_EQ(slurp(p.dir.path / "pic.svg"), p.svg);
+}
+
+const signal_case signal_cases[] = {
+    {"unnamed_SIGINT", way::unnamed, SIGINT, "linkat"},   {"unnamed_SIGTERM", way::unnamed, SIGTERM, "linkat"},
+    {"unnamed_SIGHUP", way::unnamed, SIGHUP, "linkat"},   {"unnamed_SIGKILL", way::unnamed, SIGKILL, "rename"},
+    {"named_SIGINT", way::named, SIGINT, "fsync"},        {"named_SIGTERM", way::named, SIGTERM, "fsync"},
+    {"named_SIGHUP", way::named, SIGHUP, "fsync"},        {"named_SIGKILL", way::named, SIGKILL, "fsync"},
+};
+
+INSTANTIATE_TEST_SUITE_P(moonplot_output, signalled, testing::ValuesIn(signal_cases), test_support::row_name());
 
 }  // namespace

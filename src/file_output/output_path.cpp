@@ -125,8 +125,13 @@ int write_output(const std::string& path, const std::string& program, const std:
         return e;
     if (target.kind == output_kind::stream)  // it became one since
         return ::stat(target.path.c_str(), &st) == 0 ? write_stream(target.path, st, bytes) : errno;
+    // Nothing else removes what a killed run of the program left there,
+    // so each run clears its dead predecessors' before making its own; a
+    // live writer's file is never touched, so no lock is needed for it.
+    const std::string dir = directory_of(target.path);
+    remove_stale_temporaries(dir, program);
     pending_file file;
-    if (int e = open_pending(directory_of(target.path), program, file))
+    if (int e = open_pending(dir, program, file))
         return e;
     if (int e = adopt_mode(file.fd, target))
         return e;

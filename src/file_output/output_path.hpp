@@ -42,7 +42,10 @@ int adopt_mode(int fd, const output_target& target);
 // Writes bytes to the output named path for `program` (naming its hidden
 // temporaries): whole or not at all to a new name or a regular file, in
 // full to a stream; to standard output itself when path names the same
-// file (so /dev/stdout works on a socket too). Returns 0 or the errno.
+// file (so /dev/stdout works on a socket too). Before a file is made, the
+// program's temporaries that dead runs left in its directory (SIGKILL, a
+// power loss) are removed (remove_stale_temporaries). Returns 0 or the
+// errno.
 int write_output(const std::string& path, const std::string& program, const std::string& bytes);
 
 }  // namespace file_output
