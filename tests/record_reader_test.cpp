@@ -119,6 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
     records, reader_failure,
     testing::Values(failure_case{"word_for_a_number", test_support::record(1, 0, 1) + "1 0 x", year_file::read_failure::malformed, 64},
                     failure_case{"cut_short", test_support::record(1, 0, 1) + "1 0 0 0", year_file::read_failure::cut_short, 67},
+                    // The data ending inside a number, after characters
+                    // that only begin one, is a record cut short too.
+                    failure_case{"cut_short_after_a_sign", test_support::record(1, 0, 1) + "1 0 0 -",
+                                 year_file::read_failure::cut_short, 67},
+                    failure_case{"cut_short_after_a_plus", test_support::record(1, 0, 1) + "1 0 0 +",
+                                 year_file::read_failure::cut_short, 67},
+                    failure_case{"cut_short_after_an_integers_sign", test_support::record(1, 0, 1) + "1 -",
+                                 year_file::read_failure::cut_short, 63},
+                    failure_case{"cut_short_after_the_last_fields_sign", test_support::record(1, 0, 1) + "1 0 0 0 0 0 0 -",
+                                 year_file::read_failure::cut_short, 75},
+                    failure_case{"cut_short_in_an_exponent", test_support::record(1, 0, 1) + "1 0 0 1e-",
+                                 year_file::read_failure::cut_short, 69},
+                    failure_case{"cut_short_after_a_point", test_support::record(1, 0, 1) + "1 0 0 .",
+                                 year_file::read_failure::cut_short, 67},
+                    failure_case{"sign_before_a_space", test_support::record(1, 0, 1) + "1 0 0 - 0 0 0 0\n",
+                                 year_file::read_failure::malformed, 67},
                     failure_case{"integer_overflow", "2147483648 0 0 0 0 0 0 0\n", year_file::read_failure::malformed, 10}),
     test_support::row_name());
 
