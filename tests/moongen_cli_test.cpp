@@ -2,6 +2,7 @@
 #include "lines.hpp"
 #include "row_name.hpp"
 #include "run_tool.hpp"
+#include "year_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,14 @@ std::vector<existing_case> existing_cases()
     at_greenwich_utc_10.insert(at_greenwich_utc_10.end(), {"--utc-offset", "+10:00"});
     return {
         {"same_observer_earlier_moongen", earlier_header(greenwich, 86400) + "\n1 2 3\n", {}, ""},
+        // Made alike, it holds the year its first record says.
+        {"same_year", earlier_header(greenwich, 86400) + "\n" + test_support::record(20251231, 0, 1), {}, ""},
+        {"another_year", earlier_header(greenwich, 86400) + "\n" + test_support::record(20241231, 0, 1), {},
+         path + "made for year 2025, not year 2026; --force replaces it"},
+        {"no_block_0", earlier_header(greenwich, 86400) + "\n" + test_support::record(20260101, 0, 1), {},
+         path + "starts on 20260101, not 20251231 as a file for 2026 does; --force replaces it"},
+        {"forced_over_another_year", earlier_header(greenwich, 86400) + "\n" + test_support::record(20241231, 0, 1),
+         {"--force"}, ""},
         {"another_observer", earlier_header(sydney, 86400) + "\n", at_greenwich,
          path + "made for " + sydney + ", not " + greenwich + "; --force replaces it"},
         {"another_observer_taken_from_it", earlier_header(sydney, 86400) + "\n", {}, ""},

@@ -441,4 +441,35 @@ TEST(moongen_year_path, a_symlink_is_followed_and_the_target_keeps_its_mode)
     EXPECT_EQ(moon_names(dir), std::set<std::string>{"moon2026.dat"});
 }
 
+// A year path that names another year's file, as a link to it or a copy
+// of it, made alike: that year's data is not replaced without --force,
+// and the message names the year it holds.
+TEST(moongen_year_path, another_years_file_is_not_replaced)
+{
+    temp_dir dir;
+    ASSERT_EQ(run(MOONGEN_BIN, {"--step", "86400", "2026"}, dir.path, "").status, 0);
+    const std::string year_2026 = slurp(dir.path / "Moon/moon2026.dat");
+    const std::string refusal = "moongen: Moon/moon2027.dat: made for year 2026, not year 2027; --force replaces it\n";
+    fs::create_symlink("moon2026.dat", dir.path / "Moon/moon2027.dat");
+    run_result r = run(MOONGEN_BIN, {"2027"}, dir.path, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moongen: observer, step and offset from Moon/moon2026.dat\n" + refusal);
+    r = run(MOONGEN_BIN, {"--step", "86400", "2026", "2027"}, dir.path, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, refusal) << "every year is checked before any is written";
+    EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), year_2026);
+    EXPECT_TRUE(fs::is_symlink(dir.path / "Moon/moon2027.dat"));
+
+    fs::remove(dir.path / "Moon/moon2027.dat");
+    fs::copy_file(dir.path / "Moon/moon2026.dat", dir.path / "Moon/moon2027.dat");
+    r = run(MOONGEN_BIN, {"--step", "86400", "2027"}, dir.path, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, refusal);
+    EXPECT_EQ(slurp(dir.path / "Moon/moon2027.dat"), year_2026);
+    r = run(MOONGEN_BIN, {"--step", "86400", "--force", "2027"}, dir.path, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(slurp(dir.path / "Moon/moon2027.dat")).at(1).substr(0, 8), "20261231");
+    EXPECT_EQ(slurp(dir.path / "Moon/moon2026.dat"), year_2026);
+}
+
 }  // namespace

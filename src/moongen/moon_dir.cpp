@@ -4,11 +4,13 @@
 #include "first_line.hpp"
 #include "year_header.hpp"
 #include "year_path.hpp"
+#include "year_table.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace moongen {
@@ -79,6 +81,37 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
         f.made_for = request_in_header(header);
     }
     return 0;
+}
+
+int first_record_date(const std::string& path, std::optional<std::int32_t>& ymd)
+{
+    ymd.reset();
+    std::ifstream file;
+    if (const int e = year_file::open_year_stream(path, file))
+        return e;
+    year_file::year_table table;
+    if (!year_file::read_header(file, table).empty())
+        return 0;  // the header was read and judged already; nothing follows it here
+    year_file::record_reader reader(*file.rdbuf());
+    year_file::sample s{};
+    const year_file::read_status r = reader.next(s);
+    if (r.step == year_file::record_step::record)
+        ymd = s.YMD;
+    else if (r.step == year_file::record_step::error && r.error.kind == year_file::read_failure::cannot_read)
+        return r.error.system_error;
+    return 0;
+}
+
+std::string year_difference(const std::optional<std::int32_t>& ymd, int year)
+{
+    // A file for `year` starts with block 0, the last date of the year before.
+    const std::int32_t first = (year - 1) * 10000 + 1231;
+    if (!ymd || *ymd == first)
+        return "";
+    if (*ymd % 10000 == 1231)
+        return "made for year " + std::to_string(*ymd / 10000 + 1) + ", not year " + std::to_string(year);
+    return "starts on " + std::to_string(*ymd) + ", not " + std::to_string(first) + " as a file for " +
+           std::to_string(year) + " does";
 }
 
 namespace {

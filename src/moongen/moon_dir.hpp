@@ -7,6 +7,7 @@
 #include "moongen_args.hpp"
 #include "year_writer.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,19 @@ std::string take_remembered(const std::vector<dir_year_file>& files, gen_options
 // those it writes: "" when each of them made by moongen was made alike,
 // else the line naming the first that differs and how.
 std::string disagreement(const std::vector<dir_year_file>& files, const gen_options& opts);
+
+// The date stamp (yyyymmdd) of the first record of the year file at path,
+// a regular file, as the readers read it: in ymd, or nullopt when the file
+// holds no record that reads (only a header, or damage there). Returns 0
+// or the errno of opening or reading it.
+int first_record_date(const std::string& path, std::optional<std::int32_t>& ymd);
+
+// Why a year file whose first record is dated ymd should not be replaced by
+// the file of `year`: "" when it holds that year (its first date is 31
+// December of the year before) or no record; else "made for year 2026,
+// not year 2027", or for a first date that is no 31 December "starts on
+// 20260315, not 20261231 as a file for 2027 does".
+std::string year_difference(const std::optional<std::int32_t>& ymd, int year);
 
 // The three steps above on opts.dir's Moon/, the note going to
 // opts.notes; --force skips the last. Returns 0, or 1 with the message in

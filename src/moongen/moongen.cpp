@@ -50,11 +50,12 @@ int make_moon_dir(const std::string& dir, const std::string& moon_dir, std::stri
 }
 
 // What the year file's name is (symlinks followed), and why it may not be
-// replaced by one for req: "" in `why` when it may (there is none, it was
-// made for the same observer, step and offset, or force). Returns 0,
-// not_a_regular_file (a FIFO, a device: never opened to wait), or the
-// errno of finding or reading it.
-int check_existing(const std::string& path, const moongen::year_request& req, bool force,
+// replaced by the file of `year` for req: "" in `why` when it may (there
+// is none, it was made for the same observer, step and offset and holds
+// that year or no record, or force). Returns 0, not_a_regular_file (a
+// FIFO, a device: never opened to wait), or the errno of finding or
+// reading it.
+int check_existing(const std::string& path, const moongen::year_request& req, int year, bool force,
                    file_output::output_target& target, std::string& why)
 {
     why.clear();
@@ -71,6 +72,14 @@ int check_existing(const std::string& path, const moongen::year_request& req, bo
     if (e)
         return e;
     why = moongen::header_difference(first, req);
+    if (!why.empty())
+        return 0;
+    // Alike, but perhaps another year's (a copy, or a link to it): its
+    // data is not this year's to replace.
+    std::optional<std::int32_t> ymd;
+    if (int e = moongen::first_record_date(target.path, ymd))
+        return e;
+    why = moongen::year_difference(ymd, year);
     return 0;
 }
 
@@ -128,7 +137,7 @@ int run(moongen::gen_options& opts, std::string& error)
         const std::string path = year_file::year_path(opts.dir, year);
         std::string why;
         targets.emplace_back();
-        if (int e = check_existing(path, opts.req, opts.force, targets.back(), why))
+        if (int e = check_existing(path, opts.req, year, opts.force, targets.back(), why))
             return error = path + ": " + file_output::reason(e), 1;
         if (!why.empty())
             return error = path + ": " + why + "; --force replaces it", 1;

@@ -50,7 +50,7 @@ constexpr option_spec options[] = {
     {option_id::threads, "--threads", value_kind::whole, "N", nullptr, 1, 256, nullptr, "worker threads",
      "one per CPU this process may use, at most 16"},
     {option_id::force, "--force", value_kind::none, "", nullptr, 0, 0, nullptr,
-     "replace a year file made for another observer, step or offset, or not by moongen", nullptr},
+     "replace a year file made for another observer, step, offset or year, or not by moongen", nullptr},
     {option_id::help, "--help", value_kind::none, "", nullptr, 0, 0, nullptr, "show this text", nullptr},
     {option_id::version, "--version", value_kind::none, "", nullptr, 0, 0, nullptr, "show the version", nullptr},
 };
@@ -269,7 +269,8 @@ std::string usage()
                        "):\n"
                        "the Moon's position for one observer, sampled every step through the last day\n"
                        "of the previous year and every day of YEAR. An existing year file is replaced\n"
-                       "only if it was made for the same observer, step and offset, or with --force.\n"
+                       "only if it was made for the same observer, step and offset and holds YEAR (or\n"
+                       "no record), or with --force.\n"
                        "The observer, step and offset not given are those of the year files in\n"
                        "DIR/Moon when they agree; a year that differs from them needs --force.\n";
     for (const option_spec& o : options) {
