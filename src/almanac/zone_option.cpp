@@ -12,7 +12,7 @@ std::string zone_option(const std::string& name, std::optional<civil_time::zone>
         out = civil_time::iana_zone(*z.zone);
     else
         out.reset();
-    return z.zone ? std::string() : "--tz " + cli::shown(name.c_str()) + ": " + z.error;
+    return z.zone ? std::string() : "--tz " + cli::shown(name.c_str()) + ": " + cli::shown(z.error.c_str());
 }
 
 }  // namespace almanac

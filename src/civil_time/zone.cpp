@@ -1,6 +1,7 @@
 #include "zone.hpp"
 
 #include "year_header.hpp"
+#include "zone_file.hpp"
 #include "zone_rule.hpp"
 
 #include <date/tz.h>
@@ -15,18 +16,39 @@ namespace civil_time {
 
 zone_lookup find_zone(const std::string& name)
 {
+    const std::string dir = zoneinfo_dir();
+    // The files the library reads as it first lists the database, checked
+    // before it does.
+    static const std::string database = check_database_files(dir);
+    if (!database.empty())
+        return {nullptr, "cannot read the time zone database: " + database};
     // The library reports an unknown name and an unreadable database by
     // exceptions; they end here.
+    const date::time_zone* z = nullptr;
     try {
-        date::get_tzdb();  // loads the database once, or says why it cannot
+        date::get_tzdb();  // lists the database once, or says why it cannot
         try {
-            return {date::locate_zone(name), {}};
+            z = date::locate_zone(name);
         } catch (const std::exception&) {
             return {nullptr, "unknown time zone"};
         }
     } catch (const std::exception& e) {
         return {nullptr, std::string("cannot read the time zone database: ") + e.what()};
     }
+    // The library reads a zone's file at the zone's first use, and trusts
+    // it: the file is checked first, then the library made to read it here,
+    // where what it throws is caught.
+    const std::string path = dir + "/" + z->name();
+    const tzif_reading file = read_zone_file(path);
+    if (!file.error.empty())
+        return {nullptr, path + ": " + file.error};
+    try {
+        z->get_info(date::sys_seconds{});
+        set_rule_past_last_change(*z, file.footer);
+    } catch (const std::exception& e) {
+        return {nullptr, path + ": " + e.what()};
+    }
+    return {z, {}};
 }
 
 standard_offset standard_offset_in(const date::time_zone& zone, int year)

@@ -17,11 +17,13 @@ namespace civil_time {
 // empty exactly when zone is not null.
 struct zone_lookup {
     const date::time_zone* zone = nullptr;
-    std::string error;  // "unknown time zone", or why the database could not be read
+    std::string error;  // "unknown time zone", or why the database or the zone's file cannot be read
 };
 
-// Looks name up in the system's tz database (/usr/share/zoneinfo). The zone
-// stays valid for the life of the process.
+// Looks name up in the system's tz database (zone_file.hpp's
+// zoneinfo_dir), and reads and checks the zone's file (a damaged one is
+// an error here, not at the zone's first use). The zone stays valid for
+// the life of the process.
 zone_lookup find_zone(const std::string& name);
 
 enum class standard_status {

@@ -12,7 +12,16 @@
 
 #include <date/tz.h>
 
+#include <string>
+
 namespace civil_time {
+
+// Sets the rule that z follows past the last change its file lists, from
+// the TZ string that closes the file ("" for none: the last offset then
+// stays). Called once the file is checked, before z is used; a zone never
+// set, or whose string Posix::time_zone cannot read, follows the listed
+// changes alone.
+void set_rule_past_last_change(const date::time_zone& z, const std::string& footer);
 
 // What a clock in the zone reads from instant t on: its offset, whether
 // it is summer time, and until when.
