@@ -239,7 +239,10 @@ TEST(moonplot_cli, markers_match_the_almanac_for_a_month_at_tromso)
 
 // --tz spans the civil date: 25 hours on the 5 April 2026 in Sydney, 23 on
 // 4 October, so the hours of the clock fall closer together; --night runs
-// from noon to noon and shows both dates.
+// from noon to the next date's noon and shows both dates, across a change
+// of the clocks too: 25 hours from noon on 4 April (+11:00) to noon on the
+// 5th (+10:00), 23 from 3 to 4 October, whose noons are not 86400 s apart
+// and whose offsets differ from those in force at their midnights.
 TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
 {
     struct row {
@@ -247,15 +250,20 @@ TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
         std::vector<std::string> args;
         int hours;               // whole hours of the clock along the axis, both ends included
         const char* first_tick;  // the axis's first label
+        const char* last_tick;   // and its last, at the span's end
         const char* date;        // in the title
     };
     const std::vector<row> rows = {
-        {"ordinary", {"--tz", "Australia/Sydney", "2026", "6", "1"}, 25, "00:00", "1 June 2026"},
-        {"end_of_summer_time", {"--tz", "Australia/Sydney", "2026", "4", "5"}, 26, "00:00", "5 April 2026"},
-        {"start_of_summer_time", {"--tz", "Australia/Sydney", "2026", "10", "4"}, 24, "00:00", "4 October 2026"},
-        {"night", {"--tz", "Australia/Sydney", "--night", "2026", "6", "1"}, 25, "12:00", "night of 1 to 2 June 2026"},
-        {"night_at_the_year_end", {"--night", "2026", "12", "31"}, 25, "12:00", "night of 31 December 2026 to 1 January 2027"},
-        {"night_at_a_month_end", {"--night", "2026", "9", "30"}, 25, "12:00", "night of 30 September to 1 October 2026"},
+        {"ordinary", {"--tz", "Australia/Sydney", "2026", "6", "1"}, 25, "00:00", "00:00", "1 June 2026"},
+        {"end_of_summer_time", {"--tz", "Australia/Sydney", "2026", "4", "5"}, 26, "00:00", "00:00", "5 April 2026"},
+        {"start_of_summer_time", {"--tz", "Australia/Sydney", "2026", "10", "4"}, 24, "00:00", "00:00", "4 October 2026"},
+        {"night", {"--tz", "Australia/Sydney", "--night", "2026", "6", "1"}, 25, "12:00", "12:00", "night of 1 to 2 June 2026"},
+        {"night_across_the_end_of_summer_time", {"--tz", "Australia/Sydney", "--night", "2026", "4", "4"}, 26, "12:00",
+         "12:00", "night of 4 to 5 April 2026"},
+        {"night_across_the_start_of_summer_time", {"--tz", "Australia/Sydney", "--night", "2026", "10", "3"}, 24, "12:00",
+         "12:00", "night of 3 to 4 October 2026"},
+        {"night_at_the_year_end", {"--night", "2026", "12", "31"}, 25, "12:00", "12:00", "night of 31 December 2026 to 1 January 2027"},
+        {"night_at_a_month_end", {"--night", "2026", "9", "30"}, 25, "12:00", "12:00", "night of 30 September to 1 October 2026"},
     };
     temp_dir dir;
     ASSERT_TRUE(generate(dir.path, {"--lat", "-33.8688", "--lon", "151.2093", "--step", "600", "--utc-offset", "+10:00",
@@ -276,8 +284,43 @@ TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
         // The first tick after the ground, drawn over the Sun's bands.
         const std::size_t first = r.out.find("class=\"tick\">", r.out.find("class=\"ground\""));
         EXPECT_EQ(r.out.substr(first + 13, 5), t.first_tick);
+        std::string last;  // the last label that is a clock time
+        for (std::size_t at = r.out.find("class=\"tick\">"); at != std::string::npos; at = r.out.find("class=\"tick\">", at + 1))
+            if (std::isdigit(static_cast<unsigned char>(r.out[at + 13])) && r.out[at + 15] == ':')
+                last = r.out.substr(at + 13, 5);
+        EXPECT_EQ(last, t.last_tick);
         EXPECT_NE(r.out.find(t.date), std::string::npos);
         expect_no_label_on_the_curve(r.out);
+    }
+}
+
+// Samoa skipped 30 December 2011 (Pacific/Apia went from 23:59:59 at
+// -10:00 on the 29th to 00:00:00 at +14:00 on the 31st): the night of the
+// 29th runs to noon on the 31st, the next that exists, 24 hours on, with
+// the evening's culmination and the set 6 s before midnight; the skipped
+// date itself is refused.
+TEST(moonplot_cli, the_night_before_a_skipped_date_runs_to_the_next_noon)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "-13.83", "--lon", "-171.76", "--step", "600", "--utc-offset", "-11:00",
+                                    "2011", "2012"}));
+    const run_result r = plot(dir, {"--tz", "Pacific/Apia", "--night", "2011", "12", "29"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("night of 29 to 31 December 2011"), std::string::npos);
+    EXPECT_NE(r.out.find("culmination 17:49"), std::string::npos);
+    EXPECT_NE(r.out.find("set 24:00"), std::string::npos);
+    int hours = 0;
+    for (std::size_t at = r.out.find("class=\"tick\">"); at != std::string::npos; at = r.out.find("class=\"tick\">", at + 1))
+        hours += std::isdigit(static_cast<unsigned char>(r.out[at + 13])) && r.out[at + 15] == ':';
+    EXPECT_EQ(hours, 9);  // 12:00 to 12:00, every third hour labelled
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--tz", "Pacific/Apia", "2011", "12", "30"},
+                                                 {"--tz", "Pacific/Apia", "--night", "2011", "12", "30"}}) {
+        SCOPED_TRACE(bracketed(args));
+        const run_result skipped = plot(dir, args);
+        EXPECT_EQ(skipped.status, 2);
+        EXPECT_EQ(skipped.out, "");
+        EXPECT_EQ(skipped.err, "moonplot: 30 December 2011 is not a date in Pacific/Apia: its clocks skipped it\n");
     }
 }
 

@@ -656,3 +656,58 @@ TEST(moontable_cli, an_event_at_midnight_stays_on_its_date)
 }
 
 }  // namespace
+
+// A date that the zone's clocks skip has no row of the almanac: Samoa went
+// from 29 to 31 December 2011 (Pacific/Apia, -10:00 to +14:00), the Line
+// Islands from 30 December 1994 to 1 January 1995 (Pacific/Kiritimati).
+// The text table says so on the date's line; --tsv and --events have no
+// line of that date, and the events of the night before stay on their date.
+TEST(moontable_cli, a_date_the_clocks_skip_has_no_row)
+{
+    struct row {
+        const char* name;
+        std::vector<std::string> moongen;
+        std::string zone;
+        std::string year, month;
+        std::string before, skipped, after;
+    };
+    const std::vector<row> rows = {
+        {"apia_2011", {"--lat", "-13.83", "--lon", "-171.76", "--step", "600", "--utc-offset", "-11:00", "2011", "2012"},
+         "Pacific/Apia", "2011", "12", "2011-12-29", "2011-12-30", "2011-12-31"},
+        {"kiritimati_1994", {"--lat", "1.87", "--lon", "-157.4", "--step", "600", "--utc-offset", "-10:00", "1994", "1995"},
+         "Pacific/Kiritimati", "1994", "12", "1994-12-30", "1994-12-31", ""},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        temp_dir dir;
+        ASSERT_TRUE(generate(dir.path, t.moongen));
+        const run_result text = table(dir, {"--tz", t.zone, t.year, t.month});
+        ASSERT_EQ(text.status, 0) << text.err;
+        const std::vector<std::string> lines = lines_of(text.out);
+        const auto at = std::find(lines.begin(), lines.end(), t.skipped + "  not a date here: the clocks skipped it");
+        ASSERT_NE(at, lines.end()) << text.out;
+        // The date before, or the line of its phase or apsis under it.
+        EXPECT_TRUE((at - 1)->rfind(t.before, 0) == 0 || (at - 2)->rfind(t.before, 0) == 0);
+        if (!t.after.empty())
+            EXPECT_EQ((at + 1)->substr(0, 10), t.after);
+        else
+            EXPECT_EQ(at + 1, lines.end());
+        std::size_t dates = 0;
+        for (const std::string& l : lines)
+            dates += l.rfind(t.year + "-" + t.month + "-", 0) == 0;
+        EXPECT_EQ(dates, 31u);  // 30 dates and the line of the skipped one
+        for (const char* form : {"--tsv", "--events"}) {
+            SCOPED_TRACE(form);
+            const run_result r = table(dir, {"--tz", t.zone, form, t.year, t.month});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out.find(t.skipped), std::string::npos);
+            EXPECT_NE(r.out.find("\n" + t.before), std::string::npos);
+        }
+    }
+    // Apia's last event before the jump, a set 6 s before midnight, is the
+    // 29th's.
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, rows[0].moongen));
+    const run_result ev = table(dir, {"--tz", "Pacific/Apia", "--events", "2011", "12"});
+    EXPECT_NE(ev.out.find("2011-12-29T23:59:5"), std::string::npos) << ev.out;
+}

@@ -53,10 +53,28 @@ std::vector<civil_day> civil_days(const civil_time::zone& z, const civil_time::c
         civil_day day;
         day.date = civil_time::civil_from_days(n);
         day.span = civil_time::civil_day(z, day.date);
+        if (day.span.end <= day.span.start)
+            continue;
         day.noon = local_noon(z, day.date, day.span);
         days.push_back(std::move(day));
     }
     return days;
+}
+
+bool date_exists(const civil_time::zone& z, const civil_time::civil_date& d)
+{
+    const civil_time::utc_span span = civil_time::civil_day(z, d);
+    return span.end > span.start;
+}
+
+civil_time::civil_date next_date(const civil_time::zone& z, const civil_time::civil_date& d)
+{
+    // Offsets stay within 25 hours of UTC (the zone's file is checked for
+    // it), so one jump of the clocks skips at most two dates.
+    std::int64_t n = civil_time::days_from_civil(d) + 1;
+    for (int tries = 0; tries < 3 && !date_exists(z, civil_time::civil_from_days(n)); ++tries)
+        ++n;
+    return civil_time::civil_from_days(n);
 }
 
 void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p)

@@ -31,9 +31,19 @@ struct civil_day {
     double noon_gap = -1;       // distance of that sample from noon, seconds; < 0 while none was seen
 };
 
-// The civil dates from first to last (inclusive) in zone z, without events.
+// The civil dates from first to last (inclusive) in zone z, without
+// events. A date that the zone's clocks skip, which has no instant (Samoa's
+// 30 December 2011, when Pacific/Apia went from 23:59:59 on the 29th to
+// 00:00:00 on the 31st), is none of them.
 std::vector<civil_day> civil_days(const civil_time::zone& z, const civil_time::civil_date& first,
                                   const civil_time::civil_date& last);
+
+// Whether the clocks of zone z show date d at some instant.
+bool date_exists(const civil_time::zone& z, const civil_time::civil_date& d);
+
+// The first date after d that the clocks of zone z show: the next one, or
+// the one after a skipped date.
+civil_time::civil_date next_date(const civil_time::zone& z, const civil_time::civil_date& d);
 
 // Follows the samples, in time order, for each date's sample nearest noon.
 struct noon_cursor {

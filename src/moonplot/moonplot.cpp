@@ -3,6 +3,7 @@
 #include "atomic_file.hpp"
 #include "calendar.hpp"
 #include "civil_days.hpp"
+#include "cli_text.hpp"
 #include "exit_status.hpp"
 #include "full_write.hpp"
 #include "moon_days.hpp"
@@ -28,17 +29,29 @@ int fail(const std::string& what, int status)
 }
 
 // The span the picture shows, as the almanac files a date: the civil date
-// in the zone, or with --night from its local noon to the next date's; its
-// noon is the date's, for the illuminated fraction.
+// in the zone, or with --night from its local noon to that of the next
+// date the zone's clocks show; its noon is the date's, for the illuminated
+// fraction. The date is one the clocks show (skipped_date).
 almanac::civil_day plot_day(const moonplot::plot_options& opts, const civil_time::zone& z)
 {
     const civil_time::civil_date d{opts.year, opts.month, opts.day};
     almanac::civil_day day = almanac::civil_days(z, d, d).front();
     if (opts.night) {
-        const civil_time::civil_date next = civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
+        const civil_time::civil_date next = almanac::next_date(z, d);
         day.span = {std::int64_t(day.noon), std::int64_t(almanac::civil_days(z, next, next).front().noon)};
     }
     return day;
+}
+
+// "" or, for a date that the clocks of --tz skip, the line that says so.
+// Without --tz the file's fixed offset skips none.
+std::string skipped_date(const moonplot::plot_options& opts)
+{
+    const civil_time::civil_date d{opts.year, opts.month, opts.day};
+    if (!opts.tz || almanac::date_exists(*opts.tz, d))
+        return {};
+    return year_file::long_date_text(d) + " is not a date in " + cli::shown(opts.tz_name.c_str()) +
+           ": its clocks skipped it";
 }
 
 std::string date_words(const moonplot::plot_options& opts)
@@ -46,7 +59,10 @@ std::string date_words(const moonplot::plot_options& opts)
     const civil_time::civil_date d{opts.year, opts.month, opts.day};
     if (!opts.night)
         return year_file::long_date_text(d);
-    const civil_time::civil_date next = civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
+    // The night runs to the next date the clocks show: "night of 29 to 31
+    // December 2011" across Samoa's skipped date.
+    const civil_time::civil_date next =
+        opts.tz ? almanac::next_date(*opts.tz, d) : civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
     if (next.year != d.year)  // "night of 31 December 2026 to 1 January 2027"
         return "night of " + year_file::long_date_text(d) + " to " + year_file::long_date_text(next);
     if (next.month != d.month) {  // "night of 30 September to 1 October 2026"
@@ -150,6 +166,8 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     if (opts.help || opts.version)
         return put_out(opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
+    if (const std::string skipped = skipped_date(opts); !skipped.empty())
+        return fail(skipped, cli::exit_usage);
     std::string path;
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, path, in);

@@ -155,6 +155,16 @@ std::string marks_line(const month_table& t, const sky::moon_day& m, bool second
     return line + '\n';
 }
 
+civil_time::civil_date first_of_month(const civil_time::civil_date& d)
+{
+    return {d.year, d.month, 1};
+}
+
+civil_time::civil_date last_of_month(const civil_time::civil_date& d)
+{
+    return {d.year, d.month, year_file::days_in_month(d.year, d.month)};
+}
+
 }  // namespace
 
 std::string text_table(const month_table& t, bool seconds)
@@ -169,15 +179,27 @@ std::string text_table(const month_table& t, bool seconds)
     out += left("date", 10) + "  " + left("rise", tw) + " " + right("az", 4) + "  " + left("culm.", tw) + " " +
            right("el", 5) + "  " + left("transit", tw) + "  " + left("set", tw) + " " + right("az", 4) + "  " +
            right("illum", 5) + "  " + right("age", 4) + (seconds ? "\n" : "  phase\n");
-    for (std::size_t i = 0; i < t.days.size(); ++i) {
-        const almanac::civil_day& d = t.days[i];
-        if (i > 0 && d.date.month != t.days[i - 1].date.month)
+    // Every date of the table's months in turn: a date that the zone's
+    // clocks skipped has no row of the almanac's (civil_days leaves it
+    // out), and its line says so.
+    const std::int64_t first = t.days.empty() ? 0 : civil_time::days_from_civil(first_of_month(t.days.front().date));
+    const std::int64_t last = t.days.empty() ? -1 : civil_time::days_from_civil(last_of_month(t.days.back().date));
+    std::size_t i = 0;
+    for (std::int64_t n = first; n <= last; ++n) {
+        const civil_time::civil_date date = civil_time::civil_from_days(n);
+        if (n > first && date.day == 1)
             out += '\n';
+        if (i == t.days.size() || civil_time::days_from_civil(t.days[i].date) != n) {
+            out += year_file::iso_date_text(date) + "  not a date here: the clocks skipped it\n";
+            continue;
+        }
+        const almanac::civil_day& d = t.days[i];
         const char* waxing = i < t.moon.size() && !seconds ? sense(t.moon[i]) : "";
         for (std::size_t k = 0; k < lines_of(d); ++k)
             out += text_line(d, k, cells(t, i, k, seconds, "\u00b0"), tw, waxing);
         if (i < t.moon.size())
             out += marks_line(t, t.moon[i], seconds);
+        ++i;
     }
     if (!t.undecided.empty())
         out += "? " + t.undecided + "\n";
