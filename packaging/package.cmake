@@ -20,16 +20,23 @@ install(FILES docs/year-file.md docs/accuracy.md docs/performance.md docs/moonpl
 set(CPACK_PACKAGE_NAME moonrise)
 set(CPACK_PACKAGE_VENDOR "moonrise")
 set(CPACK_PACKAGE_CONTACT "${MOONRISE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Moon rise, culmination and setting times from year tables")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Moon rise, culmination, transit and setting times, an almanac and pictures")
 # One string (several arguments would make a list, joined by semicolons).
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "moonrise reads a date (year, month, day) from standard input and prints when\n"
-       "the Moon rises, reaches its greatest elevation, and sets on that date, read\n"
-       "from a per-year ephemeris table under the working directory.\n"
-       "moongen writes those year tables for any observer on the WGS84 ellipsoid\n"
-       "from ERFA's lunar ephemeris, at a chosen step and fixed offset from UTC.\n"
-       "moontable prints the three times for every date of a month or a year, and\n"
-       "moonplot draws one date's elevation curve and events as an SVG picture.")
+       "When the Moon rises, stands highest and sets at a place, from a year's\n"
+       "table of the Moon computed once for that place.\n"
+       "moongen writes the table, Moon/moonYYYY.dat: the Moon's position at a\n"
+       "fixed step (a minute by default) through a year, for any observer on the\n"
+       "WGS84 ellipsoid, from ERFA's lunar ephemeris, at a fixed offset from UTC.\n"
+       "moontable prints an almanac from it: every rise, culmination, meridian\n"
+       "transit and setting of a month or a year, with the phases, perigee and\n"
+       "apogee, in the table's time or a time zone's civil time, as a table, as\n"
+       "TSV or as a list of events.\n"
+       "moonplot draws one date's or one night's elevation curve, its events and\n"
+       "the Sun's daylight and twilight behind it, as an SVG or PNG picture.\n"
+       "moonrise reads one date from standard input and prints the times of the\n"
+       "first samples at or after its rise, culmination and setting, after a\n"
+       "trace of the records it read.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Directories the package creates are 0755 whatever the builder's umask.
