@@ -146,4 +146,34 @@ TEST(ephemeris, the_two_nutations_give_one_ecliptic)
     EXPECT_LT(worst, 0.003);
 }
 
+
+// The Earth between its nodes four days apart is eraEpv00's Earth to 0.6
+// km in position (measured 0.51 km) and 0.5 km/day in velocity (0.40; the
+// aberration moves by 0.0001" per km/day), at any time, in 1960, 2026 and
+// 2100, for nodes met in order and out of it.
+TEST(ephemeris, earth_between_nodes_is_the_series)
+{
+    double worst_km = 0, worst_km_per_day = 0;
+    for (const double start : {2436934.5, 2461041.5, 2488069.5}) {
+        earth_nodes nodes = make_earth_nodes();
+        for (double tt = start; tt < start + 366; tt += 0.37)
+            for (const double at : {tt, start + 366 - (tt - start)}) {
+                const earth_state a = earth_between(nodes, at), b = earth_at(at, 0);
+                for (int body = 0; body < 2; ++body) {
+                    const double(*x)[3] = body ? a.pvb : a.pvh;
+                    const double(*y)[3] = body ? b.pvb : b.pvh;
+                    double dp = 0, dv = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        dp += (x[0][i] - y[0][i]) * (x[0][i] - y[0][i]);
+                        dv += (x[1][i] - y[1][i]) * (x[1][i] - y[1][i]);
+                    }
+                    worst_km = std::max(worst_km, std::sqrt(dp) * ERFA_DAU / 1000);
+                    worst_km_per_day = std::max(worst_km_per_day, std::sqrt(dv) * ERFA_DAU / 1000);
+                }
+            }
+    }
+    EXPECT_LT(worst_km, 0.6);
+    EXPECT_LT(worst_km_per_day, 0.5);
+}
+
 }  // namespace

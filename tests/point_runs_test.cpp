@@ -274,10 +274,7 @@ everything fed(Feed feed)
     almanac::finder f;
     almanac::noon_cursor c;
     e.days = quarter_days();
-    // The Sun's nodes computed ahead, as moontable has them.
-    sky::moon_days_state m = sky::start_moon_days(
-        spans(e.days), sky::sun_ahead(sky::jd_of_unix(double(e.days.front().span.start)) - 1,
-                                      sky::jd_of_unix(double(e.days.back().span.end)) + 1));
+    sky::moon_days_state m = sky::start_moon_days(spans(e.days));
     feed(f, c, e.days, m);
     e.events = almanac::finish(f);
     e.taken = m.taken;
@@ -392,9 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<cut_case>& i) { return std::string(i.param.name); });
 
 // The Moon's phases from the dates' state (its finder run at the end on
-// the samples it picked, the Sun's nodes computed ahead on threads) are
-// those of the finder fed every sample as it comes, with each node
-// computed when needed.
+// the samples it picked) are those of the finder fed every sample as it
+// comes.
 TEST(point_runs, phases_picked_and_found_at_the_end_are_those_found_as_fed)
 {
     const std::vector<almanac::point> p = quarter_points(60);
@@ -422,17 +418,6 @@ TEST(point_runs, phases_picked_and_found_at_the_end_are_those_found_as_fed)
         EXPECT_EQ(filed[i].utc, in_dates[i].utc) << i;
         EXPECT_EQ(filed[i].value, in_dates[i].value) << i;
     }
-}
-
-TEST(point_runs, sun_table_holds_the_nodes_as_computed_alone)
-{
-    const double from = 2461041.5, to = from + 40;
-    const sky::sun_table t = sky::make_sun_table(from, to, 4);
-    ASSERT_GE(t.lon.size(), 43u);
-    EXPECT_LE(double(t.first), from - 1);
-    EXPECT_GE(double(t.first + long(t.lon.size())), to + 2);
-    for (std::size_t i = 0; i < t.lon.size(); ++i)
-        ASSERT_EQ(t.lon[i], sky::sun_longitude_tt(double(t.first + long(i)))) << i;
 }
 
 }  // namespace

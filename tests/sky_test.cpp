@@ -136,8 +136,10 @@ TEST(SunLongitude, AberrationBehindGeometric)
     }
 }
 
-// The Sun from nodes a day apart is the Sun itself to 0.001", at any
-// time of day, across a year (0 to 360 and back included).
+// The Sun from nodes a day apart, with the Earth from its nodes four days
+// apart, is the Sun itself to 0.002" (0.004 s of a phase; measured
+// 0.0013", of which the Earth's nodes 0.0006"), at any time of day,
+// across a year (0 to 360 and back included).
 TEST(SunLongitude, FromNodes)
 {
     sky::sun_nodes nodes = sky::make_lunar_finder().sun;
@@ -147,7 +149,7 @@ TEST(SunLongitude, FromNodes)
         d -= 360 * std::round(d / 360);
         worst = std::max(worst, std::fabs(d) * 3600);
     }
-    EXPECT_LE(worst, 0.001);
+    EXPECT_LE(worst, 0.002);
 }
 
 struct elevation_case {

@@ -214,6 +214,77 @@ earth_state earth_at(double tt1, double tt2)
     return e;
 }
 
+namespace {
+
+// The Earth's state at node k of the cache, computed into it when missing.
+const earth_state& earth_node(earth_nodes& nodes, long k)
+{
+    for (int i = 0; i < 5; ++i)
+        if (nodes.index[i] == k)
+            return nodes.state[i];
+    const int i = nodes.next;
+    nodes.next = (i + 1) % 5;
+    nodes.index[i] = k;
+    nodes.state[i] = earth_at(double(k) * earth_node_days, 0);
+    return nodes.state[i];
+}
+
+// The Hermite polynomial through values f[j] and derivatives d[j] (per
+// unit of x) at x = -1, 0, 1, 2: its value and derivative at x, by Newton's
+// divided differences on the doubled nodes.
+void hermite_4(const double f[4], const double d[4], double x, double& value, double& slope)
+{
+    constexpr double z[8] = {-1, -1, 0, 0, 1, 1, 2, 2};
+    double c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = f[i / 2];
+    for (int order = 1; order < 8; ++order)
+        for (int i = 7; i >= order; --i)
+            c[i] = order == 1 && i % 2 == 1 ? d[i / 2] : (c[i] - c[i - 1]) / (z[i] - z[i - order]);
+    value = c[7];
+    slope = 0;
+    for (int i = 6; i >= 0; --i) {
+        slope = slope * (x - z[i]) + value;
+        value = value * (x - z[i]) + c[i];
+    }
+}
+
+}  // namespace
+
+earth_nodes make_earth_nodes()
+{
+    earth_nodes n{};
+    for (long& k : n.index)
+        k = -1;  // no node: JD(TT) -6 is outside every year file
+    return n;
+}
+
+earth_state earth_between(earth_nodes& nodes, double tt)
+{
+    const double u = tt / earth_node_days;
+    const long k0 = long(std::floor(u));
+    const earth_state* at[4];
+    for (int j = 0; j < 4; ++j)
+        at[j] = &earth_node(nodes, k0 - 1 + j);
+    earth_state e{};
+    for (int i = 0; i < 3; ++i) {
+        double f[4], d[4], slope;
+        for (int j = 0; j < 4; ++j) {
+            f[j] = at[j]->pvh[0][i];
+            d[j] = at[j]->pvh[1][i] * earth_node_days;
+        }
+        hermite_4(f, d, u - double(k0), e.pvh[0][i], slope);
+        e.pvh[1][i] = slope / earth_node_days;
+        for (int j = 0; j < 4; ++j) {
+            f[j] = at[j]->pvb[0][i];
+            d[j] = at[j]->pvb[1][i] * earth_node_days;
+        }
+        hermite_4(f, d, u - double(k0), e.pvb[0][i], slope);
+        e.pvb[1][i] = slope / earth_node_days;
+    }
+    return e;
+}
+
 void geometric_sun(const earth_state& e, double p[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -255,6 +326,15 @@ double sun_longitude_tt(double tt)
     double rc2ecl[3][3], dir[3], ecl[3];
     ecliptic_of_date(tt, rc2ecl);
     sun_direction(tt, dir);
+    multiply(rc2ecl, dir, ecl);
+    return degrees_0_360(std::atan2(ecl[1], ecl[0]));
+}
+
+double sun_longitude_between(earth_nodes& nodes, double tt)
+{
+    double rc2ecl[3][3], dir[3], ecl[3];
+    ecliptic_of_date(tt, rc2ecl);
+    apparent_sun(earth_between(nodes, tt), dir);
     multiply(rc2ecl, dir, ecl);
     return degrees_0_360(std::atan2(ecl[1], ecl[0]));
 }

@@ -127,6 +127,29 @@ struct earth_state {
 
 earth_state earth_at(double tt1, double tt2);
 
+// The Earth from eraEpv00 at nodes earth_node_days apart in TT (node k at
+// JD(TT) k * earth_node_days), and between them by the polynomial of
+// degree 7 through the positions and velocities of the four nodes around
+// (Hermite): the Earth's wobble about the Earth-Moon barycentre, its
+// fastest motion (4670 km over 27.3 days, with a 13.7-day harmonic of 260
+// km from the Moon's eccentric orbit), is left with 0.5 km of error
+// (0.0006" of the Sun's direction; measured over 2026, the tests hold
+// the Sun to it), at a quarter of the cost of a series a day. The cache
+// holds the nodes last used.
+constexpr double earth_node_days = 4;
+
+struct earth_nodes {
+    long index[5];
+    earth_state state[5];
+    int next;
+};
+
+earth_nodes make_earth_nodes();
+
+// The Earth at JD(TT) tt from the nodes around it, computed into the
+// cache when missing.
+earth_state earth_between(earth_nodes& nodes, double tt);
+
 // The Sun's geometric direction and distance from the geocentre, GCRS (au).
 void geometric_sun(const earth_state& e, double p[3]);
 
@@ -141,6 +164,9 @@ void sun_direction(double tt, double dir[3]);
 // The Sun's apparent geocentric ecliptic longitude at JD(TT) tt, degrees 0
 // to 360, on the true ecliptic and equinox of date (IAU 2000B nutation).
 double sun_longitude_tt(double tt);
+
+// sun_longitude_tt with the Earth from the nodes (within 0.001").
+double sun_longitude_between(earth_nodes& nodes, double tt);
 
 // The illuminated fraction of a body's disk seen from the Earth, 0 to 1,
 // from the directions at the body to the Sun and to the Earth (any units).

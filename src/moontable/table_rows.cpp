@@ -32,17 +32,12 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
     almanac::noon_cursor noon;
     sky::moon_days_state moon;
     bool zoned = false;
-    // The Sun's nodes for the phases, computed while the file is read: for
-    // the dates and two days either way, whatever the zone turns out to be.
-    std::future<sky::sun_table> sun = sky::sun_ahead(
-        sky::jd_of_unix(double(civil_time::days_from_civil(first) - 2) * 86400),
-        sky::jd_of_unix(double(civil_time::days_from_civil(last) + 3) * 86400));
     // The dates once the file's offset is known (from its first sample, or
     // its header when no sample is read).
     auto start = [&] {
         out.zone = tz ? *tz : civil_time::fixed_zone(y.offset_s);
         out.days = almanac::civil_days(out.zone, first, last);
-        moon = sky::start_moon_days(spans_of(out.days), std::move(sun));
+        moon = sky::start_moon_days(spans_of(out.days));
         zoned = true;
     };
     const std::string why = almanac::read_points(

@@ -1,7 +1,6 @@
 #include "lunar_events.hpp"
 
 #include "interpolate.hpp"
-#include "ordered_units.hpp"
 #include "sun.hpp"
 
 #include <erfa.h>
@@ -9,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace sky {
 namespace {
@@ -33,40 +31,17 @@ double wrap_360(double deg)
 // cache or computed into it.
 double node_longitude(sun_nodes& nodes, long i)
 {
-    if (const sun_table* t = nodes.table; t && i >= t->first && i - t->first < long(t->lon.size()))
-        return t->lon[std::size_t(i - t->first)];
     for (int k = 0; k < 8; ++k)
         if (nodes.index[k] == i)
             return nodes.lon[k];
     const int k = nodes.next;
     nodes.next = (k + 1) % 8;
     nodes.index[k] = i;
-    nodes.lon[k] = sun_longitude_tt(double(i) * node_days);
+    nodes.lon[k] = ephemeris::sun_longitude_between(nodes.earth, double(i) * node_days);
     return nodes.lon[k];
 }
 
 }  // namespace
-
-sun_table make_sun_table(double tt_from, double tt_to, unsigned threads)
-{
-    constexpr long per_unit = 16;
-    sun_table t;
-    t.first = long(std::floor(tt_from / node_days)) - 1;
-    const long count = std::max(0L, long(std::floor(tt_to / node_days)) + 3 - t.first);
-    try {
-        t.lon.resize(std::size_t(count));
-        struct none {};
-        ordered::run<none, int>((count + per_unit - 1) / per_unit, threads, 2 * long(threads),
-                                [&](none&, long unit, int&) {
-                                    for (long i = unit * per_unit; i < std::min(count, (unit + 1) * per_unit); ++i)
-                                        t.lon[std::size_t(i)] = sun_longitude_tt(double(t.first + i) * node_days);
-                                },
-                                [](int&, long) { return true; });
-    } catch (const std::bad_alloc&) {
-        t.lon.clear();  // each node is computed when needed
-    }
-    return t;
-}
 
 double sun_from_nodes(sun_nodes& nodes, double tt)
 {
@@ -397,6 +372,7 @@ lunar_finder make_lunar_finder()
     for (long& i : f.sun.index)
         i = -1;  // no node: JD(TT) -1 is outside every year file
     f.sun.interval = -1;
+    f.sun.earth = ephemeris::make_earth_nodes();
     f.tt_day = -1e9;
     return f;
 }

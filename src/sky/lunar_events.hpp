@@ -15,6 +15,8 @@
 // own motion in that time, 0.05", is left out: under 0.1 s).
 #pragma once
 
+#include "ephemeris.hpp"
+
 #include <vector>
 
 namespace sky {
@@ -51,31 +53,20 @@ lunar_kind phase_kind(int quarter);
 // R_km: the apparent longitudes of both, as above.
 double elongation(double utc, double LG_deg, double R_km);
 
-// The Sun's apparent longitude at nodes a day apart in TT (node i at
-// JD(TT) i), computed ahead for a span of dates: nodes first to
-// first + lon.size() - 1.
-struct sun_table {
-    long first = 0;
-    std::vector<double> lon;
-};
-
-// The nodes for JD(TT) from to to (and those around them that the
-// interpolation takes), computed on up to `threads` threads: each costs a
-// precession-nutation and the Earth's position, some 50 us.
-sun_table make_sun_table(double tt_from, double tt_to, unsigned threads);
-
-// The Sun's apparent longitude at the nodes, kept for the samples between
-// them: cubic interpolation through four nodes leaves under 0.001" (the
-// fastest terms, nutation's 13.7 days and the Earth's monthly wobble about
-// the Earth-Moon barycentre, are smooth over three days). Nodes come from
-// the table when it has them, else are computed into the cache.
+// The Sun's apparent longitude at nodes a day apart in TT (node i at JD(TT)
+// i), kept for the samples between them: cubic interpolation through four
+// nodes leaves under 0.001" (the fastest terms, nutation's 13.7 days and
+// the Earth's monthly wobble about the Earth-Moon barycentre, are smooth
+// over three days), under 0.002" with the Earth taken from the ephemeris
+// module's nodes four days apart (sun_longitude_between), as each node is
+// when first needed: a year's nodes cost some 40 M instructions.
 struct sun_nodes {
     long index[8];
     double lon[8];
     int next;
     long interval;     // the node before which the last tt lay (-1: none yet)
     double around[4];  // the nodes interval - 1 to interval + 2, unwrapped
-    const sun_table* table;
+    ephemeris::earth_nodes earth;
 };
 
 // The Sun's apparent longitude at JD(TT) tt from the nodes around it,

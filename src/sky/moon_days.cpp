@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 
 namespace sky {
 namespace {
@@ -23,20 +22,10 @@ double unix_of_jd(double utc)
     return (utc - unix_epoch_jd) * 86400;
 }
 
-std::future<sun_table> sun_ahead(double utc_from, double utc_to)
-{
-    try {
-        return std::async(std::launch::async, make_sun_table, tt_of_utc(utc_from), tt_of_utc(utc_to), 4u);
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
-
-moon_days_state start_moon_days(const std::vector<day_span>& days, std::future<sun_table> sun)
+moon_days_state start_moon_days(const std::vector<day_span>& days)
 {
     moon_days_state state;
     state.days = days;
-    state.sun = std::move(sun);
     return state;
 }
 
@@ -116,9 +105,7 @@ std::vector<moon_day> finish(moon_days_state& state)
 {
     // The finder, fed the samples it takes and the last one held (which it
     // holds too, and takes at its finish), as if fed every sample.
-    const sun_table sun = state.sun.valid() ? state.sun.get() : sun_table{};
     lunar_finder finder = make_lunar_finder();
-    finder.sun.table = &sun;
     std::vector<lunar_event> events;
     std::vector<double> elongations(state.days.size(), -1);
     std::size_t next_noon = 0;

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <vector>
 
 namespace sky {
@@ -49,26 +48,17 @@ double unix_of_jd(double utc);
 // none comes before the date's noon.
 //
 // Feeding only picks the samples the finder takes (hourly, see feed); the
-// finder runs on them at the end, by when the Sun's nodes for the dates
-// have been computed on threads of their own. The state holds those
-// samples (a year's hourly ones, some 280 kB) and a number per date.
+// finder runs on them at the end. The state holds those samples (a year's
+// hourly ones, some 280 kB) and a number per date.
 struct moon_days_state {
     std::vector<day_span> days;
     std::vector<moon_sample> taken;
     moon_sample held{};
     bool holding = false;              // held is the last sample fed, not taken
-    std::future<sun_table> sun;        // the Sun's nodes, being computed
 };
 
-// The Sun's nodes for JD(UTC) utc_from to utc_to, begun on threads of
-// their own (no future when no thread could be started: each node is then
-// computed when needed).
-std::future<sun_table> sun_ahead(double utc_from, double utc_to);
-
-// A state for the dates of days, with the Sun's nodes for them begun by
-// sun_ahead (none: each node is computed when needed, as for a date or
-// two).
-moon_days_state start_moon_days(const std::vector<day_span>& days, std::future<sun_table> sun = {});
+// A state for the dates of days.
+moon_days_state start_moon_days(const std::vector<day_span>& days);
 void feed(moon_days_state& state, const moon_sample& s);
 
 // Feeds samples 0 to n - 1 of a run, sample(i) giving the i-th (finite, as
