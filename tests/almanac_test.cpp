@@ -186,9 +186,9 @@ TEST(events, up_at_follows_the_crossings)
 }
 
 // No crossing, no culmination below the horizon; a maximum above it with
-// the samples there are. The sign and maximum tests are year_file's: a flat
-// top of two equal samples is no maximum (moongen's eight decimals make
-// such ties vanishingly rare), and a sample at 0 lies on neither side.
+// the samples there are. The sign and maximum tests are year_file's, a
+// sample at 0 on neither side; a flat top of equal samples is one maximum
+// (at a 1 s step two samples tie at the top by El's eight decimals).
 TEST(events, edge_cases)
 {
     struct row {
@@ -198,7 +198,7 @@ TEST(events, edge_cases)
     };
     for (const row& t : {row{"never_up", {-5, -3, -1, -2, -4}, 0, 0, 0}, row{"always_up", {5, 3, 1, 2, 4}, 0, 0, 0},
                          row{"peak", {1, 3, 5, 3, 1}, 0, 0, 1}, row{"peak_below", {-5, -3, -1, -3, -5}, 0, 0, 0},
-                         row{"flat_top", {1, 3, 5, 5, 3, 1}, 0, 0, 0}, row{"up_and_down", {-1, 2, 3, 2, -1}, 1, 1, 1},
+                         row{"flat_top", {1, 3, 5, 5, 3, 1}, 0, 0, 1}, row{"up_and_down", {-1, 2, 3, 2, -1}, 1, 1, 1},
                          row{"rise_in_the_last_step", {-3, -2, -1, 1}, 1, 0, 0}, row{"through_zero", {-2, -1, 0, 1, 2}, 0, 0, 0}, row{"one_sample", {1}, 0, 0, 0}}) {
         SCOPED_TRACE(t.name);
         std::vector<almanac::point> p;
@@ -215,6 +215,45 @@ TEST(events, edge_cases)
         EXPECT_EQ(s, t.sets);
         EXPECT_EQ(c, t.culminations);
         EXPECT_EQ(f.up_first, t.el.front() > 0);
+    }
+}
+
+// A flat top is one culmination, between the samples either side of it:
+// where the curve through the samples is greatest. Equal samples on the
+// way up or at a minimum are none.
+TEST(events, a_flat_top_is_one_culmination)
+{
+    struct row {
+        const char* name;
+        std::vector<double> el;  // at 0, 60, 120, ... s
+        std::vector<std::pair<double, double>> within;  // where each culmination lies, s
+    };
+    // 50 - (t - 210)^2 / 1000 is equal at 180 and 240 s: the top lies
+    // midway, and the quartic through five samples is that parabola (found
+    // to the precision of a search on a flat curve).
+    std::vector<double> parabola;
+    for (int k = 0; k < 8; ++k)
+        parabola.push_back(50 - (60.0 * k - 210) * (60.0 * k - 210) / 1000);
+    for (const row& t : {row{"two_tie_at_the_top", parabola, {{210 - 1e-5, 210 + 1e-5}}},
+                         row{"three_tie", {1, 3, 5, 5, 5, 3, 1}, {{120, 240}}},
+                         row{"shoulder_on_the_way_up", {1, 3, 3, 5, 2, 1}, {{120, 240}}},
+                         row{"flat_minimum", {5, 3, 3, 5, 7, 6}, {{180, 300}}},
+                         row{"flat_then_rising_again", {3, 5, 5, 7, 4}, {{120, 240}}},
+                         row{"tie_at_the_end", {1, 3, 5, 5}, {}},
+                         row{"flatter_than_the_window", {1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 3}, {{60, 960}}}}) {
+        SCOPED_TRACE(t.name);
+        std::vector<almanac::point> p;
+        for (std::size_t i = 0; i < t.el.size(); ++i)
+            p.push_back({60.0 * double(i), t.el[i], 100, 0.5});
+        std::vector<double> found;
+        for (const almanac::event& e : almanac::find_events(p).events)
+            if (e.what == kind::culmination)
+                found.push_back(e.t);
+        ASSERT_EQ(found.size(), t.within.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_GE(found[i], t.within[i].first);
+            EXPECT_LE(found[i], t.within[i].second);
+        }
     }
 }
 

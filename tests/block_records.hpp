@@ -26,7 +26,7 @@ inline block_records read_block_records(std::istream& in)
 {
     block_records b{};
     year_file::record_reader reader(*in.rdbuf());
-    year_file::event_finder finder{year_file::block_rule::within_block};
+    year_file::event_finder finder;
     year_file::sample s{};
     for (;;) {
         const year_file::read_status r = reader.next(s);

@@ -1,6 +1,6 @@
-// The event finder on runs of elevations: the sign and maximum tests, the
-// within_block rule that moonrise's scan keeps the last event of each kind
-// by, and the across_blocks rule that tests the step over a block's end.
+// The event finder on runs of elevations: the sign and maximum tests and
+// moonrise's rule, which tests the steps within a block and keeps the last
+// event of each kind.
 #include "event_finder.hpp"
 #include "row_name.hpp"
 
@@ -12,7 +12,6 @@
 
 namespace {
 
-using year_file::block_rule;
 using year_file::event_kind;
 using year_file::sample;
 
@@ -26,16 +25,16 @@ struct found {
 
 void PrintTo(const found& f, std::ostream* os)
 {
-    *os << (f.kind == event_kind::rise ? "rise" : f.kind == event_kind::culmination ? "culmination" : "setting")
+    *os << (f.kind == event_kind::rise ? "rise" : f.kind == event_kind::culmination ? "culmination" : "set")
         << "@" << f.at;
 }
 
 // Feeds elevations in order, a new block starting at each index in
 // `starts` (0 always); every event found, and the last of each kind kept.
-std::vector<found> run(block_rule rule, const std::vector<double>& els, const std::vector<std::size_t>& starts,
+std::vector<found> run(const std::vector<double>& els, const std::vector<std::size_t>& starts,
                        year_file::last_events* last = nullptr)
 {
-    year_file::event_finder f{rule};
+    year_file::event_finder f;
     std::vector<found> out;
     for (std::size_t i = 0; i < els.size(); ++i) {
         sample s{1, std::int32_t(i), 0, 0, els[i], 0, 0, 0};
@@ -53,7 +52,6 @@ std::vector<found> run(block_rule rule, const std::vector<double>& els, const st
 
 struct finder_case {
     const char* name;
-    block_rule rule;
     std::vector<double> els;
     std::vector<std::size_t> starts;
     std::vector<found> events;
@@ -66,32 +64,28 @@ class finder : public testing::TestWithParam<finder_case> {};
 TEST_P(finder, finds_these_events)
 {
     const finder_case& c = GetParam();
-    EXPECT_EQ(run(c.rule, c.els, c.starts), c.events);
+    EXPECT_EQ(run(c.els, c.starts), c.events);
 }
 
-constexpr block_rule within = block_rule::within_block, across = block_rule::across_blocks;
-constexpr event_kind rise = event_kind::rise, culm = event_kind::culmination, set = event_kind::setting;
+constexpr event_kind rise = event_kind::rise, culm = event_kind::culmination, set = event_kind::set;
 
 INSTANTIATE_TEST_SUITE_P(
     rules, finder,
     testing::Values(
-        finder_case{"zero_is_on_neither_side", within, {-1, 0, 2}, {}, {}},
-        finder_case{"flat_top_is_no_culmination", within, {5, 10, 10, 5}, {}, {}},
-        finder_case{"maximum_below_the_horizon", within, {-3, -1, -2}, {}, {}},
-        finder_case{"two_rises_and_a_setting", within, {-2, 3, -1, 4}, {}, {{rise, 1}, {set, 2}, {rise, 3}}},
-        finder_case{"rise_culmination_setting", within, {-1, 1, 3, 2, -1}, {}, {{rise, 1}, {culm, 2}, {set, 4}}},
-        finder_case{"first_sample_is_no_culmination", within, {5, 3, 1}, {}, {}},
-        finder_case{"no_step_over_the_block_end", within, {-1, -1, 1, 1}, {2}, {}},
-        finder_case{"no_maximum_over_the_block_end", within, {1, 3, 5, 2, 1}, {3}, {}},
-        finder_case{"step_over_the_block_end", across, {-1, -1, 1, 1}, {2}, {{rise, 2}}},
-        finder_case{"maximum_over_the_block_end", across, {1, 3, 5, 2, 1}, {3}, {{culm, 2}}},
-        finder_case{"every_event_kept", across, {-1, 1, -1, 1, -1}, {2}, {{rise, 1}, {set, 2}, {rise, 3}, {set, 4}}}),
+        finder_case{"zero_is_on_neither_side", {-1, 0, 2}, {}, {}},
+        finder_case{"flat_top_is_no_culmination", {5, 10, 10, 5}, {}, {}},
+        finder_case{"maximum_below_the_horizon", {-3, -1, -2}, {}, {}},
+        finder_case{"two_rises_and_a_setting", {-2, 3, -1, 4}, {}, {{rise, 1}, {set, 2}, {rise, 3}}},
+        finder_case{"rise_culmination_setting", {-1, 1, 3, 2, -1}, {}, {{rise, 1}, {culm, 2}, {set, 4}}},
+        finder_case{"first_sample_is_no_culmination", {5, 3, 1}, {}, {}},
+        finder_case{"no_step_over_the_block_end", {-1, -1, 1, 1}, {2}, {}},
+        finder_case{"no_maximum_over_the_block_end", {1, 3, 5, 2, 1}, {3}, {}}),
     test_support::row_name());
 
 TEST(finder, keep_last_keeps_the_later_event_of_a_kind)
 {
     year_file::last_events last;
-    run(within, {-2, 3, -1, 4, 6, 5}, {}, &last);
+    run({-2, 3, -1, 4, 6, 5}, {}, &last);
     ASSERT_TRUE(last.rise && last.setting && last.culmination);
     EXPECT_EQ(last.rise->HMS, 3);
     EXPECT_EQ(last.setting->HMS, 2);

@@ -8,26 +8,31 @@
 namespace almanac {
 namespace {
 
+const point& sample_at(const finder& f, std::int64_t index)
+{
+    return f.window[index & (finder::kept - 1)];
+}
+
+// The indices of the samples the window holds: oldest..fed - 1.
+std::int64_t oldest(const finder& f)
+{
+    return std::max<std::int64_t>(0, f.fed - finder::kept);
+}
+
 // The samples of indices first..last that the window holds, as nodes in
 // seconds from sample `at`, with value(p) for each.
 template <class Value>
 nodes around(const finder& f, std::int64_t at, std::int64_t first, std::int64_t last, Value value)
 {
-    const std::int64_t oldest = f.fed - f.held;
-    const point& origin = f.window[at - oldest];
+    const point& origin = sample_at(f, at);
     nodes s{};
-    for (std::int64_t k = std::max(first, oldest); k <= std::min(last, f.fed - 1); ++k) {
-        const point& p = f.window[k - oldest];
+    for (std::int64_t k = std::max(first, oldest(f)); k <= std::min(last, f.fed - 1); ++k) {
+        const point& p = sample_at(f, k);
         s.u[s.n] = p.t - origin.t;
         s.y[s.n] = value(p);
         ++s.n;
     }
     return s;
-}
-
-const point& sample_at(const finder& f, std::int64_t index)
-{
-    return f.window[index - (f.fed - f.held)];
 }
 
 double wrapped(double az)
@@ -39,10 +44,10 @@ double wrapped(double az)
 // The event at instant t, with the fraction of the window's sample nearest it.
 event at_time(const finder& f, kind what, double t, double value)
 {
-    const point* nearest = &f.window[0];
-    for (int k = 1; k < f.held; ++k)
-        if (std::fabs(f.window[k].t - t) < std::fabs(nearest->t - t))
-            nearest = &f.window[k];
+    const point* nearest = &sample_at(f, f.fed - 1);
+    for (std::int64_t k = oldest(f); k < f.fed; ++k)
+        if (std::fabs(sample_at(f, k).t - t) < std::fabs(nearest->t - t))
+            nearest = &sample_at(f, k);
     return {what, t, std::int64_t(std::floor(t + 0.5)), value, nearest->fi};
 }
 
@@ -55,13 +60,19 @@ event crossing(const finder& f, kind what, std::int64_t i)
     return at_time(f, what, sample_at(f, i).t + u, wrapped(poly_value(az, u)));
 }
 
-// The culmination at or next to sample i, a maximum; none when the fitted
-// greatest elevation is not above the horizon.
-void culmination(finder& f, std::int64_t i)
+// The culmination of the highest samples first..last (equal where more
+// than one), between the samples either side of them, from the five
+// samples around their middle; none when the fitted greatest elevation is
+// not above the horizon.
+void culmination(finder& f, std::int64_t first, std::int64_t last)
 {
-    const nodes el = around(f, i, i - 2, i + 2, [](const point& q) { return q.el; });
-    const double t = sample_at(f, i).t;
-    const peak top = poly_maximum(el, sample_at(f, i - 1).t - t, sample_at(f, i + 1).t - t);
+    // A top flatter than the window is long (equal samples all day, in a
+    // file no ephemeris wrote) is refined at the oldest sample held.
+    const std::int64_t middle = std::max(first + (last - first) / 2, oldest(f));
+    const nodes el = around(f, middle, middle - 2, middle + 2, [](const point& q) { return q.el; });
+    const double t = sample_at(f, middle).t;
+    const std::int64_t before = std::max(first - 1, oldest(f)), after = std::min(last + 1, f.fed - 1);
+    const peak top = poly_maximum(el, sample_at(f, before).t - t, sample_at(f, after).t - t);
     if (top.value > 0)
         f.out.events.push_back(at_time(f, kind::culmination, t + top.u, top.value));
 }
@@ -112,14 +123,14 @@ void refine(finder& f, const finder::pending& w)
     switch (w.what) {
     case kind::rise:
     case kind::set:
-        f.out.events.push_back(crossing(f, w.what, w.index));
+        f.out.events.push_back(crossing(f, w.what, w.first));
         f.out.crossings.push_back(f.out.events.back().t);
         break;
     case kind::culmination:
-        culmination(f, w.index);
+        culmination(f, w.first, w.last);
         break;
     case kind::transit:
-        transit(f, w.index);
+        transit(f, w.first);
         break;
     }
 }
@@ -130,7 +141,7 @@ void refine_ready(finder& f, bool all)
 {
     std::size_t kept = 0;
     for (const finder::pending& w : f.waiting) {
-        if (all || w.index + 2 <= f.fed - 1)
+        if (all || w.last + 2 <= f.fed - 1)
             refine(f, w);
         else
             f.waiting[kept++] = w;
@@ -138,102 +149,61 @@ void refine_ready(finder& f, bool all)
     f.waiting.resize(kept);
 }
 
+// Whether a direction of azimuth az lies east of the meridian plane.
+bool east(double az)
+{
+    return az > 0 && az < 180;
+}
+
+// The events that the step from the latest sample to p shows, waiting
+// for the samples after them.
+void step(finder& f, const point& latest, const point& p)
+{
+    const std::int64_t before = f.fed - 1;  // the sample before the step to p
+    if (p.el != latest.el) {
+        if (const auto found = year_file::step_event(f.before_el, latest.el, p.el))
+            f.waiting.push_back({*found, *found == kind::culmination ? before - f.tied : before, before});
+        f.before_el = latest.el;
+        f.tied = 0;
+    } else {
+        ++f.tied;
+    }
+    // The upper transit: from east of the meridian to west of it (the
+    // lower transit passes the other way), through the south point or,
+    // where the Moon passes north of the zenith, the north point.
+    if (east(latest.az) && !east(p.az))
+        f.waiting.push_back({kind::transit, before, before});
+}
+
 }  // namespace
 
 void feed(finder& f, const point& p)
 {
-    if (f.held > 0 && !(p.t > f.window[f.held - 1].t))
-        return;
-    if (f.fed == 0) {
+    if (f.fed > 0) {
+        const point& latest = sample_at(f, f.fed - 1);
+        if (!(p.t > latest.t))
+            return;
+        step(f, latest, p);
+    } else {
         f.out.up_first = p.el > 0;
         f.out.first_t = p.t;
     }
-    f.out.last_t = p.t;
-    year_file::sample s{};
-    s.El = p.el;
-    const std::int64_t before = f.fed - 1;  // the sample before the step to p
-    if (const auto found = year_file::feed(f.base, s, false)) {
-        if (*found == year_file::event_kind::culmination)
-            f.waiting.push_back({kind::culmination, before});
-        else
-            f.waiting.push_back({*found == year_file::event_kind::rise ? kind::rise : kind::set, before});
-    }
-    // A step passes the meridian only where the azimuth passes 180 degrees
-    // or wraps through 0: the cheap test first, on every sample.
-    const double az0 = f.held > 0 ? f.window[f.held - 1].az : 0;
-    const bool near_meridian = f.held > 0 && ((az0 < 180) != (p.az < 180) || std::fabs(az0 - p.az) > 180);
-    if (near_meridian && (westward(az0, p.az, true) || westward(az0, p.az, false)))
-        f.waiting.push_back({kind::transit, before});
-    if (f.held == 5) {
-        std::copy(f.window + 1, f.window + 5, f.window);
-        --f.held;
-    }
-    f.window[f.held++] = p;
+    f.window[f.fed & (finder::kept - 1)] = p;
     ++f.fed;
-    refine_ready(f, false);
+    if (!f.waiting.empty())
+        refine_ready(f, false);
 }
-
-namespace {
-
-// The first sample of the run from i on whose step from the sample before
-// it may show an event: the finder's tests, or the meridian near. e1 and
-// e2 are the elevations of the two samples before sample i, az1 the
-// azimuth of the one just before.
-std::size_t quiet_until(const point_run& run, std::size_t i, double e2, double e1, double az1)
-{
-    for (; i < run.n; ++i) {
-        const double el = run.p[i].el, az = run.p[i].az;
-        if (year_file::rises(e1, el) || year_file::sets(e1, el) || year_file::culminates(e2, e1, el) ||
-            (az1 < 180) != (az < 180) || std::fabs(az1 - az) > 180)
-            return i;
-        e2 = e1;
-        e1 = el;
-        az1 = az;
-    }
-    return i;
-}
-
-// What feeding samples i to j - 1 of the run does when their steps show
-// nothing and nothing waits: the window and the finder's last two take
-// the last of them.
-void pass_over(finder& f, const point_run& run, std::size_t i, std::size_t j)
-{
-    const std::size_t n = j - i;
-    if (n >= 5) {
-        std::copy(run.p + j - 5, run.p + j, f.window);
-    } else {
-        std::copy(f.window + n, f.window + 5, f.window);
-        std::copy(run.p + i, run.p + j, f.window + 5 - n);
-    }
-    f.base.prev.El = f.window[3].el;
-    f.base.latest.El = f.window[4].el;
-    f.fed += std::int64_t(n);
-    f.out.last_t = run.p[j - 1].t;
-}
-
-}  // namespace
 
 void feed(finder& f, const point_run& run)
 {
-    std::size_t i = 0;
-    while (i < run.n) {
-        // Sample by sample while the window fills, an event waits for the
-        // samples after it, or a sample could be left out as too early.
-        if (!run.increasing || f.held < 5 || !f.waiting.empty() || !(run.p[i].t > f.window[4].t)) {
-            feed(f, run.p[i++]);
-            continue;
-        }
-        const std::size_t j = quiet_until(run, i, f.window[3].el, f.window[4].el, f.window[4].az);
-        if (j > i)
-            pass_over(f, run, i, j);
-        if (j < run.n)
-            feed(f, run.p[j]);
-        i = j + 1;
-    }
+    for (std::size_t i = 0; i < run.n; ++i)
+        feed(f, run.p[i]);
 }
 
 found finish(finder& f)
 {
+    if (f.fed > 0)
+        f.out.last_t = sample_at(f, f.fed - 1).t;
     refine_ready(f, true);
     std::stable_sort(f.out.events.begin(), f.out.events.end(),
                      [](const event& x, const event& y) { return x.t < y.t; });
@@ -264,9 +234,10 @@ const char* kind_name(kind k)
         return "set";
     case kind::culmination:
         return "culmination";
-    default:
-        return "transit";
+    case kind::transit:
+        break;
     }
+    return "transit";
 }
 
 }  // namespace almanac

@@ -6,17 +6,20 @@
 // meridian, westward, on the upper part of the daily circle), each at its
 // interpolated time.
 //
-// Rises, sets and culminations are found by year_file's event finder under
-// its across_blocks rule, with its sign and maximum tests (a sample at 0
-// lies on neither side; a flat top is no maximum); this unit refines each
-// from the samples around it and adds the transits. The finder keeps five
-// samples, so a stream of any length takes little memory.
+// Every step is asked year_file's step_event, block ends included (a
+// sample at 0 lies on neither side of the horizon); a run of equal
+// elevations is one sample to it, so that a flat top, where two samples
+// tie at a short step, is one maximum, refined around its middle. This
+// unit refines each event from the samples around it and adds the
+// transits. The finder keeps the last eight samples, so a stream of any
+// length takes little memory.
 #pragma once
 
 #include "event_finder.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace almanac {
@@ -39,7 +42,7 @@ struct point_run {
     bool increasing;  // each sample's t later than the one before it in the run
 };
 
-enum class kind { rise, set, culmination, transit };
+using kind = year_file::event_kind;
 
 // "rise", "set", "culmination", "transit": the kind as --events names it.
 const char* kind_name(kind k);
@@ -61,16 +64,23 @@ struct found {
     double first_t = 0, last_t = -1;  // the instants the samples cover; none when last_t < first_t
 };
 
-// The finder's state: the last five samples and the events found but not
-// yet refined, which wait for the two samples after them.
+// The finder's state: the last samples fed, what the step rule has seen
+// of them, and the events found but not yet refined, which wait for the
+// two samples after them.
 struct finder {
-    year_file::event_finder base{year_file::block_rule::across_blocks};
-    point window[5]{};
-    int held = 0;           // samples in window, latest last
-    std::int64_t fed = 0;   // samples fed so far
+    static constexpr int kept = 8;  // a power of two
+    point window[kept]{};           // sample k (counted from 0 as fed) at window[k % kept]
+    std::int64_t fed = 0;           // samples fed so far
+    // The elevation before the latest sample's (NaN when none), a run of
+    // equal ones taken as one; and how many samples since the first of
+    // that run have its elevation.
+    double before_el = std::numeric_limits<double>::quiet_NaN();
+    std::int64_t tied = 0;
     struct pending {
         kind what;
-        std::int64_t index;  // the sample before the step (rise, set, transit) or the highest (culmination)
+        // rise, set, transit: the sample before the step, twice; culmination:
+        // the first and last of the highest samples (one, or a flat top)
+        std::int64_t first, last;
     };
     std::vector<pending> waiting;
     found out;
@@ -80,10 +90,7 @@ struct finder {
 // out: it would make the interpolation meaningless.
 void feed(finder& f, const point& p);
 
-// Feeds a run of samples, as feeding each in turn does. Where the run is
-// increasing, the steps that show nothing (no sign change, no maximum, no
-// meridian near) are passed over in one tight loop, the window taking the
-// last five samples: a year of 60 s samples is mostly such steps.
+// Feeds a run of samples in turn.
 void feed(finder& f, const point_run& run);
 
 // Refines what still waits with the samples there are (near the end of

@@ -59,7 +59,7 @@ std::string read_block(dated_file& f, std::int64_t ordinal, Each&& each)
 // What a date shows beside its events, gathered one sample at a time:
 // moonrise's events, the sample nearest 12:00:00 and the step.
 struct date_summary {
-    year_file::event_finder finder{year_file::block_rule::within_block};
+    year_file::event_finder finder;
     year_file::last_events events;
     sample noon{};          // the sample nearest 12:00:00, when samples > 0
     std::int64_t step = 0;  // greatest common divisor of the samples' seconds of day

@@ -4,13 +4,13 @@
 // for events (moonrise's day scan, moontable, moonplot, an almanac) asks
 // the same tests.
 //
-// Two rules share those tests:
-// - within_block (moonrise's): the steps inside one day block; the step
-//   from a block's last sample to the next block's first is not tested.
-//   Its scan keeps the last event of each kind (keep_last).
-// - across_blocks: every step of the stream, block ends included, for a
-//   reader that follows the events through the year and keeps them all,
-//   refining each from the samples around it.
+// The finder here is moonrise's rule: the steps inside one day block (the
+// step from a block's last sample to the next block's first is not
+// tested), and its scan keeps the last event of each kind (keep_last).
+// The almanac follows the events through the year with a finder of its
+// own (almanac/events.hpp) that asks step_event of every step, block ends
+// included, and takes a flat top of equal samples as one maximum, which
+// moonrise's rule does not.
 #pragma once
 
 #include "record_reader.hpp"
@@ -42,33 +42,39 @@ inline bool culminates(double prevEl, double El, double nextEl)
     return El > prevEl && El > nextEl && El > 0 && nextEl > 0 && prevEl > 0;
 }
 
-enum class event_kind { rise, culmination, setting };
+// The kinds of event: the first three are the steps' (step_event); the
+// upper meridian transit is the almanac's, from the azimuth.
+enum class event_kind { rise, set, culmination, transit };
 
-enum class block_rule { within_block, across_blocks };
+// What the step from El to nextEl shows, El having followed prevEl (NaN
+// when nothing came before it): at most one event (the three tests
+// exclude each other), tested as rise, culmination, set. A culmination is
+// of El.
+inline std::optional<event_kind> step_event(double prevEl, double El, double nextEl)
+{
+    if (rises(El, nextEl))
+        return event_kind::rise;
+    if (culminates(prevEl, El, nextEl))
+        return event_kind::culmination;
+    if (sets(El, nextEl))
+        return event_kind::set;
+    return std::nullopt;
+}
 
-// The finder's state: the last two samples fed, latest last (a finder
-// that refines events from more samples around them keeps its own).
+// The finder's state: the last two samples fed in the block, latest last.
 struct event_finder {
-    block_rule rule;
     int held = 0;  // how many of the two are samples fed (0 to 2)
     sample prev{}, latest{};
 };
 
-// What the step from the finder's latest sample to next shows: at most one
-// event (the three tests exclude each other), tested as rise, culmination,
-// setting. A culmination is of the latest sample, with the one before it.
+// What the step from the finder's latest sample to next shows. A
+// culmination is of the latest sample, with the one before it.
 inline std::optional<event_kind> step_event(const event_finder& f, const sample& next)
 {
     if (f.held == 0)
         return std::nullopt;
     const double prevEl = f.held >= 2 ? f.prev.El : std::numeric_limits<double>::quiet_NaN();
-    if (rises(f.latest.El, next.El))
-        return event_kind::rise;
-    if (culminates(prevEl, f.latest.El, next.El))
-        return event_kind::culmination;
-    if (sets(f.latest.El, next.El))
-        return event_kind::setting;
-    return std::nullopt;
+    return step_event(prevEl, f.latest.El, next.El);
 }
 
 // Feeds the next sample; new_block: it is the first of a block. Returns
@@ -77,7 +83,7 @@ inline std::optional<event_kind> step_event(const event_finder& f, const sample&
 // rise or a setting the crossing lies between f.prev and f.latest.
 inline std::optional<event_kind> feed(event_finder& f, const sample& next, bool new_block)
 {
-    if (new_block && f.rule == block_rule::within_block)
+    if (new_block)
         f.held = 0;
     const std::optional<event_kind> found = step_event(f, next);
     f.prev = f.latest;
@@ -100,6 +106,7 @@ struct last_events {
     std::optional<sample> rise, culmination, setting;
 };
 
+// kind: what feed returned (never a transit).
 inline void keep_last(last_events& e, const event_finder& f, event_kind kind)
 {
     std::optional<sample>& slot =

@@ -55,7 +55,7 @@ day_info scan(record_reader& reader, std::ostream& out)
     if (r.step == record_step::error)
         return block_end(r, headBytes, headBytes);
 
-    event_finder finder{block_rule::within_block};
+    event_finder finder;
     last_events found;
     feed(finder, next, true);
     r = reader.next(next);
