@@ -176,7 +176,8 @@ TEST(moongen_tz, the_standard_offset_is_the_files_and_is_said)
         temp_dir dir;
         const run_result r = moongen(dir, {"--step", "86400", "--tz", "Australia/Sydney", "2026"});
         EXPECT_EQ(r.status, 0) << machine << r.err;
-        EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n" +
+        EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n"
+                         "moongen: the place is the default, Greenwich; give yours with --lat, --lon and --height\n" +
                              wrote("Moon/moon2026.dat", 366,
                                    "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)", 86400, "+10:00"))
             << machine;
@@ -202,6 +203,68 @@ TEST(moongen_tz, with_a_remembered_place)
                                86400, "+10:00"));
 }
 
+// A place is given whole where the directory remembers none: half of one
+// would be completed with Greenwich's other half.
+TEST(moongen_place, half_a_place_is_refused_where_none_is_remembered)
+{
+    const std::pair<std::vector<std::string>, std::string> halves[] = {
+        {{"--lat", "48.8566", "--tz", "Europe/Paris", "2027"}, "--lat without --lon"},
+        {{"--lon=2.3522", "--height", "35", "2027"}, "--lon without --lat"},
+    };
+    for (const auto& [args, half] : halves) {
+        SCOPED_TRACE(bracketed(args));
+        temp_dir dir;
+        const run_result r = moongen(dir, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "moongen: " + half + "; give both, or neither for the default place, Greenwich\n");
+        EXPECT_FALSE(fs::exists(dir.path / "Moon"));
+    }
+    // Where the files there do not agree on a place, none is remembered.
+    temp_dir mixed;
+    make_tokyo(mixed);
+    ASSERT_EQ(moongen(mixed, {"--lat", "0", "--lon", "0", "--step", "86400", "--force", "2027"}).status, 0);
+    const run_result r = moongen(mixed, {"--lat", "35.68", "2028"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "moongen: --lat without --lon; give both, or neither for the default place, Greenwich\n");
+    EXPECT_FALSE(fs::exists(mixed.path / "Moon/moon2028.dat"));
+}
+
+TEST(moongen_place, half_a_place_completes_a_remembered_one)
+{
+    temp_dir dir;
+    make_tokyo(dir);
+    const run_result r = moongen(dir, {"--lat", "35.7", "2027"});
+    EXPECT_EQ(r.status, 1) << "another latitude than the directory's is refused as before";
+    EXPECT_NE(r.err.find("\nmoongen: Moon/moon2026.dat: made for lat +35.680000 lon +139.770000"), std::string::npos)
+        << r.err;
+    const run_result forced = moongen(dir, {"--lat", "35.7", "--force", "2026"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.err, "moongen: lon, height, step and offset from Moon/moon2026.dat\n" +
+                              wrote("Moon/moon2026.dat", 366,
+                                    "lat +35.700000 lon +139.770000 deg height 40.0 m (WGS84)", 86400, "+09:00"));
+}
+
+TEST(moongen_place, a_zone_at_the_default_place_says_it_is_greenwich)
+{
+    temp_dir dir;
+    const run_result r = moongen(dir, {"--tz", "Europe/Paris", "--step", "86400", "2027"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: Europe/Paris: standard time UTC+01:00\n"
+                     "moongen: the place is the default, Greenwich; give yours with --lat, --lon and --height\n" +
+                         wrote("Moon/moon2027.dat", 366, "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
+                               86400, "+01:00"));
+    // With a place, or where the directory remembers one, nothing is said.
+    temp_dir paris;
+    const run_result own =
+        moongen(paris, {"--lat", "48.8566", "--lon", "2.3522", "--tz", "Europe/Paris", "--step", "86400", "2027"});
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.err.find("Greenwich"), std::string::npos) << own.err;
+    const run_result next = moongen(paris, {"--tz", "Europe/Paris", "2028"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.err.find("Greenwich"), std::string::npos) << next.err;
+}
+
 struct tz_refusal {
     const char* name;
     std::vector<std::string> args;
@@ -225,6 +288,9 @@ TEST_P(moongen_tz_refused, exit_2_one_line_nothing_written)
 
 const tz_refusal tz_refusals[] = {
     {"unknown_zone", {"--tz", "Mars/Olympus", "2026"}, "--tz Mars/Olympus: unknown time zone"},
+    {"a_city_alone", {"--tz", "Paris", "2026"}, "--tz Paris: unknown time zone; did you mean Europe/Paris?"},
+    {"a_city_in_two_zones", {"--tz=indianapolis", "2026"},
+     "--tz indianapolis: unknown time zone; did you mean America/Indiana/Indianapolis or America/Indianapolis?"},
     {"with_utc_offset", {"--tz", "Asia/Tokyo", "--utc-offset", "+09:00", "2026"},
      "--tz cannot be combined with --utc-offset"},
     {"with_utc_offset_before", {"--utc-offset=+09:00", "--tz=Asia/Tokyo", "2026"},

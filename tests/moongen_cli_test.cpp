@@ -277,9 +277,10 @@ INSTANTIATE_TEST_SUITE_P(moongen_cli, existing_year_file, testing::ValuesIn(exis
 TEST(moongen_cli, regenerating_the_same_file_gives_the_same_bytes)
 {
     temp_dir dir;
-    ASSERT_EQ(moongen(dir, {"--step", "3600", "--lat", "-33.86", "2026"}).status, 0);
+    ASSERT_EQ(moongen(dir, {"--step", "3600", "--lat", "-33.86", "--lon", "-0.0005", "2026"}).status, 0);
     const std::string first = slurp(dir.path / "Moon/moon2026.dat");
-    const run_result r = moongen(dir, {"--step", "3600", "--lat", "-33.86", "--threads", "1", "2026"});
+    const run_result r =
+        moongen(dir, {"--step", "3600", "--lat", "-33.86", "--lon", "-0.0005", "--threads", "1", "2026"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, wrote("Moon/moon2026.dat", 366, 24, "lat -33.860000 lon -0.000500 deg height 46.0 m (WGS84)",
                            3600, "+00:00"));

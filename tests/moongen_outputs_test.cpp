@@ -276,7 +276,8 @@ TEST(moongen_concurrency, a_run_waits_for_the_directory_and_checks_what_the_othe
 {
     temp_dir dir;
     bool waited = false;
-    const run_result r = run_behind_the_lock(dir, {"--step", "3600", "--lat", "20", "2026"}, waited);
+    const run_result r =
+        run_behind_the_lock(dir, {"--step", "3600", "--lat", "20", "--lon", "-0.0005", "2026"}, waited);
     EXPECT_TRUE(waited) << "moongen did not wait for the lock";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "moongen: Moon/moon2026.dat: made for lat +10.000000 lon -0.000500 deg height 46.0 m (WGS84), "
@@ -353,10 +354,12 @@ TEST(moongen_concurrency, two_runs_at_once_never_both_succeed_for_different_obse
         run_result second{};
         bool started = false;
         const run_result first =
-            run(MOONGEN_BIN, {"--step", "10", "--lat", "10", "--threads", "2", "2026"}, dir.path, "", {}, [&](pid_t pid) {
+            run(MOONGEN_BIN, {"--step", "10", "--lat", "10", "--lon", "-0.0005", "--threads", "2", "2026"}, dir.path,
+                "", {}, [&](pid_t pid) {
                 if (!started && bytes_written_under(pid, dir.path / "Moon") > 0) {
                     started = true;
-                    second = run(MOONGEN_BIN, {"--step", "10", "--lat", c.second_lat, "--threads", "2", "2026"},
+                    second = run(MOONGEN_BIN,
+                                 {"--step", "10", "--lat", c.second_lat, "--lon", "-0.0005", "--threads", "2", "2026"},
                                  dir.path, "");
                 }
                 return false;
@@ -426,9 +429,9 @@ TEST(moongen_year_path, a_symlink_is_followed_and_the_target_keeps_its_mode)
     fs::create_symlink("../shared/Moon/moon2026.dat", dir.path / "Moon/moon2026.dat");
     const std::string before = slurp(dir.path / "shared/Moon/moon2026.dat");
 
-    run_result r = run(MOONGEN_BIN, {"--step", "86400", "--lat", "-33.86", "2026"}, dir.path, "");
+    run_result r = run(MOONGEN_BIN, {"--step", "86400", "--lat", "-33.86", "--lon", "-0.0005", "2026"}, dir.path, "");
     EXPECT_EQ(r.status, 1) << "the target's header is checked";
-    r = run(MOONGEN_BIN, {"--step", "86400", "--lat", "-33.86", "--force", "2026"}, dir.path, "");
+    r = run(MOONGEN_BIN, {"--step", "86400", "--lat", "-33.86", "--lon", "-0.0005", "--force", "2026"}, dir.path, "");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_symlink(dir.path / "Moon/moon2026.dat"));
     EXPECT_EQ(fs::read_symlink(dir.path / "Moon/moon2026.dat"), "../shared/Moon/moon2026.dat");

@@ -257,6 +257,7 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"2026", "--dir"}, "moontable: --dir needs a directory\n", 2},
         {{"2026", "--tz"}, "moontable: --tz needs a time zone, such as Europe/London\n", 2},
         {{"--tz", "Mars/Olympus", "2026"}, "moontable: --tz Mars/Olympus: unknown time zone\n", 2},
+        {{"--tz", "sydney", "2026"}, "moontable: --tz sydney: unknown time zone; did you mean Australia/Sydney?\n", 2},
         {{"--tz=../../etc/passwd", "2026"}, "moontable: --tz ../../etc/passwd: unknown time zone\n", 2},
         {{"--tsv", "--events", "2026"}, "moontable: --tsv and --events are two forms of output: give one (try --help)\n", 2},
         {{"2026", "1"}, "moontable: Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))\n", 1},

@@ -141,10 +141,26 @@ INSTANTIATE_TEST_SUITE_P(civil_time, standard_offset, testing::ValuesIn(zone_cas
 
 TEST(civil_time_zone, unknown_names_are_values_not_exceptions)
 {
-    for (const char* name : {"Mars/Olympus", "australia/sydney", "", "Australia/Sydney/", "../etc/passwd"}) {
+    // Each with the zones whose last part is the name's, up to three, in
+    // the database's order: the city alone, in any case, with spaces for
+    // underscores, or under a wrong area.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Mars/Olympus", "unknown time zone"},
+        {"", "unknown time zone"},
+        {"Australia/Sydney/", "unknown time zone"},
+        {"../etc/passwd", "unknown time zone"},
+        {"australia/sydney", "unknown time zone; did you mean Australia/Sydney?"},
+        {"Paris", "unknown time zone; did you mean Europe/Paris?"},
+        {"PARIS", "unknown time zone; did you mean Europe/Paris?"},
+        {"America/Paris", "unknown time zone; did you mean Europe/Paris?"},
+        {"new york", "unknown time zone; did you mean America/New_York?"},
+        {"Indianapolis", "unknown time zone; did you mean America/Indiana/Indianapolis or America/Indianapolis?"},
+        {"Eastern", "unknown time zone; did you mean Canada/Eastern or US/Eastern?"},
+    };
+    for (const auto& [name, error] : cases) {
         const civil_time::zone_lookup z = civil_time::find_zone(name);
         EXPECT_EQ(z.zone, nullptr) << name;
-        EXPECT_EQ(z.error, "unknown time zone") << name;
+        EXPECT_EQ(z.error, error) << name;
     }
 }
 

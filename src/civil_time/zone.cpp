@@ -6,13 +6,45 @@
 
 #include <date/tz.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace civil_time {
+
+namespace {
+
+// The last part of a zone name, "Paris" of "Europe/Paris", lower-cased and
+// with spaces as the database's underscores ("new york" as "new_york").
+std::string last_part_key(const std::string& name)
+{
+    std::string key = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    for (char& c : key)
+        c = c == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// "; did you mean Europe/Paris?", or with two or three names "A or B?",
+// "A, B or C?": the database's zones whose last part is that of name, in
+// the database's order; "" when none is.
+std::string zone_suggestion(const date::tzdb& db, const std::string& name)
+{
+    const std::string key = last_part_key(name);
+    std::vector<std::string> found;
+    for (const date::time_zone& z : db.zones)
+        if (found.size() < 3 && !key.empty() && last_part_key(z.name()) == key)
+            found.push_back(z.name());
+    std::string text;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == found.size() ? " or " : ", ") + found[i];
+    return text.empty() ? "" : "; did you mean " + text + "?";
+}
+
+}  // namespace
 
 zone_lookup find_zone(const std::string& name)
 {
@@ -26,11 +58,11 @@ zone_lookup find_zone(const std::string& name)
     // exceptions; they end here.
     const date::time_zone* z = nullptr;
     try {
-        date::get_tzdb();  // lists the database once, or says why it cannot
+        const date::tzdb& db = date::get_tzdb();  // lists the database once, or says why it cannot
         try {
             z = date::locate_zone(name);
         } catch (const std::exception&) {
-            return {nullptr, "unknown time zone"};
+            return {nullptr, "unknown time zone" + zone_suggestion(db, name)};
         }
     } catch (const std::exception& e) {
         return {nullptr, std::string("cannot read the time zone database: ") + e.what()};

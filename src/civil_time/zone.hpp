@@ -17,7 +17,10 @@ namespace civil_time {
 // empty exactly when zone is not null.
 struct zone_lookup {
     const date::time_zone* zone = nullptr;
-    std::string error;  // "unknown time zone", or why the database or the zone's file cannot be read
+    // "unknown time zone", with "; did you mean Europe/Paris?" when up to
+    // three zones' last part is the name's ("Paris", "paris", "New York"),
+    // or why the database or the zone's file cannot be read.
+    std::string error;
 };
 
 // Looks name up in the system's tz database (zone_file.hpp's

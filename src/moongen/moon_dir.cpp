@@ -179,6 +179,28 @@ std::string disagreement(const std::vector<dir_year_file>& files, const gen_opti
     return "";
 }
 
+std::string half_place(gen_options& opts)
+{
+    std::vector<dir_year_file> files;
+    std::string where;
+    // A directory that cannot be read is named by the steps that need it.
+    if (read_year_files(year_file::moon_dir_path(opts.dir), files, where))
+        return "";
+    const auto made_by_moongen = [](const dir_year_file& f) { return bool(f.made_for); };
+    const bool remembered = !mixed(files) && std::any_of(files.begin(), files.end(), made_by_moongen);
+    if (remembered)
+        return "";
+    const given_settings& g = opts.given;
+    // Half a place completed with Greenwich's other half is a place that
+    // nobody meant; with neither given, Greenwich is meant or said.
+    if (g.lat != g.lon)
+        return std::string(g.lat ? "--lat without --lon" : "--lon without --lat") +
+               "; give both, or neither for the default place, Greenwich";
+    if (!opts.tz.empty() && !g.lat)
+        opts.notes.push_back("the place is the default, Greenwich; give yours with --lat, --lon and --height");
+    return "";
+}
+
 int settle_with_moon_dir(gen_options& opts, std::string& error)
 {
     std::vector<dir_year_file> files;

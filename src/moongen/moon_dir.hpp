@@ -59,4 +59,11 @@ std::string year_difference(const std::optional<std::int32_t>& ymd, int year);
 // error.
 int settle_with_moon_dir(gen_options& opts, std::string& error);
 
+// Where the year files in opts.dir's Moon/ give no place to take (none
+// made by moongen, or made for several): "" when opts gives the place
+// whole or not at all, else the line that refuses half of one (--lat
+// without --lon, or the reverse). With --tz and no place given it adds to
+// opts.notes that the place is Greenwich. Checked before anything is made.
+std::string half_place(gen_options& opts);
+
 }  // namespace moongen

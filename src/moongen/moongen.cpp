@@ -104,8 +104,9 @@ int take_turn(const std::string& moon_dir, bool tty, file_output::held_lock& loc
 
 // Writes every year that opts asks for, with the settings it leaves out
 // taken from the Moon directory's files, saying on standard error what it
-// took and what it wrote. Returns 0, or 1 with the reason in `error` (one
-// line, without the program's name) when it stopped.
+// took and what it wrote. Returns 0, or 1 (2 for half a place given) with
+// the reason in `error` (one line, without the program's name) when it
+// stopped.
 int run(moongen::gen_options& opts, std::string& error)
 {
     // Past a file-size limit, let write() fail with EFBIG rather than the
@@ -117,6 +118,8 @@ int run(moongen::gen_options& opts, std::string& error)
     const unsigned threads = opts.threads ? opts.threads : moongen::default_threads();
     const bool tty = ::isatty(STDERR_FILENO);
 
+    if (error = moongen::half_place(opts); !error.empty())
+        return cli::exit_usage;
     const std::string moon_dir = year_file::moon_dir_path(opts.dir);
     std::string where;
     if (int e = make_moon_dir(opts.dir, moon_dir, where))

@@ -93,6 +93,19 @@ std::string expected(const option_spec& o)
     return o.rule ? o.rule : range_of(o);
 }
 
+// "; use a decimal point: 48.8566" when text is a number written with a
+// decimal comma (as French or German has it), else "".
+std::string decimal_point_hint(const char* text)
+{
+    std::string pointed = text;
+    const std::string::size_type comma = pointed.find(',');
+    if (comma == std::string::npos || pointed.find(',', comma + 1) != std::string::npos)
+        return "";
+    pointed[comma] = '.';
+    double ignored = 0;
+    return to_double(pointed.c_str(), ignored) == number::not_number ? "" : "; use a decimal point: " + pointed;
+}
+
 // Checks value against the option's kind and range and stores it. Returns
 // an empty string, or the message.
 std::string store(const option_spec& o, const char* value, gen_options& opts)
@@ -103,8 +116,9 @@ std::string store(const option_spec& o, const char* value, gen_options& opts)
     switch (o.kind) {
     case value_kind::real:
         if (const number r = to_double(value, x); r != number::ok)
-            return what + (r == number::not_number ? " is not a number (expected " + range_of(o) + ")"
-                                                   : " is outside " + range_of(o));
+            return what + (r == number::not_number
+                               ? " is not a number (expected " + range_of(o) + ")" + decimal_point_hint(value)
+                               : " is outside " + range_of(o));
         if (x < o.lo || x > o.hi)
             return what + " is outside " + range_of(o);
         break;
