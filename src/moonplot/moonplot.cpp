@@ -17,6 +17,10 @@
 #include "year_header.hpp"
 #include "year_points.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
 
@@ -153,6 +157,26 @@ int put_out(const std::string& text)
     return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
 }
 
+// What names a terminal among the picture's outputs: "standard output"
+// when output is empty and standard output is one, output when it names
+// one (a terminal device, directly or by a link), else "". A picture
+// there would be screens of markup or bytes that upset the terminal.
+std::string terminal_output(const std::string& output)
+{
+    if (output.empty())
+        return ::isatty(STDOUT_FILENO) ? "standard output" : "";
+    struct stat st;
+    if (::stat(output.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return "";
+    // A character device is opened without waiting and without becoming
+    // the controlling terminal, only to ask.
+    const int fd = ::open(output.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool terminal = fd >= 0 && ::isatty(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return terminal ? output : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +192,9 @@ int main(int argc, char** argv)
         return put_out(opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
     if (const std::string skipped = skipped_date(opts); !skipped.empty())
         return fail(skipped, cli::exit_usage);
+    if (const std::string terminal = terminal_output(opts.output); !terminal.empty())
+        return fail(terminal + " is a terminal; write the picture to a file with -o FILE.svg or -o FILE.png",
+                    cli::exit_usage);
     std::string path;
     moonplot::plot_input in{};
     const std::string why = read_plot(opts, path, in);

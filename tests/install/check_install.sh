@@ -174,6 +174,9 @@ says moongen "$diag/other" "" moongen --step 86400 2026
 says moongen "$diag/junk" "" moongen 2026
 says moongen "$diag/other" "" moongen --step 86400 2027
 says moongen "$diag/none" "" moongen --tz Mars/Olympus 2026
+says moongen "$diag/none" "" moongen --tz Paris 2026
+says moongen "$diag/none" "" moongen --lat 48,8566 2026
+says moongen "$diag/none" "" moongen --lat 48.8566 2026
 says moongen "$diag/none" "" moongen --tz Asia/Tokyo --utc-offset +09:00 2026
 says moongen "$diag/none" "" moongen --tz Europe/Moscow 2011
 says moongen "$diag/none" "" moongen --tz Pacific/Apia 2010 2012
@@ -184,6 +187,17 @@ for page in moontable moonplot; do
   says $page "$diag/none" "" $page --dir obs 2026 $([ $page = moonplot ] && echo 1 1)
   says $page "$diag/none" "" $page --dir new 2026 $([ $page = moonplot ] && echo 1 1)
 done
+for page in moontable moonplot; do
+  says $page "$diag/none" "" $page --tz sydney 2026 $([ $page = moonplot ] && echo 1 1)
+done
+# moonplot with standard output on a terminal: script(1) makes a
+# pseudo-terminal of its own for it (and gives back what it wrote there).
+if command -v script >/dev/null; then
+  msg=$(cd "$diag/none" && PATH="$root/bin:/usr/bin:/bin" script -qec "moonplot 2026 1 1" "$tmp/typescript" </dev/null |
+    tr -d '\r') || true
+  MANWIDTH=200 man -l "$root/share/man/man1/moonplot.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
+    fail "moonplot.1 does not list the message '$msg' (standard output on a terminal)"
+fi
 msg=$(PATH="$root/bin:/usr/bin:/bin" moongen --version 2>&1 >/dev/full) || true
 MANWIDTH=200 man -l "$root/share/man/man1/moongen.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
   fail "moongen.1 does not list the message '$msg' (standard output on /dev/full)"
