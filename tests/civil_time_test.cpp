@@ -36,6 +36,11 @@ TEST(civil_time, instants_in_zones)
         {"kathmandu", "Asia/Kathmandu", 0, 1767225600, "2026-01-01T05:45:00+05:45"},
         {"fixed_minus", nullptr, -(9 * 3600 + 30 * 60), 1767225600, "2025-12-31T14:30:00-09:30"},
         {"before_1970", nullptr, 0, -1, "1969-12-31T23:59:59+00:00"},
+        // An offset with seconds is given to the second: cut to the minute
+        // it would name an instant 30 s away.
+        {"monrovia_1971", "Africa/Monrovia", 0, 36670180, "1971-03-01T09:25:10-00:44:30"},
+        {"monrovia_1972", "Africa/Monrovia", 0, 73440000, "1972-04-30T00:00:00+00:00"},
+        {"fixed_with_seconds", nullptr, 5 * 3600 + 53 * 60 + 28, 0, "1970-01-01T05:53:28+05:53:28"},
         // Past 2037, the last change the compiled zone files list: summer
         // time goes on by each file's closing rule (offsets from Python's
         // zoneinfo over the same files).

@@ -712,3 +712,50 @@ TEST(moontable_cli, a_date_the_clocks_skip_has_no_row)
     const run_result ev = table(dir, {"--tz", "Pacific/Apia", "--events", "2011", "12"});
     EXPECT_NE(ev.out.find("2011-12-29T23:59:5"), std::string::npos) << ev.out;
 }
+
+// Seconds from 1970 of an --events line's time, its offset taken off:
+// "1971-03-01T09:25:10-00:44:30" (an offset with seconds) or "...+11:00".
+long long instant_of(const std::string& when)
+{
+    auto num = [&](std::size_t at, std::size_t n) { return std::stoll(when.substr(at, n)); };
+    long long y = num(0, 4), m = num(5, 2), d = num(8, 2);
+    y -= m <= 2;  // days from 1970-01-01 (Gregorian)
+    const long long era = (y >= 0 ? y : y - 399) / 400, yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    const long long local = days * 86400 + num(11, 2) * 3600 + num(14, 2) * 60 + num(17, 2);
+    long long offset = num(20, 2) * 3600 + num(23, 2) * 60 + (when.size() > 25 ? num(26, 2) : 0);
+    return local - (when[19] == '-' ? -offset : offset);
+}
+
+// Monrovia kept -00:44:30 until 1972: every --events line names the same
+// instant as the line of a UTC table, its offset to the second (cut to the
+// minute, each would be 30 s off), and its date and time are the zone's.
+TEST(moontable_cli, events_name_their_instant_when_the_offset_has_seconds)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "6.3", "--lon", "-10.8", "--step", "600", "1971"}));
+    const run_result local = table(dir, {"--tz", "Africa/Monrovia", "--events", "1971", "3"});
+    const run_result utc = table(dir, {"--events", "1971", "3"});
+    ASSERT_EQ(local.status, 0) << local.err;
+    ASSERT_EQ(utc.status, 0) << utc.err;
+    // The events of both from 2 to 30 March, away from the month's ends,
+    // which the two file under different dates.
+    auto events = [](const std::string& out, bool check_offset) {
+        std::vector<std::string> found;
+        for (const std::string& l : lines_of(out)) {
+            const std::vector<std::string> f = fields_of(l);
+            if (check_offset) {
+                EXPECT_EQ(f.at(0).substr(19), "-00:44:30") << l;
+            }
+            const long long t = instant_of(f.at(0));
+            if (t >= 36720000 && t < 39139200)
+                found.push_back(std::to_string(t) + " " + f.at(1) + " " + f.at(2));
+        }
+        return found;
+    };
+    const std::vector<std::string> in_monrovia = events(local.out, true);
+    EXPECT_GT(in_monrovia.size(), 100u);
+    EXPECT_EQ(in_monrovia, events(utc.out, false));
+    EXPECT_NE(local.out.find("1971-03-01T09:25:10-00:44:30\trise"), std::string::npos) << local.out;
+}

@@ -58,8 +58,13 @@ utc_span civil_day(const zone& z, const civil_date& d);
 std::int64_t days_from_civil(const civil_date& d);
 civil_date civil_from_days(std::int64_t days);
 
-// "2026-12-22T13:48:07+00:00" (RFC 3339; an offset with seconds, which no
-// zone has had since 1972, is shown to the minute).
+// "2026-12-22T13:48:07+00:00" (RFC 3339). An offset with seconds, which
+// RFC 3339 has no form for and no zone has had since 1972, is given to
+// the second, "1971-03-01T09:25:10-00:44:30", so that the line still names
+// its instant and keeps the zone's own date and clock time.
 std::string rfc3339(const civil_instant& c);
+
+// The offset alone as rfc3339 gives it: "+11:00", "-00:44:30".
+std::string offset_text(std::int32_t offset_s);
 
 }  // namespace civil_time
