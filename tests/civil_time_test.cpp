@@ -92,6 +92,42 @@ TEST(civil_time, civil_days_of_23_24_and_25_hours)
     }
 }
 
+// Where the clocks go back, the times of the overlap are shown twice: at
+// the offset before the change (the first pass), then at the one after;
+// where they go forward, and at a fixed offset, every time is shown once.
+TEST(civil_time, times_the_clocks_show_twice)
+{
+    using civil_time::clock_pass;
+    struct row {
+        const char* name;
+        const char* zone;  // null: a fixed offset of +10:00
+        std::int64_t unix_s;
+        clock_pass pass;
+    };
+    const std::vector<row> rows = {
+        {"sydney_before_the_overlap", "Australia/Sydney", 1775314799, clock_pass::once},      // 01:59:59+11:00
+        {"sydney_first_02_00", "Australia/Sydney", 1775314800, clock_pass::first},            // 02:00:00+11:00
+        {"sydney_first_02_59_59", "Australia/Sydney", 1775318399, clock_pass::first},         // 02:59:59+11:00
+        {"sydney_second_02_00", "Australia/Sydney", 1775318400, clock_pass::second},          // 02:00:00+10:00
+        {"sydney_second_02_59_59", "Australia/Sydney", 1775321999, clock_pass::second},       // 02:59:59+10:00
+        {"sydney_after_the_overlap", "Australia/Sydney", 1775322000, clock_pass::once},       // 03:00:00+10:00
+        {"sydney_forward_before", "Australia/Sydney", 1791043199, clock_pass::once},          // 01:59:59+10:00
+        {"sydney_forward_after", "Australia/Sydney", 1791043200, clock_pass::once},           // 03:00:00+11:00
+        {"chatham_first", "Pacific/Chatham", 1806757500, clock_pass::first},                  // 02:50:00+13:45
+        {"chatham_second_rise", "Pacific/Chatham", 1806763548, clock_pass::second},           // 03:30:48+12:45
+        {"lord_howe_half_hour_first", "Australia/Lord_Howe", 1775313900, clock_pass::first},  // 01:45:00+11:00
+        {"lord_howe_half_hour_second", "Australia/Lord_Howe", 1775315700, clock_pass::second},  // 01:45:00+10:30
+        {"london_2045_first", "Europe/London", 2392849800, clock_pass::first},                // 01:30:00+01:00
+        {"london_2045_second", "Europe/London", 2392853400, clock_pass::second},              // 01:30:00+00:00
+        {"fixed_offset", nullptr, 1775314800, clock_pass::once},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const civil_time::zone z = t.zone ? zone_named(t.zone) : civil_time::fixed_zone(36000);
+        EXPECT_EQ(int(civil_time::pass_at(z, t.unix_s)), int(t.pass));
+    }
+}
+
 TEST(civil_time, dates_and_days_round_trip)
 {
     for (const civil_time::civil_date d : {civil_time::civil_date{1970, 1, 1}, {1900, 2, 28}, {2000, 2, 29},

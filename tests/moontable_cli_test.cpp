@@ -89,14 +89,17 @@ TEST(moontable_cli, tsv_golden)
     const run_result r = table(dir, {"--tsv", "2026", "1"});
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 33u);
+    // Each time's offset closes the row: the file's own -03:30 here.
     EXPECT_EQ(lines[0], "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
-                        "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\tapsis_km");
+                        "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\tapsis_km\t"
+                        "rise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\tapsis_offset");
     EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:30:26\t40.5\t10:37:38\t31.2\t14:32:04\t267\t0.75\t\t12.6\t"
-                        "waxing gibbous\t\t\t\t\t");
-    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t");
-    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:37:11\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t");
-    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t");
-    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t");
+                        "waxing gibbous\t\t\t\t\t\t-03:30\t-03:30\t-03:30\t-03:30\t\t");
+    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t\t-03:30\t\t\t\t\t");
+    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:37:11\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t\t"
+                        "\t-03:30\t-03:30\t\t\t");
+    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t\t\t\t\t-03:30\t\t");
+    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t\t\t\t\t\t\t");
     EXPECT_EQ(r.err, coarse_note);
     EXPECT_EQ(r.status, 0);
 }
@@ -758,4 +761,76 @@ TEST(moontable_cli, events_name_their_instant_when_the_offset_has_seconds)
     EXPECT_GT(in_monrovia.size(), 100u);
     EXPECT_EQ(in_monrovia, events(utc.out, false));
     EXPECT_NE(local.out.find("1971-03-01T09:25:10-00:44:30\trise"), std::string::npos) << local.out;
+}
+
+// Where the clocks go back, a time of the overlap names two instants: the
+// text table marks it with ¹ or ² (the first or the second time the
+// clocks show it) and says so in its legend, keeping to 80 columns, and
+// --tsv gives each time its offset. Sydney's transit at 02:43:37 on
+// 5 April 2026 is at +11:00, before the clocks go back; Chatham's rise at
+// 03:30:48 on 4 April 2027 is the second 03:30, at +12:45. A month
+// without such a time keeps the table as it was.
+TEST(moontable_cli, a_time_the_clocks_show_twice_is_marked)
+{
+    const std::string legend = "\u00b9 \u00b2 a time the clocks show twice as they go back: the first, the second";
+    temp_dir sydney, chatham;
+    ASSERT_TRUE(generate(sydney.path, {"--lat", "-33.8688", "--lon", "151.2093", "--height", "58", "--utc-offset", "+10:00", "2026"}));
+    ASSERT_TRUE(generate(chatham.path, {"--lat", "-43.95", "--lon", "-176.55", "--utc-offset", "+12:45", "2027"}));
+    struct row {
+        const char* name;
+        const temp_dir& dir;
+        std::vector<std::string> args;
+        std::string date;
+        std::string marked;  // on the date's line, or empty: no mark in the table
+    };
+    const std::vector<row> rows = {
+        {"sydney", sydney, {"--tz", "Australia/Sydney", "2026", "4"}, "2026-04-05", "  02:44\u00b9 77.3\u00b0  02:44\u00b9  "},
+        {"sydney_seconds", sydney, {"--tz", "Australia/Sydney", "--seconds", "2026", "4"}, "2026-04-05",
+         " 02:44:27\u00b9 77.3\u00b0 02:43:37\u00b9 "},
+        {"chatham", chatham, {"--tz", "Pacific/Chatham", "2027", "4"}, "2027-04-04", "  03:31\u00b2 102\u00b0  "},
+        {"chatham_seconds", chatham, {"--tz", "Pacific/Chatham", "--seconds", "2027", "4"}, "2027-04-04",
+         "  03:30:48\u00b2 102\u00b0 "},
+        {"sydney_june", sydney, {"--tz", "Australia/Sydney", "2026", "6"}, "2026-06-01", ""},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const run_result r = table(t.dir, t.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = lines_of(r.out);
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(t.date, 0) == 0; });
+        ASSERT_NE(line, lines.end());
+        EXPECT_EQ(r.out.find(legend) != std::string::npos, !t.marked.empty());
+        if (t.marked.empty()) {
+            EXPECT_EQ(r.out.find("\u00b9"), std::string::npos);
+            EXPECT_EQ(lines.at(3), "date        rise    az  culm.    el  transit  set     az  illum   age  phase");
+        } else {
+            EXPECT_NE(line->find(t.marked), std::string::npos) << *line;
+        }
+        for (const std::string& l : lines) {
+            std::size_t columns = 0;  // characters: the table's are one column each
+            for (const unsigned char ch : l)
+                columns += (ch & 0xc0) != 0x80;
+            EXPECT_LE(columns, 80u) << l;
+        }
+    }
+    const run_result tsv = table(sydney, {"--tz", "Australia/Sydney", "--tsv", "2026", "4"});
+    std::size_t fifth = 0;
+    for (const std::string& l : lines_of(tsv.out)) {
+        if (l.rfind("2026-04-05", 0) != 0)
+            continue;
+        ++fifth;
+        const std::vector<std::string> f = fields_of(l);
+        ASSERT_EQ(f.size(), 24u) << l;
+        EXPECT_EQ(f[5], "02:43:37");  // the transit
+        EXPECT_EQ(std::vector<std::string>(f.begin() + 18, f.end()),
+                  (std::vector<std::string>{"+10:00", "+11:00", "+11:00", "+10:00", "", ""}));
+    }
+    EXPECT_EQ(fifth, 1u);
+    const run_result chatham_tsv = table(chatham, {"--tz", "Pacific/Chatham", "--tsv", "2027", "4"});
+    EXPECT_NE(chatham_tsv.out.find("\n2027-04-04\t03:30:48\t102\t"), std::string::npos);
+    for (const std::string& l : lines_of(chatham_tsv.out)) {
+        if (l.rfind("2027-04-04", 0) == 0) {
+            EXPECT_EQ(fields_of(l).at(18), "+12:45") << l;
+        }
+    }
 }

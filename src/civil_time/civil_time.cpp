@@ -55,6 +55,31 @@ civil_instant to_civil(const zone& z, std::int64_t unix_s)
     return {civil_from_days(day), std::int32_t(local - day * 86400), offset};
 }
 
+clock_pass pass_at(const zone& z, std::int64_t unix_s)
+{
+    if (!z.iana)
+        return clock_pass::once;
+    const sys_seconds t{seconds{unix_s}};
+    // Periods that reach past these bounds are the database's first and
+    // last, with none beyond them to ask for.
+    const sys_seconds earliest{date::sys_days{date::year{1000} / 1 / 1}};
+    const sys_seconds latest{date::sys_days{date::year{9000} / 1 / 1}};
+    const date::sys_info now = info_at(*z.iana, t);
+    if (now.begin > earliest) {
+        // Put back at the start of this period: its first seconds show
+        // again the last ones of the period before.
+        const std::chrono::seconds back = info_at(*z.iana, now.begin - seconds{1}).offset - now.offset;
+        if (back > seconds{0} && t < now.begin + back)
+            return clock_pass::second;
+    }
+    if (now.end < latest) {
+        const std::chrono::seconds back = now.offset - info_at(*z.iana, now.end).offset;
+        if (back > seconds{0} && t >= now.end - back)
+            return clock_pass::first;
+    }
+    return clock_pass::once;
+}
+
 utc_span civil_day(const zone& z, const civil_date& d)
 {
     const std::int64_t day = days_from_civil(d);

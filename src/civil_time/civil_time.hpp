@@ -40,6 +40,15 @@ struct utc_span {
     std::int64_t start, end;
 };
 
+// Where the clocks are put back, the times of the overlap (Sydney's 02:00
+// to 02:59:59 on 5 April 2026) are shown twice: once at the offset before
+// the change, then again at the one after.
+enum class clock_pass {
+    once,    // the time the clocks show at the instant is shown at no other
+    first,   // shown again after the clocks go back
+    second,  // shown before, ahead of the clocks going back
+};
+
 // The zone of a zone.hpp lookup (find_zone) that found one.
 zone iana_zone(const date::time_zone& z);
 
@@ -48,6 +57,10 @@ zone fixed_zone(std::int32_t offset_s);
 
 // The local date, time and offset of instant unix_s in z.
 civil_instant to_civil(const zone& z, std::int64_t unix_s);
+
+// Whether what the clocks of z show at instant unix_s is shown at another
+// instant too, and if so which of the two this is.
+clock_pass pass_at(const zone& z, std::int64_t unix_s);
 
 // The UTC span of civil date d in z: from its first local instant to the
 // next date's first (a date that starts with a gap begins where the gap

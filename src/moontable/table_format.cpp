@@ -16,7 +16,27 @@ using almanac::kind;
 struct row_cells {
     std::string date, rise, rise_az, culm, culm_el, transit, transit_el, set, set_az, fraction, sky;
     std::string age, phase;
+    std::string rise_offset, culm_offset, transit_offset, set_offset;  // of each time from UTC
 };
+
+// The marks of a time the clocks show twice (a clock_pass), and the
+// legend's line for them.
+const char* const first_pass = "\u00b9";
+const char* const second_pass = "\u00b2";
+
+// The time of an event at `second` in the table's zone, as clock_text
+// gives it, with the mark of its pass where the clocks show it twice.
+std::string marked_time(const civil_time::zone& z, std::int64_t second, bool seconds)
+{
+    const civil_time::clock_pass pass = civil_time::pass_at(z, second);
+    return almanac::clock_text(z, second, seconds) +
+           (pass == civil_time::clock_pass::first ? first_pass : pass == civil_time::clock_pass::second ? second_pass : "");
+}
+
+std::string offset_of(const civil_time::zone& z, std::int64_t second)
+{
+    return civil_time::offset_text(civil_time::to_civil(z, second).offset_s);
+}
 
 // A perigee or an apogee, rather than one of the four phases.
 bool apsis(const sky::dated_event& e)
@@ -70,27 +90,30 @@ const char* sky_text(all_day s)
     }
 }
 
-// Line k of a day; unit follows each angle ("°" in the text, nothing in TSV).
-row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds, const char* unit)
+// Line k of a day; unit follows each angle ("°" in the text, nothing in
+// TSV), and marks (in the text) follow a time the clocks show twice.
+row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds, const char* unit, bool marks)
 {
     const almanac::civil_day& d = t.days[i];
-    row_cells c{year_file::iso_date_text(d.date), {}, {}, {}, {}, {}, {}, {}, {}, fixed(d.fraction, 2, ""),
-                sky_text(d.sky), {}, {}};
+    row_cells c;
+    c.date = year_file::iso_date_text(d.date);
+    c.fraction = fixed(d.fraction, 2, "");
+    c.sky = sky_text(d.sky);
     if (k == 0 && i < t.moon.size()) {
         c.age = fixed(t.moon[i].age_days, 1, "");
         c.phase = sky::phase_name(t.moon[i].phase);
     }
-    auto put = [&](kind what, std::string& time, std::string* angle, int decimals) {
+    auto put = [&](kind what, std::string& time, std::string& angle, int decimals, std::string& offset) {
         if (const almanac::event* e = nth(d, what, k)) {
-            time = almanac::clock_text(t.zone, e->second, seconds);
-            if (angle)
-                *angle = fixed(e->value, decimals, unit);
+            time = marks ? marked_time(t.zone, e->second, seconds) : almanac::clock_text(t.zone, e->second, seconds);
+            angle = fixed(e->value, decimals, unit);
+            offset = offset_of(t.zone, e->second);
         }
     };
-    put(kind::rise, c.rise, &c.rise_az, 0);
-    put(kind::culmination, c.culm, &c.culm_el, 1);
-    put(kind::transit, c.transit, &c.transit_el, 1);
-    put(kind::set, c.set, &c.set_az, 0);
+    put(kind::rise, c.rise, c.rise_az, 0, c.rise_offset);
+    put(kind::culmination, c.culm, c.culm_el, 1, c.culm_offset);
+    put(kind::transit, c.transit, c.transit_el, 1, c.transit_offset);
+    put(kind::set, c.set, c.set_az, 0, c.set_offset);
     return c;
 }
 
@@ -120,14 +143,30 @@ std::string missing(const almanac::civil_day& d, std::size_t k, bool crossing)
     return dash;
 }
 
-std::string text_line(const almanac::civil_day& d, std::size_t k, row_cells c, std::size_t tw, const char* sense)
+// The widths of a table's time columns, and the gap that follows each
+// column from the rise's angle to the setting's. A table with a marked
+// time gives each time a column wider by the mark; to the second, whose
+// lines have no room left in 80 columns, the gaps give it back.
+struct layout {
+    std::size_t time_width;
+    const char* gap;
+};
+
+layout layout_of(bool seconds, bool marked)
 {
+    return {std::size_t(seconds ? 8 : 5) + (marked ? 1 : 0), marked && seconds ? " " : "  "};
+}
+
+std::string text_line(const almanac::civil_day& d, std::size_t k, row_cells c, const layout& w, const char* sense)
+{
+    const std::size_t tw = w.time_width;
+    const std::string gap = w.gap;
     auto time = [&](const std::string& v, bool crossing) { return left(v.empty() ? missing(d, k, crossing) : v, tw); };
     if (k > 0)
         c.date = c.fraction = "";
-    std::string line = left(c.date, 10) + "  " + time(c.rise, true) + " " + right(c.rise_az, 4) + "  " +
-                       time(c.culm, false) + " " + right(c.culm_el, 5) + "  " + time(c.transit, false) + "  " +
-                       time(c.set, true) + " " + right(c.set_az, 4) + "  " + right(c.fraction, 5) + "  " +
+    std::string line = left(c.date, 10) + "  " + time(c.rise, true) + " " + right(c.rise_az, 4) + gap +
+                       time(c.culm, false) + " " + right(c.culm_el, 5) + gap + time(c.transit, false) + gap +
+                       time(c.set, true) + " " + right(c.set_az, 4) + gap + right(c.fraction, 5) + "  " +
                        right(c.age, 4) + "  " + (k == 0 ? sense : "");
     line.erase(line.find_last_not_of(' ') + 1);
     return line + '\n';
@@ -148,11 +187,26 @@ std::string marks_line(const month_table& t, const sky::moon_day& m, bool second
     std::string line = std::string(12, ' ');
     for (std::size_t j = 0; j < m.events.size(); ++j) {
         const sky::dated_event& e = m.events[j];
-        line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + almanac::clock_text(t.zone, e.second, seconds);
+        line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + marked_time(t.zone, e.second, seconds);
         if (apsis(e))
             line += " " + fixed(e.event.value, 0, " km");
     }
     return line + '\n';
+}
+
+// Whether any time the text table shows is one the clocks show twice.
+bool any_shown_twice(const month_table& t)
+{
+    auto twice = [&](std::int64_t second) { return civil_time::pass_at(t.zone, second) != civil_time::clock_pass::once; };
+    for (const almanac::civil_day& d : t.days)
+        for (const almanac::event& e : d.events)
+            if (twice(e.second))
+                return true;
+    for (const sky::moon_day& m : t.moon)
+        for (const sky::dated_event& e : m.events)
+            if (twice(e.second))
+                return true;
+    return false;
 }
 
 civil_time::civil_date first_of_month(const civil_time::civil_date& d)
@@ -169,15 +223,20 @@ civil_time::civil_date last_of_month(const civil_time::civil_date& d)
 
 std::string text_table(const month_table& t, bool seconds)
 {
-    const std::size_t tw = seconds ? 8 : 5;
+    const bool marked = any_shown_twice(t);
+    const layout w = layout_of(seconds, marked);
+    const std::size_t tw = w.time_width;
+    const std::string gap = w.gap;
     std::string out = t.title + "\n";
     out += "\u2014 none on the date; up, down: above, below the horizon all day; ? undecided\n";
     // To the second the times leave no room for the phase in 80 columns:
     // the age alone (--tsv has both).
     out += seconds ? "age: days since the new moon, at noon\n"
                    : "age, phase: days since the new moon, waxing or waning, at noon\n";
-    out += left("date", 10) + "  " + left("rise", tw) + " " + right("az", 4) + "  " + left("culm.", tw) + " " +
-           right("el", 5) + "  " + left("transit", tw) + "  " + left("set", tw) + " " + right("az", 4) + "  " +
+    if (marked)
+        out += std::string(first_pass) + " " + second_pass + " a time the clocks show twice as they go back: the first, the second\n";
+    out += left("date", 10) + "  " + left("rise", tw) + " " + right("az", 4) + gap + left("culm.", tw) + " " +
+           right("el", 5) + gap + left("transit", tw) + gap + left("set", tw) + " " + right("az", 4) + gap +
            right("illum", 5) + "  " + right("age", 4) + (seconds ? "\n" : "  phase\n");
     // Every date of the table's months in turn: a date that the zone's
     // clocks skipped has no row of the almanac's (civil_days leaves it
@@ -196,7 +255,7 @@ std::string text_table(const month_table& t, bool seconds)
         const almanac::civil_day& d = t.days[i];
         const char* waxing = i < t.moon.size() && !seconds ? sense(t.moon[i]) : "";
         for (std::size_t k = 0; k < lines_of(d); ++k)
-            out += text_line(d, k, cells(t, i, k, seconds, "\u00b0"), tw, waxing);
+            out += text_line(d, k, cells(t, i, k, seconds, "\u00b0", marked), w, waxing);
         if (i < t.moon.size())
             out += marks_line(t, t.moon[i], seconds);
         ++i;
@@ -210,10 +269,11 @@ std::string tsv_table(const month_table& t)
 {
     std::string out = "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
                       "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\t"
-                      "apsis_km\n";
+                      "apsis_km\trise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\t"
+                      "apsis_offset\n";
     for (std::size_t i = 0; i < t.days.size(); ++i)
         for (std::size_t k = 0; k < lines_of(t.days[i]); ++k) {
-            const row_cells c = cells(t, i, k, true, "");
+            const row_cells c = cells(t, i, k, true, "", false);
             for (const std::string* f : {&c.date, &c.rise, &c.rise_az, &c.culm, &c.culm_el, &c.transit,
                                          &c.transit_el, &c.set, &c.set_az, &c.fraction, &c.sky, &c.age})
                 out += *f + '\t';
@@ -224,6 +284,11 @@ std::string tsv_table(const month_table& t)
                    (phase ? almanac::clock_text(t.zone, phase->second, true) : "");
             out += '\t' + (far ? std::string(sky::kind_name(far->event.kind)) : "") + '\t' +
                    (far ? almanac::clock_text(t.zone, far->second, true) : "") + '\t' + (far ? fixed(far->event.value, 1, "") : "");
+            // Each time's offset, which tells apart the two passes of a
+            // time the clocks show twice.
+            for (const std::string* f : {&c.rise_offset, &c.culm_offset, &c.transit_offset, &c.set_offset})
+                out += '\t' + *f;
+            out += '\t' + (phase ? offset_of(t.zone, phase->second) : "") + '\t' + (far ? offset_of(t.zone, far->second) : "");
             out += '\n';
         }
     return out;
