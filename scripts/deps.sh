@@ -7,17 +7,18 @@
 # Debian package need (scripts/test.sh and .ci/run pass it). Any PACKAGE
 # named is installed too.
 set -euo pipefail
-# Building: the compilers and CMake, ERFA, the date/tz library and librsvg
-# (moonplot's PNG); running: the tz database and man to read the pages.
+# Building: the compilers and CMake, ERFA, the date/tz library, librsvg
+# (moonplot's PNG) and libical (moontable's calendar); running: the tz
+# database and man to read the pages.
 build_packages=(cmake make gcc g++ pkgconf liberfa-dev libhowardhinnant-date-dev tzdata librsvg2-dev
-  groff-base man-db)
+  libical-dev groff-base man-db)
 # Only for the tests (GoogleTest, OpenSSL's SHA-256 for pinned files, PyEphem
 # as the reference, strace, rsvg-convert to render the pictures, mandoc to
-# lint the pages), the sanitizer and fuzz builds (clang and its runtime), the
+# lint the pages, Python's icalendar to read the calendar), the sanitizer and fuzz builds (clang and its runtime), the
 # benchmarks (Google Benchmark) and the Debian package (dpkg-dev, file,
 # lintian).
 test_packages=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libssl-dev python3-ephem strace
-  librsvg2-bin mandoc dpkg-dev file lintian)
+  librsvg2-bin mandoc python3-icalendar dpkg-dev file lintian)
 packages=("${build_packages[@]}")
 if [ "${1:-}" = --test ]; then
   shift

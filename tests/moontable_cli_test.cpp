@@ -295,8 +295,8 @@ TEST(moontable_cli, help_version_and_a_failed_write)
 {
     temp_dir dir;
     run_result r = table(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events]\n"
-                          "                 YEAR [MONTH]\n",
+    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
+                          "                 [--tsv | --events | --ics [--with KINDS]] YEAR [MONTH]\n",
                           0),
               0u);
     EXPECT_EQ(r.status, 0);
@@ -307,7 +307,7 @@ TEST(moontable_cli, help_version_and_a_failed_write)
     write_file(dir.path / "Moon/moon2026.dat", three_sample_file(2026));
     run_limits full;
     full.stdout_full = true;
-    for (const char* form : {"--tsv", "--events", "--seconds"}) {
+    for (const char* form : {"--tsv", "--events", "--seconds", "--ics"}) {
         SCOPED_TRACE(form);
         r = table(dir, {form, "2026", "3"}, full);
         EXPECT_EQ(r.err, "moontable: standard output: cannot write: No space left on device\n");

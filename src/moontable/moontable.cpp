@@ -3,6 +3,7 @@
 // year file, in the file's time or a time zone's civil time.
 #include "exit_status.hpp"
 #include "full_write.hpp"
+#include "ics_calendar.hpp"
 #include "table_args.hpp"
 #include "table_format.hpp"
 #include "table_rows.hpp"
@@ -10,7 +11,9 @@
 #include "year_file_hint.hpp"
 #include "year_path.hpp"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -42,6 +45,15 @@ int main(int argc, char** argv)
     if (opts.help || opts.version)
         return put_out(opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
 
+    moontable::calendar_request calendar{opts.with, 0, std::string("-//moonrise//moontable ") + moonrise::version + "//EN"};
+    if (opts.ics) {
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch()).count();
+        const std::string stamp = moontable::stamp_from(std::getenv("SOURCE_DATE_EPOCH"), now, calendar.stamp);
+        if (!stamp.empty())
+            return fail(stamp, cli::exit_usage);
+    }
+
     moontable::month_table table;
     std::string path;
     const std::string why = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table, path);
@@ -49,10 +61,15 @@ int main(int argc, char** argv)
         return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
     if (!table.coarse.empty())
         std::cerr << "moontable: note: " << table.coarse << '\n';
-    if (opts.events || opts.tsv) {
+    if (opts.events || opts.tsv || opts.ics) {
         // The table itself says what it cannot decide; these forms say it here.
         if (!table.undecided.empty())
             std::cerr << "moontable: note: " << table.undecided << '\n';
+        if (opts.ics) {
+            std::string text;
+            const std::string not_written = moontable::ics_calendar(table, calendar, text);
+            return not_written.empty() ? put_out(text) : fail(not_written, cli::exit_failed);
+        }
         return put_out(opts.events ? moontable::event_lines(table) : moontable::tsv_table(table));
     }
     return put_out(moontable::text_table(table, opts.seconds));

@@ -1,16 +1,18 @@
 #include "table_args.hpp"
 
 #include "cli_text.hpp"
+#include "ics_calendar.hpp"
 #include "zone_option.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace moontable {
 
 std::string usage()
 {
-    return "usage: moontable [--dir DIR] [--tz ZONE] [--seconds] [--tsv | --events]\n"
-           "                 YEAR [MONTH]\n"
+    return "usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
+           "                 [--tsv | --events | --ics [--with KINDS]] YEAR [MONTH]\n"
            "Prints the Moon's rises, culminations, meridian transits and sets for every\n"
            "date of MONTH (1 to 12), or of the whole YEAR (0 to 9999), from\n"
            "DIR/Moon/moonYYYY.dat, interpolated between the samples.\n"
@@ -20,6 +22,11 @@ std::string usage()
            "  --seconds   times to the second (default: rounded to the minute)\n"
            "  --tsv       tab-separated columns with a header row, times to the second\n"
            "  --events    one line per event: time (RFC 3339), kind, azimuth or elevation\n"
+           "  --ics       an iCalendar file (RFC 5545) of the principal phases, perigee\n"
+           "              and apogee, in UTC or in the --tz zone, for a calendar to import;\n"
+           "              DTSTAMP is SOURCE_DATE_EPOCH when set, else the time of the run\n"
+           "  --with KINDS  with --ics, the events of KINDS too: rise, set, culmination,\n"
+           "              transit, separated by commas (--with rise,set)\n"
            "  --help, --version\n";
 }
 
@@ -33,8 +40,16 @@ std::optional<std::string> own_option(int argc, const char* const* argv, int& i,
         opts.tsv = true;
     else if (arg == "--events")
         opts.events = true;
+    else if (arg == "--ics")
+        opts.ics = true;
     else if (arg == "--seconds")
         opts.seconds = true;
+    else if (cli::has_value_form(arg, "--with")) {
+        const char* value = cli::option_value(argc, argv, i, "--with");
+        if (!value)
+            return std::string("--with needs a list of kinds, such as rise,set");
+        return parse_kinds(value, opts.with);
+    }
     else if (cli::has_value_form(arg, "--tz")) {
         const char* value = cli::option_value(argc, argv, i, "--tz");
         if (!value || !*value)
@@ -43,6 +58,16 @@ std::optional<std::string> own_option(int argc, const char* const* argv, int& i,
     } else
         return std::nullopt;
     return std::string();
+}
+
+// The forms of output asked for, in the order the usage lists them.
+std::vector<const char*> chosen_forms(const table_options& opts)
+{
+    std::vector<const char*> forms;
+    for (const auto& [asked, name] : {std::pair{opts.tsv, "--tsv"}, {opts.events, "--events"}, {opts.ics, "--ics"}})
+        if (asked)
+            forms.push_back(name);
+    return forms;
 }
 
 }  // namespace
@@ -54,11 +79,16 @@ std::string parse_args(int argc, const char* const* argv, table_options& opts)
                                                      [&](int& i) { return own_option(argc, argv, i, opts); });
     if (!wrong.empty() || opts.help || opts.version)
         return wrong;
-    if (opts.tsv && opts.events)
-        return "--tsv and --events are two forms of output: give one (try --help)";
+    const std::vector<const char*> forms = chosen_forms(opts);
+    if (forms.size() > 1)
+        return std::string(forms[0]) + " and " + forms[1] + " are two forms of output: give one (try --help)";
+    if (!opts.with.empty() && !opts.ics)
+        return "--with adds events to --ics: give --ics too (try --help)";
     if (numbers.empty() || numbers.size() > 2)
         return "expected YEAR [MONTH] (try --help)";
     std::string bad = cli::parse_in_range(numbers[0], "year", 0, 9999, opts.year);
+    if (bad.empty() && opts.ics && opts.year > last_year)
+        bad = "--ics writes the years 0 to " + std::to_string(last_year) + ", as libical does";
     if (bad.empty() && numbers.size() == 2)
         bad = cli::parse_in_range(numbers[1], "month", 1, 12, opts.month);
     if (bad.empty() && !opts.tz_name.empty())

@@ -1,13 +1,15 @@
 // moontable's command line: [--dir DIR] [--tz ZONE] [--seconds] [--tsv |
-// --events] YEAR [MONTH].
+// --events | --ics [--with KINDS]] YEAR [MONTH].
 #pragma once
 
 #include "civil_time.hpp"
 #include "cli_text.hpp"
+#include "events.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moontable {
 
@@ -16,6 +18,8 @@ struct table_options : cli::reader_options {
     std::int32_t month = 0;  // 1 to 12, or 0 for the whole year
     bool tsv = false;
     bool events = false;     // one line per event instead of a table
+    bool ics = false;        // an iCalendar file instead of a table
+    std::vector<almanac::kind> with;  // --with: the almanac's kinds the calendar adds
     bool seconds = false;    // times to the second in the text table
     std::string tz_name;     // --tz, as given
     std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset

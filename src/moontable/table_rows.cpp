@@ -56,6 +56,7 @@ std::string read_table(const std::string& dir, std::int32_t year, std::int32_t m
         return "the header gives no UTC offset, nor do the records' times, so --tz cannot place them";
     // Safe to show: a foreign header is shown as it is.
     out.title = date_view::shown_text(date_view::header_title(y.header, y.parsed, tz ? tz_name : ""));
+    out.where = y.parsed.where;
     if (!zoned)
         start();
     out.moon = sky::finish(moon);

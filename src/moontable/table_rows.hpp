@@ -5,6 +5,7 @@
 #include "civil_days.hpp"
 #include "civil_time.hpp"
 #include "moon_days.hpp"
+#include "year_header.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@ namespace moontable {
 
 struct month_table {
     std::string title;               // the place, time scale and step, or the header itself
+    std::optional<year_file::place> where;  // the observer, when the header names one
     civil_time::zone zone;           // the zone the dates and times are in
     std::vector<almanac::civil_day> days;  // in date order
     std::vector<sky::moon_day> moon;       // each date's phase, age, principal phases, perigee and apogee
