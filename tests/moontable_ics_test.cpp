@@ -618,6 +618,19 @@ TEST(moontable_ics, bad_options_and_stamps)
                              ": not a number of seconds since 1970-01-01 00:00:00 UTC up to the end of 3000\n");
         EXPECT_EQ(r.status, 2);
     }
+    // Unset or empty: the clock, when libical can write its time.
+    struct clock_row {
+        const char* value;
+        std::int64_t now;
+        std::int64_t stamp;  // -1: refused
+    };
+    for (const clock_row& t : {clock_row{nullptr, 1767225600, 1767225600}, clock_row{"", 5, 5},
+                               clock_row{nullptr, -1, -1}, clock_row{"", 32535216000, -1}, clock_row{"7", -1, 7}}) {
+        std::int64_t stamp = -1;
+        const std::string why = moontable::stamp_from(t.value, t.now, stamp);
+        EXPECT_EQ(stamp, t.stamp) << t.now;
+        EXPECT_EQ(why, t.stamp < 0 ? "the system clock is not between 1970 and 3000: set SOURCE_DATE_EPOCH for DTSTAMP" : "");
+    }
     // The other forms do not read it.
     setenv("SOURCE_DATE_EPOCH", "soon", 1);
     const run_result r = table(dir, {"--events", "2026"});

@@ -2,8 +2,8 @@
 
 #include "civil_time.hpp"
 #include "cli_text.hpp"
-#include "zone_rule.hpp"
 #include "date_view.hpp"
+#include "zone_rule.hpp"
 
 #include <date/date.h>
 #include <date/tz.h>
@@ -291,7 +291,7 @@ std::string ics_calendar(const month_table& t, const calendar_request& r, std::s
     }
     const text_ptr out{icalcomponent_as_ical_string_r(cal.get())};
     if (!out)
-        return std::string("libical could not write the calendar: ") + icalerror_strerror(icalerrno);
+        return "libical could not write the calendar";
     text = out.get();
     return {};
 }
@@ -322,6 +322,8 @@ std::string parse_kinds(const std::string& list, std::vector<almanac::kind>& out
 std::string stamp_from(const char* source_date_epoch, std::int64_t now, std::int64_t& stamp)
 {
     if (!source_date_epoch || !*source_date_epoch) {
+        if (now < 0 || now > last_second)
+            return "the system clock is not between 1970 and 3000: set SOURCE_DATE_EPOCH for DTSTAMP";
         stamp = now;
         return {};
     }

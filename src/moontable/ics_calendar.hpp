@@ -47,8 +47,8 @@ std::string ics_calendar(const month_table& t, const calendar_request& r, std::s
 std::string parse_kinds(const std::string& list, std::vector<almanac::kind>& out);
 
 // DTSTAMP from SOURCE_DATE_EPOCH's value (null or empty: unset), else now
-// (UTC seconds from 1970). The value is decimal digits, a time from 1970
-// to last_second. Returns an empty string and sets stamp, or one line
+// (UTC seconds from 1970). Either is a time from 1970 to last_second, the
+// value in decimal digits. Returns an empty string and sets stamp, or one line
 // saying what is wrong.
 std::string stamp_from(const char* source_date_epoch, std::int64_t now, std::int64_t& stamp);
 

@@ -198,6 +198,8 @@ if command -v script >/dev/null; then
   MANWIDTH=200 man -l "$root/share/man/man1/moonplot.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
     fail "moonplot.1 does not list the message '$msg' (standard output on a terminal)"
 fi
+says moontable "$diag/none" "" moontable --ics --with rise,moon 2026
+says moontable "$diag/none" "" env SOURCE_DATE_EPOCH=soon moontable --ics 2026
 msg=$(PATH="$root/bin:/usr/bin:/bin" moongen --version 2>&1 >/dev/full) || true
 MANWIDTH=200 man -l "$root/share/man/man1/moongen.1.gz" 2>/dev/null | grep -qF -- "$msg" ||
   fail "moongen.1 does not list the message '$msg' (standard output on /dev/full)"
