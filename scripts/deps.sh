@@ -14,9 +14,9 @@ build_packages=(cmake make gcc g++ pkgconf liberfa-dev libhowardhinnant-date-dev
   libical-dev groff-base man-db)
 # Only for the tests (GoogleTest, OpenSSL's SHA-256 for pinned files, PyEphem
 # as the reference, strace, rsvg-convert to render the pictures, mandoc to
-# lint the pages, Python's icalendar to read the calendar), the sanitizer and fuzz builds (clang and its runtime), the
-# benchmarks (Google Benchmark) and the Debian package (dpkg-dev, file,
-# lintian).
+# lint the pages, Python's icalendar to read the calendar back), the
+# sanitizer and fuzz builds (clang and its runtime), the benchmarks (Google
+# Benchmark) and the Debian package (dpkg-dev, file, lintian).
 test_packages=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libssl-dev python3-ephem strace
   librsvg2-bin mandoc python3-icalendar dpkg-dev file lintian)
 packages=("${build_packages[@]}")
