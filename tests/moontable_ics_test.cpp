@@ -606,6 +606,7 @@ TEST(moontable_ics, bad_options_and_stamps)
          "moontable: --with rise,,set: an empty name is not rise, set, culmination or transit\n", 2},
         {{"--ics", "--with=", "2026"}, "moontable: --with : an empty name is not rise, set, culmination or transit\n", 2},
         {{"--ics", "--with"}, "moontable: --with needs a list of kinds, such as rise,set\n", 2},
+        {{"--ics", "3001"}, "moontable: --ics writes the years 0 to 3000, as libical does\n", 2},
     };
     expect_failures(MOONTABLE_BIN, dir, rows);
     for (const char* value : {"-1", "1.5", "12a", " 12", "32535216000", "99999999999999999999999"}) {
@@ -653,6 +654,34 @@ TEST(moontable_ics, notes_and_year_file_problems)
     const run_result missing = table(dir, {"--ics", "2025"});
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.status, 1);
+}
+
+// libical writes no time after 3000: the last date of 3000 in a file
+// five hours behind UTC reaches into 3001 in UTC, and a rise there is
+// refused rather than written as libical's empty time; the year's other
+// months are written.
+TEST(moontable_ics, an_event_past_3000_is_refused)
+{
+    const fixed_stamp stamp;
+    temp_dir dir;
+    const std::int64_t rise = days_from_civil(3001, 1, 1) * 86400 + 3 * 3600 + 1200;  // 22:20 on 31 December, local
+    write_file(dir.path / "Moon/moon3000.dat",
+               lunar_year_file(moongen_header("lat +10.000000 lon -75.000000 deg height 0.0 m", 3600, "-05:00"), 3600,
+                               3000, -300, [&](std::int64_t t) {
+                                   fixture_point p = mean_moon(t);
+                                   p.el = std::max(-30.0, std::min(30.0, 10 * double(t - rise) / 3600));
+                                   return p;
+                               }));
+    const run_result december = table(dir, {"--ics", "--with", "rise", "3000", "12"});
+    EXPECT_EQ(december.out, "");
+    EXPECT_EQ(december.err, "moontable: note: events after 3000-12-31 23:00:00 (the last sample) cannot be decided: "
+                            "Moon/moon3001.dat: cannot open: No such file or directory\n"
+                            "moontable: an event at 3001-01-01T03:20:00+00:00 lies past 3000, where libical writes no times\n");
+    EXPECT_EQ(december.status, 1);
+    const run_result november = table(dir, {"--ics", "--with", "rise", "3000", "11"});
+    EXPECT_EQ(november.status, 0) << november.err;
+    EXPECT_NE(november.out.find("\r\nDTSTART:30001"), std::string::npos);
+    EXPECT_EQ(november.out.find("00000000T000000"), std::string::npos);
 }
 
 }  // namespace
