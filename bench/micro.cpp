@@ -46,8 +46,9 @@ void record_line(benchmark::State& state)
 {
     const moongen::year_request req{{51.4769, -0.0005, 46}, 60, 0};
     const ephemeris::site where = ephemeris::make_site(req.where);
-    const ephemeris::slow_terms today = moongen::half_day_terms(req, 61192, 0);
-    const ephemeris::slow_terms noon = moongen::half_day_terms(req, 61192, 1);
+    const ephemeris::slow_table table = moongen::dates_slow_table(61192, 1);
+    const ephemeris::slow_terms today = moongen::half_day_terms(req, table, 61192, 0);
+    const ephemeris::slow_terms noon = moongen::half_day_terms(req, table, 61192, 1);
     std::string text;
     for (auto _ : state) {
         text.clear();

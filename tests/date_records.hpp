@@ -21,8 +21,9 @@ inline bool append_date(std::string& out, const year_request& req, const ephemer
     double djm0, djm;
     eraCal2jd(year, month, day, &djm0, &djm);
     const long mjd = long(djm);
-    const ephemeris::slow_terms terms[3] = {half_day_terms(req, mjd, 0), half_day_terms(req, mjd, 1),
-                                 half_day_terms(req, mjd + 1, 0)};
+    const ephemeris::slow_table table = dates_slow_table(mjd, 1);
+    const ephemeris::slow_terms terms[3] = {half_day_terms(req, table, mjd, 0), half_day_terms(req, table, mjd, 1),
+                                            half_day_terms(req, table, mjd + 1, 0)};
     for (int hour = 0; hour < 24; ++hour)
         if (!append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, terms[hour / 12],
                             terms[hour / 12 + 1]))

@@ -104,8 +104,9 @@ std::string record_of(const moon_case& c)
     const year_request req{{c.lat, c.lon, c.height}, 1, c.offset_min * 60};
     const long mjd = mjd_of(c.year, c.month, c.day);
     const int half = c.second / 43200, hour = c.second / 3600;
-    const slow_terms before = half_day_terms(req, mjd, half);
-    const slow_terms after = half ? half_day_terms(req, mjd + 1, 0) : half_day_terms(req, mjd, 1);
+    const slow_table table = dates_slow_table(mjd, 1);
+    const slow_terms before = half_day_terms(req, table, mjd, half);
+    const slow_terms after = half ? half_day_terms(req, table, mjd + 1, 0) : half_day_terms(req, table, mjd, 1);
     std::string text;
     EXPECT_TRUE(append_records(text, req, make_site(req.where), mjd, hour * 3600, (hour + 1) * 3600, before, after));
     std::istringstream lines(text);

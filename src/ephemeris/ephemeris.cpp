@@ -167,6 +167,10 @@ double degrees_0_360(double rad)
     return w < 0 ? w + 360.0 : w;
 }
 
+namespace {
+void cip_xy(const precession_nutation& m, double& x, double& y);
+}  // namespace
+
 nutation nutation_2000a(double tt1, double tt2)
 {
     nutation n{};
@@ -195,9 +199,8 @@ precession_nutation precession_nutation_of(double tt1, double tt2, const nutatio
 
 void cirs_of(double tt1, double tt2, const precession_nutation& m, double rc2i[3][3])
 {
-    double x, y, rbpn[3][3];
-    std::copy(&m.rbpn[0][0], &m.rbpn[0][0] + 9, &rbpn[0][0]);
-    eraBpn2xy(rbpn, &x, &y);
+    double x, y;
+    cip_xy(m, x, y);
     eraC2ixys(x, y, eraS06(tt1, tt2, x, y), rc2i);
 }
 
@@ -259,6 +262,48 @@ earth_nodes make_earth_nodes()
     return n;
 }
 
+namespace {
+
+// The Earth at x (0 to 1) between the second and third of four nodes in
+// order, `spacing` days apart, by hermite_4 on each coordinate.
+earth_state earth_hermite(const earth_state* const at[4], double spacing, double x)
+{
+    earth_state e{};
+    for (int i = 0; i < 3; ++i) {
+        double f[4], d[4], slope;
+        for (int j = 0; j < 4; ++j) {
+            f[j] = at[j]->pvh[0][i];
+            d[j] = at[j]->pvh[1][i] * spacing;
+        }
+        hermite_4(f, d, x, e.pvh[0][i], slope);
+        e.pvh[1][i] = slope / spacing;
+        for (int j = 0; j < 4; ++j) {
+            f[j] = at[j]->pvb[0][i];
+            d[j] = at[j]->pvb[1][i] * spacing;
+        }
+        hermite_4(f, d, x, e.pvb[0][i], slope);
+        e.pvb[1][i] = slope / spacing;
+    }
+    return e;
+}
+
+// Lagrange's cubic through y at -1, 0, 1 and 2, at x.
+double cubic_4(const double y[4], double x)
+{
+    return -y[0] * x * (x - 1) * (x - 2) / 6 + y[1] * (x + 1) * (x - 1) * (x - 2) / 2 -
+           y[2] * (x + 1) * x * (x - 2) / 2 + y[3] * (x + 1) * x * (x - 1) / 6;
+}
+
+// The CIP's X and Y from the matrix to the true equator (eraBpn2xy).
+void cip_xy(const precession_nutation& m, double& x, double& y)
+{
+    double rbpn[3][3];
+    std::copy(&m.rbpn[0][0], &m.rbpn[0][0] + 9, &rbpn[0][0]);
+    eraBpn2xy(rbpn, &x, &y);
+}
+
+}  // namespace
+
 earth_state earth_between(earth_nodes& nodes, double tt)
 {
     const double u = tt / earth_node_days;
@@ -266,23 +311,7 @@ earth_state earth_between(earth_nodes& nodes, double tt)
     const earth_state* at[4];
     for (int j = 0; j < 4; ++j)
         at[j] = &earth_node(nodes, k0 - 1 + j);
-    earth_state e{};
-    for (int i = 0; i < 3; ++i) {
-        double f[4], d[4], slope;
-        for (int j = 0; j < 4; ++j) {
-            f[j] = at[j]->pvh[0][i];
-            d[j] = at[j]->pvh[1][i] * earth_node_days;
-        }
-        hermite_4(f, d, u - double(k0), e.pvh[0][i], slope);
-        e.pvh[1][i] = slope / earth_node_days;
-        for (int j = 0; j < 4; ++j) {
-            f[j] = at[j]->pvb[0][i];
-            d[j] = at[j]->pvb[1][i] * earth_node_days;
-        }
-        hermite_4(f, d, u - double(k0), e.pvb[0][i], slope);
-        e.pvb[1][i] = slope / earth_node_days;
-    }
-    return e;
+    return earth_hermite(at, earth_node_days, u - double(k0));
 }
 
 void geometric_sun(const earth_state& e, double p[3])
@@ -360,6 +389,74 @@ slow_terms make_slow_terms(double tt1, double tt2)
     return f;
 }
 
+namespace {
+
+// The first of the four nodes `spacing` days apart around JD(TT) tt, as an
+// index into a table whose first node is `first` with n nodes, and where
+// tt lies between the second and third (0 to 1); -1 when the table does
+// not hold them.
+long nodes_around(double tt, double spacing, long first, std::size_t n, double& x)
+{
+    const double u = tt / spacing;
+    const long k0 = long(std::floor(u));
+    x = u - double(k0);
+    const long j = k0 - 1 - first;
+    return j >= 0 && j + 3 < long(n) ? j : -1;
+}
+
+}  // namespace
+
+slow_table make_slow_table(double tt_from, double tt_to)
+{
+    slow_table t;
+    t.nutation_first = long(std::floor(tt_from / nutation_node_days)) - 1;
+    for (long k = t.nutation_first; k <= long(std::floor(tt_to / nutation_node_days)) + 2; ++k) {
+        const double tt = double(k) * nutation_node_days;
+        const nutation a = nutation_2000a(tt, 0), b = nutation_2000b(tt, 0);
+        double x, y;
+        cip_xy(precession_nutation_of(tt, 0, a), x, y);
+        t.nutation.push_back({{a.dpsi - b.dpsi, a.deps - b.deps}, eraS06(tt, 0, x, y) + x * y / 2});
+    }
+    t.sun_first = long(std::floor(tt_from / sun_node_days)) - 1;
+    for (long k = t.sun_first; k <= long(std::floor(tt_to / sun_node_days)) + 2; ++k)
+        t.earth.push_back(earth_at(double(k) * sun_node_days, 0));
+    return t;
+}
+
+slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2)
+{
+    double x, xe;
+    const long j = nodes_around(tt1 + tt2, nutation_node_days, table.nutation_first, table.nutation.size(), x);
+    const long je = nodes_around(tt1 + tt2, sun_node_days, table.sun_first, table.earth.size(), xe);
+    if (j < 0 || je < 0)
+        return make_slow_terms(tt1, tt2);
+    double dpsi[4], deps[4], s_xy2[4];
+    const earth_state* earth[4];
+    for (int i = 0; i < 4; ++i) {
+        const nutation_node& at = table.nutation[std::size_t(j + i)];
+        dpsi[i] = at.difference.dpsi;
+        deps[i] = at.difference.deps;
+        s_xy2[i] = at.s_xy2;
+        earth[i] = &table.earth[std::size_t(je + i)];
+    }
+    nutation n = nutation_2000b(tt1, tt2);
+    n.dpsi += cubic_4(dpsi, x);
+    n.deps += cubic_4(deps, x);
+    slow_terms f{};
+    f.tt1 = tt1;
+    f.tt2 = tt2;
+    const precession_nutation m = precession_nutation_of(tt1, tt2, n);
+    double cx, cy;
+    cip_xy(m, cx, cy);
+    eraC2ixys(cx, cy, cubic_4(s_xy2, x) - cx * cy / 2, f.rc2i);
+    std::copy(&m.rc2ecl[0][0], &m.rc2ecl[0][0] + 9, &f.rc2ecl[0][0]);
+    const earth_state e = earth_hermite(earth, sun_node_days, xe);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+            f.sun[k][i] = -e.pvh[k][i];
+    return f;
+}
+
 slow_terms interpolate(const slow_terms& a, const slow_terms& b, double tt1, double tt2)
 {
     const double h = (b.tt1 - a.tt1) + (b.tt2 - a.tt2);
@@ -381,14 +478,17 @@ void moon_at(double tt1, double tt2, double pv[2][3])
     eraMoon98(tt1, tt2, pv);
 }
 
-hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days)
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only)
 {
     hour_frame f{};
     f.tt1 = tt1;
     f.tt2 = tt2;
     f.span = span_days;
     moon_memo(tt1, tt2, f.moon0);
-    moon_memo(tt1, tt2 + span_days, f.moon1);
+    if (start_only)
+        std::copy(&f.moon0[0][0], &f.moon0[0][0] + 6, &f.moon1[0][0]);
+    else
+        moon_memo(tt1, tt2 + span_days, f.moon1);
     f.slow = middle;
     return f;
 }

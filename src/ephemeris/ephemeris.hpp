@@ -13,6 +13,8 @@
 
 #include "year_header.hpp"
 
+#include <vector>
+
 namespace ephemeris {
 
 // The observer as the year file's header names it: geodetic latitude and
@@ -65,6 +67,32 @@ utc_date make_utc_date(long mjd);
 // 1972, when TAI-UTC drifts through the day, and a date whose last minute
 // has a leap second, whose seconds are stretched) by make_instant itself.
 instant instant_on(const utc_date& d, int second_of_day);
+
+// The UTC instants of one local date's seconds, for a fixed offset from
+// UTC (seconds, local minus UTC): they lie on the local date's UTC date
+// and the ones either side, each found when first needed.
+class local_day {
+public:
+    local_day(long local_mjd, int utc_offset_s) : mjd_(local_mjd), offset_s_(utc_offset_s) {}
+
+    // The instant of second `second` (0 to 86400) of the local date.
+    instant at(int second)
+    {
+        const int utc_s = second - offset_s_;  // within one day either side
+        const int shift = utc_s < 0 ? -1 : utc_s >= 86400 ? 1 : 0;
+        if (!made_[shift + 1]) {
+            dates_[shift + 1] = make_utc_date(mjd_ + shift);
+            made_[shift + 1] = true;
+        }
+        return instant_on(dates_[shift + 1], utc_s - shift * 86400);
+    }
+
+private:
+    long mjd_;
+    int offset_s_;
+    utc_date dates_[3] = {};
+    bool made_[3] = {};
+};
 
 // TT - UTC in seconds at JD(UTC) utc (conventional: the civil date's JD at
 // 0h + second / 86400): TAI-UTC of that date and fraction plus 32.184 s.
@@ -186,6 +214,43 @@ struct slow_terms {
 
 slow_terms make_slow_terms(double tt1, double tt2);
 
+// The slow terms of a span of TT from nodes, each with the series in
+// full: the difference of the 2000A nutation from 2000B (eraNut06a less
+// eraNut00b) and the CIO locator's s + XY/2 (eraS06) at nodes
+// nutation_node_days apart (node k at JD(TT) k * nutation_node_days), the
+// Earth (eraEpv00) at nodes sun_node_days apart. Between them, at any
+// instant, 2000B is evaluated there and the difference added by the cubic
+// through the four nodes around (its terms of under 9 days, which 2000B
+// has not, leave 0.8 mas in dpsi and 0.4 mas in deps: the Moon's LG moves
+// by 0.0012" at worst, El and Az by 0.0006", measured over 1960, 2016,
+// 2026 and 2100), precession in full, s + XY/2 by the same cubic (0.001
+// mas) and the Earth by the Hermite polynomial of earth_between (7 km,
+// 5e-8 rad of the Sun's direction from the Moon: 2.5e-8 of FI): some 25 k
+// instructions an instant and 55 M for a year's nodes, against 700 k an
+// instant for the series in full (make_slow_terms).
+constexpr double nutation_node_days = 4;
+constexpr double sun_node_days = 6;
+
+struct nutation_node {
+    nutation difference;  // 2000A less 2000B, rad
+    double s_xy2;         // s + XY/2, rad
+};
+
+struct slow_table {
+    long nutation_first;  // node index of nutation[0]
+    std::vector<nutation_node> nutation;
+    long sun_first;  // node index of earth[0]
+    std::vector<earth_state> earth;
+};
+
+// The nodes for JD(TT) from tt_from to tt_to, and those around them that
+// the interpolation takes.
+slow_table make_slow_table(double tt_from, double tt_to);
+
+// The slow terms at JD(TT) (tt1, tt2), from the nodes of a table made for
+// a span that holds it (the series in full outside it).
+slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2);
+
 // The slow terms at TT (tt1, tt2) between a and b, at most half a day
 // apart: matrices interpolated linearly (the fastest nutation terms, 13.7
 // days and shorter, leave under 0.005" over half a day), the Sun by cubic
@@ -213,7 +278,10 @@ struct hour_frame {
 };
 
 // The frame of the span from TT (tt1, tt2), with slow terms for its middle.
-hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days);
+// With start_only, only the span's start will be observed: the Moon at its
+// end is not evaluated but taken as at the start (the interpolation gives
+// the start's own position there, with or without the end's).
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only = false);
 
 // The geocentric Moon at a TT instant inside the frame's span, GCRS (au).
 void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3]);

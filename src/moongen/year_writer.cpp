@@ -55,32 +55,6 @@ long mjd_of(int year, int month, int day)
     return long(djm);
 }
 
-// The UTC instants of one local date's seconds, for a fixed offset from
-// UTC: they lie on the local date's UTC date and the ones either side,
-// each found when first needed.
-class local_day {
-public:
-    local_day(long local_mjd, int utc_offset_s) : mjd_(local_mjd), offset_s_(utc_offset_s) {}
-
-    // The instant of second `second` (0 to 86400) of the local date.
-    instant at(int second)
-    {
-        const int utc_s = second - offset_s_;  // within one day either side
-        const int shift = utc_s < 0 ? -1 : utc_s >= 86400 ? 1 : 0;
-        if (!made_[shift + 1]) {
-            dates_[shift + 1] = make_utc_date(mjd_ + shift);
-            made_[shift + 1] = true;
-        }
-        return instant_on(dates_[shift + 1], utc_s - shift * 86400);
-    }
-
-private:
-    long mjd_;
-    int offset_s_;
-    utc_date dates_[3] = {};
-    bool made_[3] = {};
-};
-
 // 10^n, exact as a double and as an integer for n up to 15.
 constexpr double ten_to(int n)
 {
@@ -223,12 +197,6 @@ char* put_char(char* p, char c)
     return p;
 }
 
-// The record of a sample of date d at second `second` of that date.
-record_values values_of(const civil& d, int second, const instant& t, const moon_sample& m)
-{
-    return {d.year * 10000L + d.month * 100 + d.day, second, t.utc1 + t.utc2, m};
-}
-
 // The header's clauses, in the header module's one wording (the observer's
 // is year_file::observer_clause itself): the step (seconds) and the offset
 // from UTC (seconds, written +HH:MM).
@@ -271,7 +239,9 @@ std::string header_line(const year_request& req)
            time_clause(req.utc_offset_s) +
            "; TT = UTC + TAI-UTC (eraDat) + 32.184 s, TAI-UTC 37 s after 2016 with no later leap second "
            "(0.55\" of Moon per second of error) and 0 s on 1959-12-31 (0.9 s short, 0.5\"); "
-           "UT1 = UTC (up to 0.9 s of event time); positions geometric, no light-time (0.7\"); "
+           "UT1 = UTC (up to 0.9 s of event time); precession-nutation IAU 2006/2000A, the nutation as 2000B "
+           "plus its difference from 2000A taken on nodes 4 days apart (0.0012\" of Moon); "
+           "positions geometric, no light-time (0.7\"); "
            "fields: YMD yyyymmdd, HMS hhmmss, T JD(UTC) to 1e-6 d (86 ms), R geocentric distance km, "
            "El topocentric upper-limb elevation deg plus 34' horizon refraction at every altitude "
            "(0 at rise and set; not the apparent elevation), Az topocentric azimuth deg east of north, "
@@ -306,31 +276,35 @@ int blocks_in_year(int year)
     return year_file::days_in_year(year) + 1;
 }
 
-slow_terms half_day_terms(const year_request& req, long mjd, int half)
+slow_table dates_slow_table(long first_mjd, int dates)
 {
-    const instant t = local_day(mjd, req.utc_offset_s).at(half * 43200);
-    return make_slow_terms(t.tt1, t.tt2);
+    // A day either way holds every offset from UTC and TT - UTC.
+    constexpr double mjd_zero = 2400000.5;
+    return make_slow_table(mjd_zero + double(first_mjd - 1), mjd_zero + double(first_mjd + dates + 1));
+}
+
+long ymd_of_mjd(long mjd)
+{
+    const civil d = date_of_mjd(mjd);
+    return d.year * 10000L + d.month * 100 + d.day;
+}
+
+instant half_day_instant(const year_request& req, long mjd, int half)
+{
+    return local_day(mjd, req.utc_offset_s).at(half * 43200);
+}
+
+slow_terms half_day_terms(const year_request& req, const slow_table& table, long mjd, int half)
+{
+    const instant t = half_day_instant(req, mjd, half);
+    return slow_terms_from(table, t.tt1, t.tt2);
 }
 
 bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s,
                     int to_s, const slow_terms& before, const slow_terms& after)
 {
-    const civil d = date_of_mjd(mjd);
-    const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;
-    if (first >= to_s)
-        return true;
-    local_day day(mjd, req.utc_offset_s);
-    const instant start = day.at(from_s);
-    const instant end = day.at(to_s);
-    const double span = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
-    const hour_frame frame =
-        make_frame(interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1, start.tt2, span);
-    for (int s = first; s < to_s; s += req.step_s) {
-        const instant t = day.at(s);
-        if (!append_record(out, values_of(d, s, t, observe(frame, where, t))))
-            return false;
-    }
-    return true;
+    return visit_records(req, where, mjd, from_s, to_s, before, after,
+                         [&](const record_values& v) { return append_record(out, v); });
 }
 
 // The slow terms at 0:00 and 12:00 of each date and at the end of the
@@ -392,12 +366,13 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     const long unit_bytes = hours_per_unit * hour_records * record_bytes;
     const long units = (total + hours_per_unit - 1) / hours_per_unit;
     shared_halves halves(2 * std::size_t(dates) + 1);
+    const slow_table table = dates_slow_table(first_mjd, dates);
     auto compute = [&](long unit, std::string& text) {
         const long begin = unit * hours_per_unit, end = std::min(total, begin + hours_per_unit);
         // Halves 1 + ceil(begin / 12) to 1 + ceil(end / 12), exclusive: those
         // whose hour 12 (i - 1) lies in [begin, end).
         for (long i = unit == 0 ? 0 : 1 + (begin + 11) / 12; i < 1 + (end + 11) / 12; ++i)
-            halves.publish(std::size_t(i), half_day_terms(req, first_mjd + i / 2, int(i % 2)));
+            halves.publish(std::size_t(i), half_day_terms(req, table, first_mjd + i / 2, int(i % 2)));
         text.reserve(std::size_t(unit_bytes));
         for (long hour = begin; hour < end; ++hour) {
             const slow_terms& before = halves.get(std::size_t(hour / 12));

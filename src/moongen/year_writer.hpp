@@ -55,9 +55,52 @@ std::string request_summary(const year_request& req);
 // naming the clauses that differ.
 std::string header_difference(const std::string& existing, const year_request& req);
 
+// The slow terms' nodes for the dates from first_mjd (a Modified Julian
+// Date) on, `dates` of them, in any of the file's time scales.
+ephemeris::slow_table dates_slow_table(long first_mjd, int dates);
+
 // The slow terms at 0:00 (half 0) or 12:00 (half 1) of a date, given as a
-// Modified Julian Date, in the file's time scale.
-ephemeris::slow_terms half_day_terms(const year_request& req, long mjd, int half);
+// Modified Julian Date, in the file's time scale, from the nodes of a
+// table made for it.
+ephemeris::slow_terms half_day_terms(const year_request& req, const ephemeris::slow_table& table, long mjd, int half);
+
+// The date stamp yyyymmdd of a Modified Julian Date.
+long ymd_of_mjd(long mjd);
+
+// The instant of 0:00 (half 0) or 12:00 (half 1) of a date in the file's
+// time scale.
+ephemeris::instant half_day_instant(const year_request& req, long mjd, int half);
+
+// The values of one date's samples with second of day in [from_s, to_s),
+// at most an hour apart and within one half of the date, given to
+// visit(values) in turn until it returns false; before and after are the
+// slow terms at the start and the end of that half. Returns false when
+// visit did.
+template <class Visit>
+bool visit_records(const year_request& req, const ephemeris::site& where, long mjd, int from_s, int to_s,
+                   const ephemeris::slow_terms& before, const ephemeris::slow_terms& after, Visit visit)
+{
+    const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;
+    if (first >= to_s)
+        return true;
+    const long ymd = ymd_of_mjd(mjd);
+    ephemeris::local_day day(mjd, req.utc_offset_s);
+    const ephemeris::instant start = day.at(from_s);
+    const ephemeris::instant end = day.at(to_s);
+    const double span = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
+    // A span whose one sample is at its start (steps of an hour and more)
+    // needs the Moon there alone.
+    const bool start_only = first == from_s && first + req.step_s >= to_s;
+    const ephemeris::hour_frame frame =
+        ephemeris::make_frame(ephemeris::interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1,
+                              start.tt2, span, start_only);
+    for (int s = first; s < to_s; s += req.step_s) {
+        const ephemeris::instant t = day.at(s);
+        if (!visit(record_values{ymd, s, t.utc1 + t.utc2, ephemeris::observe(frame, where, t)}))
+            return false;
+    }
+    return true;
+}
 
 // The records of one date's samples with second of day in [from_s, to_s),
 // at most an hour apart and within one half of the date; before and after
