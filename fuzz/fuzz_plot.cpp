@@ -1,20 +1,21 @@
-// moonplot's picture and moontable's title over arbitrary bytes: the first
-// line is the header, the rest a day block. Checks that the header's
-// clauses lie in their ranges, and that the SVG is valid UTF-8 without
-// control characters, with its text elements closed, and one curve point
-// per sample of the block (whose times are later than the one before).
-#include "block_records.hpp"
-#include "calendar.hpp"
-#include "date_view.hpp"
-#include "moon_days.hpp"
-#include "plot_points.hpp"
+// moonplot's reading and picture over arbitrary bytes: the input is the
+// year file Moon/moon2026.dat, read as moonplot reads it for 1 January
+// 2026 (the day, and with --night the night), through the same code. Where
+// the file is read, checks that the Moon's age and elongation lie in their
+// ranges and that the SVG is valid UTF-8 without control characters, with
+// its text elements closed and one curve point per sample drawn; and, read
+// as moontable reads January, that every date's age and elongation lie in
+// their ranges.
+#include "plot_read.hpp"
 #include "svg_plot.hpp"
-#include "year_header.hpp"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -56,53 +57,25 @@ std::size_t count(const std::string& s, const std::string& what)
     return n;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::size_t eol = text.find('\n');
-    const std::string header = text.substr(0, eol);
-    const year_file::year_header h = year_file::parse_header(header);
-    require(!h.step_s || (*h.step_s >= 1 && *h.step_s <= 86400));
-    require(!h.utc_offset_min || std::abs(*h.utc_offset_min) <= 99 * 60 + 59);
-    const std::string title = date_view::header_title(header, h);
-
-    std::istringstream block(eol == std::string::npos ? std::string() : text.substr(eol + 1));
-    moonplot::plot_input in{};
-    const test_support::block_records read = test_support::read_block_records(block);
-    if (read.samples.empty())
-        return 0;
-    // The block's samples as one date of 1970 at UTC, through the almanac.
-    moonplot::plot_points kept;
-    kept.start = 0;
-    kept.end = 86400;
-    almanac::finder finder;
-    for (const year_file::sample& s : read.samples) {
-        const almanac::point p{double(date_view::second_of_day(s.HMS)), s.El, s.Az, s.FI};
-        moonplot::add_point(kept, p);
-        almanac::feed(finder, p);
+// A directory of this process's own, removed at exit, whose Moon/ holds
+// the input.
+struct scratch {
+    std::filesystem::path dir;
+    scratch()
+    {
+        std::string t = (std::filesystem::temp_directory_path() / "fuzz_plot.XXXXXX").string();
+        require(mkdtemp(t.data()) != nullptr);
+        dir = t;
+        std::filesystem::create_directory(dir / "Moon");
     }
-    const almanac::found found = almanac::finish(finder);
-    in.events = found.events;
-    in.samples = moonplot::points_to_draw(kept);
-    in.zone = civil_time::fixed_zone(0);
-    in.start = 0;
-    in.end = 86400;
-    in.sky = size % 3 == 0 ? almanac::all_day::up : size % 3 == 1 ? almanac::all_day::down : almanac::all_day::crosses;
-    in.place = title;
-    in.date = year_file::long_date_text({2026, 1 + int(size % 12), 1 + int(size % 31)});
-    in.time_scale = h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
-    in.fraction = read.samples.front().FI;
-    // The Moon's phase of the date from the same samples, whatever their
-    // longitudes and distances.
-    std::vector<sky::moon_sample> moon;
-    for (const year_file::sample& s : read.samples)
-        moon.push_back({2440587.5 + date_view::second_of_day(s.HMS) / 86400.0, s.LG, s.R, s.FI});
-    const std::vector<sky::moon_day> days = sky::moon_days(moon, {{0, 86400, 43200}});
-    require(days.size() == 1 && days[0].age_days >= 0 && days[0].age_days < 31);
-    require(days[0].elongation_deg >= 0 && days[0].elongation_deg < 360);
-    in.phase = sky::phase_name(days[0].phase);
+    ~scratch() { std::filesystem::remove_all(dir); }
+};
+
+void check(const moonplot::plot_options& opts)
+{
+    moonplot::plot_input in{};
+    if (!moonplot::read_plot(opts, in).reason.empty())
+        return;
     const std::string svg = moonplot::plot_svg(in);
     require(clean_utf8(svg));
     require(count(svg, "<text") == count(svg, "</text>"));
@@ -110,5 +83,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(points != std::string::npos);
     const std::string curve = svg.substr(points + 8, svg.find('"', points + 8) - points - 8);
     require(std::size_t(std::count(curve.begin(), curve.end(), ',')) == in.samples.size());
+}
+
+// The dates of January as moontable reads them: each date's age and
+// elongation in their ranges, whatever the file's longitudes.
+void check_month(const std::string& dir)
+{
+    almanac::dates_request request;
+    request.dir = dir;
+    request.year = 2026;
+    request.first = {2026, 1, 1};
+    request.last = {2026, 1, 31};
+    almanac::dates_read r;
+    if (!almanac::read_dates(request, r).reason.empty())
+        return;
+    require(r.moon.size() == r.days.size());
+    for (const sky::moon_day& m : r.moon) {
+        require(m.age_days >= 0 && m.age_days < 31);
+        require(m.elongation_deg >= 0 && m.elongation_deg < 360);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static scratch s;
+    {
+        std::ofstream f(s.dir / "Moon/moon2026.dat", std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    moonplot::plot_options opts;
+    opts.dir = s.dir.string();
+    opts.year = 2026;
+    opts.month = 1;
+    opts.day = 1;
+    check(opts);
+    opts.night = true;
+    check(opts);
+    check_month(opts.dir);
     return 0;
 }

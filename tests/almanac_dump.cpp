@@ -4,8 +4,7 @@
 // writes "KIND SECONDS VALUE" lines (r, s, c, t; UTC seconds from 1970 to
 // the microsecond; degrees to 1e-6) for every event the samples hold.
 #include "calendar.hpp"
-#include "events.hpp"
-#include "year_points.hpp"
+#include "read_dates.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,16 +15,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: almanac_dump DIR YEAR\n");
         return 2;
     }
-    almanac::year_source y;
-    almanac::finder f;
-    const std::string why =
-        almanac::read_points(argv[1], std::atoi(argv[2]), 1, year_file::days_in_year(std::atoi(argv[2])), y, [&](const almanac::point_run& run) { feed(f, run); });
-    if (!why.empty()) {
-        std::fprintf(stderr, "almanac_dump: %s: %s\n", y.path.c_str(), why.c_str());
+    const int year = std::atoi(argv[2]);
+    almanac::dates_request request;
+    request.dir = argv[1];
+    request.year = year;
+    request.first = {year, 1, 1};
+    request.last = {year, 12, 31};
+    almanac::dates_read r;
+    const almanac::read_failure failed = almanac::read_dates(request, r);
+    if (!failed.reason.empty()) {
+        std::fprintf(stderr, "almanac_dump: %s: %s\n", failed.path.c_str(), failed.reason.c_str());
         return 1;
     }
     const char* names = "rsct";
-    for (const almanac::event& e : almanac::finish(f).events)
-        std::printf("%c %.6f %.6f\n", names[int(e.what)], e.t, e.value);
+    for (const almanac::found& part : r.moon_track.parts)
+        for (const almanac::event& e : part.events)
+            std::printf("%c %.6f %.6f\n", names[int(e.what)], e.t, e.value);
     return 0;
 }

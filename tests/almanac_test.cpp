@@ -257,6 +257,19 @@ TEST(events, a_flat_top_is_one_culmination)
     }
 }
 
+// 1 to 5 January 2026 in zone z with the events of the track's parts and
+// the samples' fractions at noon.
+std::vector<almanac::civil_day> filed(const std::vector<almanac::found>& parts, const std::vector<almanac::point>& p,
+                                      const civil_time::zone& z)
+{
+    std::vector<almanac::civil_day> days = almanac::civil_days(z, {2026, 1, 1}, {2026, 1, 5});
+    almanac::noon_cursor c;
+    for (const almanac::point& q : p)
+        almanac::add_noon(days, c, q);
+    almanac::file_events({parts}, days);
+    return days;
+}
+
 // Filing under civil dates: an event on a date of its zone, the marks of a
 // date without a rise or set, and a date the samples do not cover.
 TEST(civil_days, files_events_and_marks_dates)
@@ -293,7 +306,7 @@ TEST(civil_days, files_events_and_marks_dates)
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
-        const std::vector<almanac::civil_day> days = almanac::by_civil_date(f, p, t.z, {2026, 1, 1}, {2026, 1, 5});
+        const std::vector<almanac::civil_day> days = filed({f}, p, t.z);
         ASSERT_EQ(days.size(), 5u);
         for (std::size_t i = 0; i < days.size(); ++i) {
             SCOPED_TRACE(i + 1);
@@ -307,6 +320,34 @@ TEST(civil_days, files_events_and_marks_dates)
             }
         }
     }
+}
+
+// A gap in the samples (no samples from 12:00 to 18:00 of 3 January, where
+// the Moon set) leaves the date it touches undecided and its set unfound,
+// and the date after it, wholly covered by the second part, down.
+TEST(civil_days, a_gap_leaves_its_date_undecided)
+{
+    const double jan1 = 1767225600;
+    std::vector<almanac::point> before, after, all;
+    for (int h = 0; h <= 96; ++h) {
+        const almanac::point q{jan1 + h * 3600.0, h <= 24 ? -1.0 : h <= 60 ? 5.0 : -5.0, 90, 0.5};
+        if (h <= 60)
+            before.push_back(q);
+        else if (h >= 66)
+            after.push_back(q);
+        if (h <= 60 || h >= 66)
+            all.push_back(q);
+    }
+    const std::vector<almanac::civil_day> days =
+        filed({almanac::find_events(before), almanac::find_events(after)}, all, civil_time::fixed_zone(0));
+    using almanac::all_day;
+    const all_day sky[5] = {all_day::down, all_day::crosses, all_day::undecided, all_day::down, all_day::undecided};
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(days[i].sky, sky[i]);
+        EXPECT_EQ(days[i].complete, i == 1 || i == 3 || i == 0);
+    }
+    EXPECT_TRUE(days[2].events.empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Year files that no moongen writes, read by moonrise, moontable and
-// moonplot: a block far larger than any real one, a file that cannot seek
+// moonplot: blocks far larger than any real one, a file that cannot seek
 // (a FIFO), and a header with terminal controls or an absurd number.
 #include "lines.hpp"
 #include "row_name.hpp"
@@ -24,38 +24,35 @@ using namespace test_support;
 
 namespace {
 
-// Block 0 of three samples, then block 1 (1 January) of `records` samples
-// spread over the day, its elevation a wave that crosses the horizon 40
-// times, then block 2 of three samples. Block 1 is much longer than block
-// 0, so every later date's seek lands inside it, on a record of 1 January,
-// and reads on to its end: each date of the month reads most of the long
-// block. Written in pieces, so that the child, a copy of this process,
-// does not start large.
-void write_long_block_file(const std::filesystem::path& path, long records)
+// The blocks of `days` dates from 31 December 2025 on, a sample every
+// second (86 400 a date, the most a year file can have), the elevation a
+// wave that crosses the horizon 40 times a date, each record padded with
+// `pad` leading zeros in El so that a block's text is as long as wanted.
+// Written in pieces, so that the child, a copy of this process, does not
+// start large.
+void write_fine_file(const std::filesystem::path& path, int days, int pad)
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream f(path, std::ios::binary);
     f << "a file of my own\n";
-    for (int k = 0; k < 3; ++k)
-        f << record(1000, k * 10000, -1);
+    const std::string zeros(std::size_t(pad), '0');
+    const int day0 = days_from_civil(2025, 12, 31);
     std::string chunk;
-    for (long k = 0; k < records; ++k) {
-        const int second = int(k * 86400 / records);
-        const double el = 30 * std::sin(40 * M_PI * double(k) / double(records)) + 1;
-        chunk += record(1001, packed(second), el);
-        if (chunk.size() > (1 << 20)) {
-            f << chunk;
-            chunk.clear();
+    std::vector<char> buf(std::size_t(pad) + 96);
+    for (int n = 0; n < days; ++n)
+        for (int k = 0; k < 86400; ++k) {
+            const double el = 30 * std::sin(40 * M_PI * k / 86400.0) + 1;
+            std::snprintf(buf.data(), buf.size(), "%08d %06d %.6f 384400 %c%s%09.5f 180 0.5 90\n", stamp_of_days(day0 + n),
+                          packed(k), 2440587.5 + day0 + n + k / 86400.0, el < 0 ? '-' : '+', zeros.c_str(),
+                          std::fabs(el));
+            chunk += buf.data();
+            if (chunk.size() > (1 << 20)) {
+                f << chunk;
+                chunk.clear();
+            }
         }
-    }
     f << chunk;
-    for (int k = 0; k < 3; ++k)
-        f << record(1002, k * 10000, -1);
 }
-
-// 700 000 records: a 42 MB block, which kept whole would take some 45 MB
-// of samples (and the SVG of every one some 20 MB).
-constexpr long long_block = 700000;
 
 // Little memory in a small address space, however long the block: the
 // peak resident size and the limit are far below what one block kept
@@ -68,10 +65,12 @@ run_limits small_address_space()
     return l;
 }
 
-TEST(hostile_files, moontable_streams_a_long_block)
+// A month of samples every second: 2.8 million samples, which kept whole
+// would take some 130 MB.
+TEST(hostile_files, moontable_streams_a_month_of_seconds)
 {
     temp_dir dir;
-    write_long_block_file(dir.path / "Moon/moon2026.dat", long_block);
+    write_fine_file(dir.path / "Moon/moon2026.dat", 33, 0);
     const run_result r = run(MOONTABLE_BIN, {"2026", "1"}, dir.path, "", small_address_space());
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -86,10 +85,12 @@ TEST(hostile_files, moontable_streams_a_long_block)
     }
 }
 
+// Three dates of samples every second, each record some 500 bytes: a 42 MB
+// block, whose SVG of every sample would take some 20 MB.
 TEST(hostile_files, moonplot_keeps_a_bounded_number_of_points)
 {
     temp_dir dir;
-    write_long_block_file(dir.path / "Moon/moon2026.dat", long_block);
+    write_fine_file(dir.path / "Moon/moon2026.dat", 3, 430);
     const run_result r = run(MOONPLOT_BIN, {"2026", "1", "1"}, dir.path, "", small_address_space());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");

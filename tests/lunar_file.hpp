@@ -7,7 +7,7 @@
 #include "lunar_events.hpp"
 #include "moon_days.hpp"
 #include "run_tool.hpp"
-#include "year_points.hpp"
+#include "read_dates.hpp"
 
 #include <erfa.h>
 #include <gtest/gtest.h>
@@ -24,16 +24,16 @@ namespace test_support {
 // test failure) when it cannot be read.
 inline bool read_samples(const std::string& dir, int year, std::vector<sky::moon_sample>& out)
 {
-    almanac::year_source y;
-    const std::string failed = almanac::read_points(dir, year, 1, year_file::days_in_year(year), y,
-                                                    [&](const almanac::point_run& run) {
-                                                        for (std::size_t i = 0; i < run.n; ++i) {
-                                                            const almanac::point& p = run.p[i];
-                                                            out.push_back({sky::jd_of_unix(p.t), p.lg, p.r, p.fi});
-                                                        }
-                                                    });
-    if (!failed.empty()) {
-        ADD_FAILURE() << y.path << ": " << failed;
+    almanac::dates_request request;
+    request.dir = dir;
+    request.year = year;
+    request.first = {year, 1, 1};
+    request.last = {year, 12, 31};
+    request.each = [&](const almanac::point& p) { out.push_back({sky::jd_of_unix(p.t), p.lg, p.r, p.fi}); };
+    almanac::dates_read r;
+    const almanac::read_failure failed = almanac::read_dates(request, r);
+    if (!failed.reason.empty()) {
+        ADD_FAILURE() << failed.path << ": " << failed.reason;
         return false;
     }
     return true;

@@ -383,10 +383,10 @@ TEST(moonplot_cli, culmination_near_the_zenith_keeps_its_label_in_the_plot)
     temp_dir dir;
     std::vector<fixture_sample> day;
     for (int k = 0; k < 24; ++k)
-        day.push_back({89.5 - 15.0 * std::abs(k - 12), 90, 0.5});
+        day.push_back({89.5 - 14.0 * std::abs(k - 12), 90, 0.5});
     write_file(dir.path / "Moon/moon2026.dat",
-               full_year_file(moongen_header("lat +1.350000 lon +103.820000 deg height 15.0 m", 3600, "+08:00"),
-                              std::vector<std::vector<fixture_sample>>(3, day), 3600));
+               dated_year_file(moongen_header("lat +1.350000 lon +103.820000 deg height 15.0 m", 3600, "+08:00"),
+                               std::vector<std::vector<fixture_sample>>(3, day), 3600, 2026, 480));
     const run_result r = plot(dir, {"2026", "1", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::size_t at = r.out.find("<text id=\"culmination-label\"");
@@ -468,7 +468,7 @@ TEST(moonplot_cli, foreign_header_and_interpolated_times)
     temp_dir dir;
     const std::vector<fixture_sample> day{{-2, 100, 0.1}, {1, 101, 0.1}, {3, 102, 0.2}, {2, 103, 0.3}, {-1, 104, 0.4}};
     write_file(dir.path / "Moon/moon2026.dat",
-               full_year_file("Tom & Jerry's <file>", std::vector<std::vector<fixture_sample>>(4, day), 90));
+               dated_year_file("Tom & Jerry's <file>", std::vector<std::vector<fixture_sample>>(4, day), 90, 2026));
     const run_result r = plot(dir, {"2026", "1", "2", "-o", "p.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(dir.path / "p.svg");
@@ -491,7 +491,7 @@ TEST(moonplot_cli, hostile_header_still_makes_well_formed_xml)
     temp_dir dir;
     const std::vector<fixture_sample> day{{-2, 100, 0.1}, {1, 101, 0.1}, {-1, 104, 0.4}};
     const std::string header = "bad \x01 bytes \xff\xc3 \xef\xbf\xbe\xef\xbf\xbf\xef\xbf\xbd " + std::string(100, 'x');
-    write_file(dir.path / "Moon/moon2026.dat", full_year_file(header, std::vector<std::vector<fixture_sample>>(3, day), 60));
+    write_file(dir.path / "Moon/moon2026.dat", dated_year_file(header, std::vector<std::vector<fixture_sample>>(3, day), 60, 2026));
     const run_result r = plot(dir, {"2026", "1", "1", "-o", "p.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(dir.path / "p.svg");

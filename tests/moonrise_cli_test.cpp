@@ -39,16 +39,16 @@ TEST(moonrise_cli, normal_query_golden)
               "2\n0\n2\n6\n"
               "Moon/moon2026.dat\n"
               "Greenwich test file\n"
-              "1000 100000 2.46104e+06 384400 -1 180 0.5 90\n"
-              "1000 150000 2.46104e+06 384400 -2 180 0.5 90\n"
-              "1000 200000 2.46104e+06 384400 -3 180 0.5 90\n"
-              "1001 0 2.46104e+06 384400 -10 180 0.5 90\n"
+              "20251231 100000 2.46104e+06 384400 -1 180 0.5 90\n"
+              "20251231 150000 2.46104e+06 384400 -2 180 0.5 90\n"
+              "20251231 200000 2.46104e+06 384400 -3 180 0.5 90\n"
+              "20260101 0 2.46104e+06 384400 -10 180 0.5 90\n"
               "300\n"
               "2\n"
-              "1002 100000 2.46104e+06 384400 20 180 0.5 90\n"
-              "1002 150000 2.46104e+06 384400 4 180 0.5 90\n"
-              "1002 200000 2.46104e+06 384400 -2 180 0.5 90\n"
-              "1003 0 2.46104e+06 384400 -3 180 0.5 90\n"
+              "20260102 100000 2.46104e+06 384400 20 180 0.5 90\n"
+              "20260102 150000 2.46104e+06 384400 4 180 0.5 90\n"
+              "20260102 200000 2.46104e+06 384400 -2 180 0.5 90\n"
+              "20260103 0 2.46104e+06 384400 -3 180 0.5 90\n"
               "5:0:0\n"
               "10:0:0\n"
               "20:0:0\n");
@@ -58,14 +58,14 @@ TEST(moonrise_cli, normal_query_golden)
 
 // A file of `blocks` blocks of three samples each; block n rises at its
 // second sample and sets at its third.
-std::string three_sample_file(int blocks)
+std::string three_sample_file(int blocks, int year = 2026)
 {
-    return year_text("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}));
+    return year_text("h", std::vector<std::vector<double>>(blocks, {-1, 2, -1}), 10000, year);
 }
 
-std::string block0_echo()
+std::string block0_echo(int year = 2026)
 {
-    return echo(1000, 20000, -1) + echo(1001, 0, -1) + "180\n";
+    return echo(block_stamp(year, 0), 20000, -1) + echo(block_stamp(year, 1), 0, -1) + "180\n";
 }
 
 TEST(moonrise_cli, december_31_at_end_of_file)
@@ -73,7 +73,7 @@ TEST(moonrise_cli, december_31_at_end_of_file)
     temp_dir dir;
     write_file(dir.path / "Moon/moon2026.dat", three_sample_file(366));
     const run_result r = query(dir, "2026 12 31");
-    EXPECT_EQ(r.out, trace_head("2026") + "h\n" + block0_echo() + "365\n" + echo(1365, 20000, -1) +
+    EXPECT_EQ(r.out, trace_head("2026") + "h\n" + block0_echo() + "365\n" + echo(block_stamp(2026, 365), 20000, -1) +
                          "1:0:0\nnone\n2:0:0\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -82,16 +82,28 @@ TEST(moonrise_cli, december_31_at_end_of_file)
 TEST(moonrise_cli, three_digit_year_and_gregorian_century)
 {
     temp_dir dir;
-    write_file(dir.path / "Moon/moon0800.dat", three_sample_file(3));
-    write_file(dir.path / "Moon/moon1900.dat", three_sample_file(62));
+    write_file(dir.path / "Moon/moon0800.dat", three_sample_file(3, 800));
+    write_file(dir.path / "Moon/moon1900.dat", three_sample_file(62, 1900));
     run_result r = query(dir, "800 1 1");
-    EXPECT_EQ(r.out, trace_head("0800") + "h\n" + block0_echo() + "1\n" + echo(1001, 20000, -1) + echo(1002, 0, -1) +
-                         "1:0:0\nnone\n2:0:0\n");
+    EXPECT_EQ(r.out, trace_head("0800") + "h\n" + block0_echo(800) + "1\n" + echo(8000101, 20000, -1) +
+                         echo(8000102, 0, -1) + "1:0:0\nnone\n2:0:0\n");
     EXPECT_EQ(r.status, 0);
     // 1900 is a common year: 1 March is day 60.
     r = query(dir, "1900 3 1");
-    EXPECT_EQ(r.out, trace_head("1900") + "h\n" + block0_echo() + "60\n" + echo(1060, 20000, -1) + echo(1061, 0, -1) +
-                         "1:0:0\nnone\n2:0:0\n");
+    EXPECT_EQ(r.out, trace_head("1900") + "h\n" + block0_echo(1900) + "60\n" + echo(19000301, 20000, -1) +
+                         echo(19000302, 0, -1) + "1:0:0\nnone\n2:0:0\n");
+}
+
+// A copy of 2026's file saved as 2027's: the block of each date holds the
+// date a year before, which is not the answer for it.
+TEST(moonrise_cli, file_of_another_year)
+{
+    temp_dir dir;
+    write_file(dir.path / "Moon/moon2027.dat", three_sample_file(3));
+    const run_result r = query(dir, "2027 1 1");
+    EXPECT_EQ(r.out, trace_head("2027") + "h\n" + echo(20251231, 20000, -1) + echo(20260101, 0, -1));
+    EXPECT_EQ(r.err, "moonrise: Moon/moon2027.dat: block 0 is dated 20251231, not 20261231\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(moonrise_cli, day_without_rise_prints_none)
@@ -99,8 +111,8 @@ TEST(moonrise_cli, day_without_rise_prints_none)
     temp_dir dir;
     write_file(dir.path / "Moon/moon2026.dat", year_text("h", {{1, 2, 3, 4}, {2, 3, 1, -1}, {-1, 1, 1, 1}}));
     const run_result r = query(dir, "2026 1 1");
-    EXPECT_EQ(r.out, trace_head("2026") + "h\n" + echo(1000, 20000, 3) + echo(1000, 30000, 4) + echo(1001, 0, 2) +
-                         "240\n1\n" + echo(1001, 20000, 1) + echo(1001, 30000, -1) + echo(1002, 0, -1) +
+    EXPECT_EQ(r.out, trace_head("2026") + "h\n" + echo(block_stamp(2026, 0), 20000, 3) + echo(block_stamp(2026, 0), 30000, 4) + echo(block_stamp(2026, 1), 0, 2) +
+                         "240\n1\n" + echo(block_stamp(2026, 1), 20000, 1) + echo(block_stamp(2026, 1), 30000, -1) + echo(block_stamp(2026, 2), 0, -1) +
                          "none\n1:0:0\n3:0:0\n");
     EXPECT_EQ(r.status, 0);
 }
@@ -174,7 +186,7 @@ std::vector<problem_row> problem_rows()
         {"header_past_the_bound", std::string(65537, 'h') + "\n" + file3, "2026 1 1", head,
          "header line longer than 65536 bytes"},
         {"only_header", "h\n \n", "2026 1 1", head + "h\n", "fewer than two day blocks"},
-        {"one_block", year_text("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(1000, 20000, 1),
+        {"one_block", year_text("h", {{-1, 2, 1}}), "2026 1 1", head + "h\n" + echo(block_stamp(2026, 0), 20000, 1),
          "fewer than two day blocks"},
         {"past_the_end", file3, "2026 1 3", head + "h\n" + block0_echo() + "3\n", "no block for day 3"},
         {"before_block_0", file3, "2026 1 -1", head + "h\n" + block0_echo() + "-1\n", "no block for day -1"},
@@ -192,6 +204,12 @@ std::vector<problem_row> problem_rows()
          head + "h\n" + block0_echo() + "1\n", "malformed record at byte 280"},
         {"int_too_large", with_field(file3, 2 + 4 * 60, "99999999999999"), "2026 1 1",
          head + "h\n" + block0_echo() + "1\n", "malformed record at byte 257"},
+        // One record too many in block 1: every later block's seek lands a
+        // record early, on the last record of the block before.
+        {"blocks_of_unequal_length", file3.substr(0, 2 + 6 * 60) + record(20260101, 30000, -1) + file3.substr(2 + 6 * 60),
+         "2026 1 2",
+         head + "h\n" + block0_echo() + "2\n",
+         "block 2 is dated 20260101, not 20260102"},
         {"garbage_after_header", "h\n\x7f" "ELF\x01\x02\n", "2026 1 1", head + "h\n", "malformed record at byte 2"},
     };
 }
@@ -314,8 +332,8 @@ TEST(moonrise_cli, output_past_the_file_size_limit)
     run_limits limited;
     limited.file_size = 120;  // standard error's file too: room for the message
     const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1", limited);
-    const std::string trace = trace_head("2026") + "h\n" + block0_echo() + "1\n" + echo(1001, 20000, -1) +
-                              echo(1002, 0, -1) + "1:0:0\nnone\n2:0:0\n";
+    const std::string trace = trace_head("2026") + "h\n" + block0_echo() + "1\n" + echo(block_stamp(2026, 1), 20000, -1) +
+                              echo(block_stamp(2026, 2), 0, -1) + "1:0:0\nnone\n2:0:0\n";
     ASSERT_GT(trace.size(), 120u);
     EXPECT_EQ(r.out, trace.substr(0, 120));
     EXPECT_EQ(r.err, "moonrise: standard output: cannot write: File too large\n");
@@ -371,11 +389,11 @@ TEST(moonrise_cli, block_past_two_gibibytes)
     };
     temp_dir dir;
     const fs::path path = dir.path / "Moon/moon2026.dat";
-    write_file(path, "h\n" + block_text(1000, 1) + record(1001, 0, 1));
+    write_file(path, "h\n" + block_text(block_stamp(2026, 0), 1) + record(block_stamp(2026, 1), 0, 1));
     {
         std::ofstream f(path, std::ios::binary | std::ios::in | std::ios::out);
         f.seekp(2 + ordinal * block);
-        f << block_text(1365, 5) << record(1366, 0, 1);
+        f << block_text(block_stamp(2026, 365), 5) << record(block_stamp(2026, 366), 0, 1);
         if (!f)
             GTEST_SKIP() << "cannot write a file past 2 GiB here";
     }
@@ -390,8 +408,8 @@ TEST(moonrise_cli, block_past_two_gibibytes)
     EXPECT_EQ(r.status, 0);
     std::string expected_tail = "6000000\n365\n";
     for (int k = 2; k < records; ++k)
-        expected_tail += echo(1365, k, k == 10 ? -1 : k == 20 ? 5 : k == 30 ? -1 : 1);
-    expected_tail += echo(1366, 0, 1) + "0:0:31\n0:0:20\n0:0:30\n";  // the last rise wins
+        expected_tail += echo(block_stamp(2026, 365), k, k == 10 ? -1 : k == 20 ? 5 : k == 30 ? -1 : 1);
+    expected_tail += echo(block_stamp(2026, 366), 0, 1) + "0:0:31\n0:0:20\n0:0:30\n";  // the last rise wins
     ASSERT_GE(r.out.size(), expected_tail.size());
     // Too long for a readable diff: show where the two part.
     const std::string got = r.out.substr(r.out.size() - expected_tail.size());

@@ -25,7 +25,8 @@ std::string echo_of(int ymd, const std::vector<double>& el, double next_el)
     std::string e;
     for (std::size_t k = 2; k < el.size(); ++k)
         e += echo(ymd, int(k) * 10000, el[k]);
-    return e + echo(ymd + 1, 0, next_el);
+    return e + echo(stamp_of_days(days_from_civil(ymd / 10000, unsigned(ymd / 100 % 100), unsigned(ymd % 100)) + 1), 0,
+                    next_el);
 }
 
 // "2026 1 0" is 31 December 2025, block 0: read by the same seek as any
@@ -36,7 +37,7 @@ TEST(moonrise_dates, day_0_of_january_is_block_0)
     const std::vector<double> last_of_2025{-1, 3, 5, 4, -2}, quiet{-3, -3, -3, -3, -3};
     write_file(dir.path / "Moon/moon2026.dat", year_text("h", {last_of_2025, quiet, quiet}));
     const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 0\n");
-    const std::string block0 = echo_of(1000, last_of_2025, -3);
+    const std::string block0 = echo_of(block_stamp(2026, 0), last_of_2025, -3);
     EXPECT_EQ(r.out, trace_head_2026() + block0 + "300\n0\n" + block0 + "1:0:0\n2:0:0\n4:0:0\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -52,8 +53,8 @@ TEST(moonrise_dates, the_later_of_two_rises_culminations_and_settings)
     const run_result r = run(MOONRISE_BIN, {}, dir.path, "2026 1 1\n");
     std::string block0;
     for (int k = 2; k < 10; ++k)
-        block0 += echo(1000, k * 10000, -3);
-    EXPECT_EQ(r.out, trace_head_2026() + block0 + echo(1001, 0, -1) + "600\n1\n" + echo_of(1001, two_passes, -3) +
+        block0 += echo(block_stamp(2026, 0), k * 10000, -3);
+    EXPECT_EQ(r.out, trace_head_2026() + block0 + echo(block_stamp(2026, 1), 0, -1) + "600\n1\n" + echo_of(block_stamp(2026, 1), two_passes, -3) +
                          "5:0:0\n6:0:0\n8:0:0\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);

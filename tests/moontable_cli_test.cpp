@@ -278,7 +278,7 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
     });
     // Without an offset in the header, the records' Julian Dates give it;
     // these give none (the same T throughout), so --tz has nothing to go on.
-    write_file(dir.path / "Moon/moon2024.dat", year_text("h", std::vector<std::vector<double>>(367, {-1, 2, -1})));
+    write_file(dir.path / "Moon/moon2024.dat", year_text("h", std::vector<std::vector<double>>(367, {-1, 2, -1}), 10000, 2024));
     expect_failures(MOONTABLE_BIN, dir, {
         {{"--tz", "UTC", "2024", "1"},
          "moontable: Moon/moon2024.dat: the header gives no UTC offset, nor do the records' times, so --tz cannot "

@@ -14,17 +14,6 @@
 
 namespace test_support {
 
-// Block n is stamped 1000 + n, its samples `step_s` seconds apart from 00:00:00.
-inline std::string full_year_file(const std::string& header, const std::vector<std::vector<fixture_sample>>& blocks,
-                                  int step_s)
-{
-    std::string text = header + "\n";
-    for (std::size_t n = 0; n < blocks.size(); ++n)
-        for (std::size_t k = 0; k < blocks[n].size(); ++k)
-            text += full_record(int(1000 + n), packed(int(k) * step_s), blocks[n][k]);
-    return text;
-}
-
 // Block n holds the date n days after 31 December of year - 1, as in a
 // real year file (block 0 that date, block 1 1 January), its samples
 // `step_s` seconds apart from 00:00:00, and each record's T the Julian Date
@@ -32,33 +21,16 @@ inline std::string full_year_file(const std::string& header, const std::vector<s
 inline std::string dated_year_file(const std::string& header, const std::vector<std::vector<fixture_sample>>& blocks,
                                    int step_s, int year, int offset_min = 0)
 {
-    // Days from 1970-01-01 of 31 December of year - 1 (Gregorian).
-    auto days_from_civil = [](int y, unsigned m, unsigned d) {
-        y -= m <= 2;
-        const int era = (y >= 0 ? y : y - 399) / 400;
-        const unsigned yoe = unsigned(y - era * 400);
-        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        return era * 146097 + int(yoe * 365 + yoe / 4 - yoe / 100 + doy) - 719468;
-    };
     const int day0 = days_from_civil(year - 1, 12, 31);
     std::string text = header + "\n";
     for (std::size_t n = 0; n < blocks.size(); ++n) {
-        // The civil date of day0 + n, back from days (Hinnant's algorithm).
-        const int z = day0 + int(n) + 719468;
-        const int era = (z >= 0 ? z : z - 146096) / 146097;
-        const unsigned doe = unsigned(z - era * 146097);
-        const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        const unsigned mp = (5 * doy + 2) / 153;
-        const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-        const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-        const int y = int(yoe) + era * 400 + (m <= 2);
+        const int stamp = stamp_of_days(day0 + int(n));
         for (std::size_t k = 0; k < blocks[n].size(); ++k) {
             const int second = int(k) * step_s;
             const double jd = 2440587.5 + (day0 + double(n)) + (second - offset_min * 60) / 86400.0;
             const fixture_sample& s = blocks[n][k];
             char buf[128];
-            std::snprintf(buf, sizeof buf, "%04d%02u%02u %06d %16.8f 384400 %+12.8f %6.2f %5.3f 90.00\n", y, m, d,
+            std::snprintf(buf, sizeof buf, "%08d %06d %16.8f 384400 %+12.8f %6.2f %5.3f 90.00\n", stamp,
                           packed(second), jd, s.el, s.az, s.fi);
             text += buf;
         }

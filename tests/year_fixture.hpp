@@ -44,15 +44,49 @@ inline std::string echo(int ymd, int hms, double el)
     return s.str();
 }
 
-// Block n is stamped 1000 + n and holds one sample per element of
-// elevations[n], every `step` packed-time units from 0.
+// Days from 1970-01-01 of a date of the Gregorian calendar (Hinnant's
+// algorithm).
+inline int days_from_civil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return era * 146097 + int(yoe * 365 + yoe / 4 - yoe / 100 + doy) - 719468;
+}
+
+// The yyyymmdd stamp of the date `days` after 1970-01-01 (back from
+// days, Hinnant's algorithm).
+inline int stamp_of_days(int days)
+{
+    const int z = days + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const int y = int(yoe) + era * 400 + (m <= 2);
+    return y * 10000 + int(m) * 100 + int(d);
+}
+
+// The stamp of block n of year's file: the date n days after 31 December
+// of year - 1 (block 1 is 1 January).
+inline int block_stamp(int year, int n)
+{
+    return stamp_of_days(days_from_civil(year - 1, 12, 31) + n);
+}
+
+// Block n holds the date of block n of year's file and one sample per
+// element of elevations[n], every `step` packed-time units from 0.
 inline std::string year_text(const std::string& header, const std::vector<std::vector<double>>& elevations,
-                             int step = 10000)
+                             int step = 10000, int year = 2026)
 {
     std::string text = header + "\n";
     for (std::size_t n = 0; n < elevations.size(); ++n)
         for (std::size_t k = 0; k < elevations[n].size(); ++k)
-            text += record(int(1000 + n), int(k) * step, elevations[n][k]);
+            text += record(block_stamp(year, int(n)), int(k) * step, elevations[n][k]);
     return text;
 }
 

@@ -82,22 +82,4 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     test_support::row_name());
 
-TEST(year_header, measured_step_and_time_format)
-{
-    // The step a date's summary measures over samples at these times.
-    auto measured_step = [](std::vector<std::int32_t> hms) {
-        date_view::date_summary d;
-        for (const std::int32_t t : hms)
-            add(d, {1, t, 0, 0, 0, 0, 0, 0});
-        return d.step;
-    };
-    EXPECT_EQ(measured_step({0, 100, 200, 300}), 60);
-    EXPECT_EQ(measured_step({0, 130, 300}), 90);
-    EXPECT_EQ(measured_step({30, 130}), 30);   // off the minute though 60 s apart
-    EXPECT_EQ(measured_step({0, 10000, 20000}), 3600);
-    EXPECT_TRUE(date_view::whole_minutes(measured_step({0})));
-    EXPECT_EQ(date_view::clock_text(235959, true), "23:59:59");
-    EXPECT_EQ(date_view::clock_text(70500, false), "07:05");
-}
-
 }  // namespace

@@ -12,18 +12,18 @@ void consider(civil_day& d, const point& p)
     const double gap = std::fabs(p.t - d.noon);
     if (d.noon_gap < 0 || gap < d.noon_gap) {
         d.noon_gap = gap;
-        d.fraction = p.fi;
+        d.noon_fraction = p.fi;
     }
 }
 
-all_day sky_of(const found& f, const civil_day& day)
+all_day sky_of(const track& t, const civil_day& day)
 {
     for (const event& e : day.events)
         if (e.what == kind::rise || e.what == kind::set)
             return all_day::crosses;
     if (!day.complete)
         return all_day::undecided;
-    return up_at(f, double(day.span.start)) ? all_day::up : all_day::down;
+    return *up_at(t, double(day.span.start)) ? all_day::up : all_day::down;
 }
 
 }  // namespace
@@ -88,67 +88,20 @@ void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p)
         consider(days[c.next - 1], p);
 }
 
-void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point_run& run)
+void file_events(const track& t, std::vector<civil_day>& days)
 {
-    const point* p = run.p;
-    const point* const end = run.p + run.n;
-    if (!run.increasing) {
-        for (; p < end; ++p)
-            add_noon(days, c, *p);
-        return;
-    }
-    while (p < end) {
-        // A sample before the noon the cursor passed last (after a run
-        // that went back in time) is taken alone.
-        if (c.next > 0 && p->t < days[c.next - 1].noon) {
-            add_noon(days, c, *p++);
-            continue;
-        }
-        // Up to the next noon the cursor stays: the distance to that noon
-        // only shrinks, so the last of those samples is the one for it,
-        // and the distance to the noon before only grows, so the first.
-        const double noon = c.next < days.size() ? days[c.next].noon : HUGE_VAL;
-        const point* const at = std::lower_bound(p, end, noon, [](const point& q, double t) { return q.t < t; });
-        if (at > p) {
-            if (c.next < days.size())
-                consider(days[c.next], at[-1]);
-            if (c.next > 0)
-                consider(days[c.next - 1], *p);
-        }
-        if (at == end)
-            break;
-        add_noon(days, c, *at);
-        p = at + 1;
-    }
-}
-
-void file_events(const found& f, std::vector<civil_day>& days)
-{
-    auto next = f.events.begin();
     for (civil_day& day : days) {
-        day.complete = f.first_t <= double(day.span.start) && f.last_t >= double(day.span.end);
-        while (next != f.events.end() && next->second < day.span.start)
-            ++next;
+        day.complete = covers(t, double(day.span.start), double(day.span.end));
         day.events.clear();
-        for (auto e = next; e != f.events.end() && e->second < day.span.end; ++e)
-            day.events.push_back(*e);
-        day.sky = sky_of(f, day);
+        for (const found& f : t.parts)
+            for (const event& e : f.events)
+                if (e.second >= day.span.start && e.second < day.span.end)
+                    day.events.push_back(e);
+        day.sky = sky_of(t, day);
         const auto culm = std::find_if(day.events.begin(), day.events.end(),
                                        [](const event& e) { return e.what == kind::culmination; });
-        if (culm != day.events.end())
-            day.fraction = culm->fi;
+        day.fraction = culm != day.events.end() ? culm->fi : day.noon_fraction;
     }
-}
-
-std::vector<civil_day> by_civil_date(const found& f, const std::vector<point>& samples, const civil_time::zone& z,
-                                     const civil_time::civil_date& first, const civil_time::civil_date& last)
-{
-    std::vector<civil_day> days = civil_days(z, first, last);
-    noon_cursor c;
-    for (const point& p : samples)
-        add_noon(days, c, p);
-    file_events(f, days);
-    return days;
 }
 
 }  // namespace almanac

@@ -28,6 +28,7 @@ struct civil_day {
     all_day sky = all_day::undecided;
     bool complete = false;      // the samples cover the whole date
     double fraction = 0;        // illuminated, at the first culmination or else at the sample nearest noon
+    double noon_fraction = 0;   // illuminated, at the sample nearest noon
     double noon_gap = -1;       // distance of that sample from noon, seconds; < 0 while none was seen
 };
 
@@ -50,12 +51,10 @@ struct noon_cursor {
     std::size_t next = 0;  // the first date whose noon no sample has passed
 };
 void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p);
-// The same for a run: where it is increasing, only the samples on either
-// side of a noon are looked at, which are all that can be nearest it.
-void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point_run& run);
 
-// Files the events of f under the dates, and marks each date.
-void file_events(const found& f, std::vector<civil_day>& days);
+// Files the events of t under the dates, and marks each date: complete
+// when one run of samples covers it.
+void file_events(const track& t, std::vector<civil_day>& days);
 
 // The clock time in zone z of an event at `second` (UTC, seconds from
 // 1970, as event::second): "hh:mm:ss", or rounded to the minute as
@@ -66,9 +65,5 @@ std::string clock_text(const civil_time::zone& z, std::int64_t second, bool seco
 // Local noon of date d, whose span is span, as a UTC instant: 12 hours past
 // local midnight at the offset in force 12 hours after the date began.
 double local_noon(const civil_time::zone& z, const civil_time::civil_date& d, const civil_time::utc_span& span);
-
-// All of the above for samples held in memory.
-std::vector<civil_day> by_civil_date(const found& f, const std::vector<point>& samples, const civil_time::zone& z,
-                                     const civil_time::civil_date& first, const civil_time::civil_date& last);
 
 }  // namespace almanac

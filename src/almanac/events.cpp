@@ -225,6 +225,22 @@ bool up_at(const found& f, double t)
     return f.up_first != (passed % 2 == 1);
 }
 
+bool covers(const track& t, double start, double end)
+{
+    for (const found& f : t.parts)
+        if (f.first_t <= start && f.last_t >= end)
+            return true;
+    return false;
+}
+
+std::optional<bool> up_at(const track& t, double at)
+{
+    for (const found& f : t.parts)
+        if (f.first_t <= at && at <= f.last_t)
+            return up_at(f, at);
+    return std::nullopt;
+}
+
 const char* kind_name(kind k)
 {
     switch (k) {

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace almanac {
@@ -104,5 +105,19 @@ found find_events(const std::vector<point>& samples);
 // Whether the Moon is above the horizon at instant t, which the samples
 // cover (first_t <= t <= last_t).
 bool up_at(const found& f, double t);
+
+// The events of samples with gaps: what each run of samples without a gap
+// found (a finder of its own, so that nothing is interpolated across a
+// gap), the runs in time order.
+struct track {
+    std::vector<found> parts;
+};
+
+// Whether one run's samples cover the instants start to end (UTC seconds).
+bool covers(const track& t, double start, double end);
+
+// Whether the Moon is above the horizon at instant at: none where no run's
+// samples cover it.
+std::optional<bool> up_at(const track& t, double at);
 
 }  // namespace almanac

@@ -34,18 +34,6 @@ zone fixed_zone(std::int32_t offset_s)
     return zone{nullptr, offset_s};
 }
 
-std::int64_t days_from_civil(const civil_date& d)
-{
-    const date::sys_days days{date::year{d.year} / date::month(unsigned(d.month)) / date::day(unsigned(d.day))};
-    return days.time_since_epoch().count();
-}
-
-civil_date civil_from_days(std::int64_t days)
-{
-    const date::year_month_day ymd{date::sys_days{date::days{days}}};
-    return {int(ymd.year()), std::int32_t(unsigned(ymd.month())), std::int32_t(unsigned(ymd.day()))};
-}
-
 civil_instant to_civil(const zone& z, std::int64_t unix_s)
 {
     const std::int32_t offset = offset_at(z, sys_seconds{seconds{unix_s}});

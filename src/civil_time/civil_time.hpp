@@ -68,8 +68,8 @@ clock_pass pass_at(const zone& z, std::int64_t unix_s);
 utc_span civil_day(const zone& z, const civil_date& d);
 
 // Days since 1970-01-01 of a civil date, and back (Gregorian, proleptic).
-std::int64_t days_from_civil(const civil_date& d);
-civil_date civil_from_days(std::int64_t days);
+using year_file::civil_from_days;
+using year_file::days_from_civil;
 
 // "2026-12-22T13:48:07+00:00" (RFC 3339). An offset with seconds, which
 // RFC 3339 has no form for and no zone has had since 1972, is given to

@@ -1,12 +1,8 @@
 #include "date_view.hpp"
 
-#include "year_file.hpp"
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
 
 namespace date_view {
 namespace {
@@ -32,66 +28,6 @@ std::string hemisphere_degrees(double v, const char* positive, const char* negat
 
 }  // namespace
 
-
-std::string open_dated(const std::string& path, dated_file& f)
-{
-    f.path = path;
-    if (const int e = year_file::open_year_stream(path, f.file, f.anchor))
-        return year_file::open_failure(e);
-    std::string why = year_file::read_header(f.file, f.table);
-    if (!why.empty())
-        return why;
-    f.reader = std::make_unique<year_file::record_reader>(*f.file.rdbuf());
-    return year_file::block_length(year_file::measure_block(*f.reader), f.table);
-}
-
-std::string open_again(const dated_file& first, dated_file& f)
-{
-    f.path = first.path;
-    if (const int e = year_file::open_same(first.anchor, f.file))
-        return year_file::open_failure(e);
-    f.table = first.table;
-    f.reader = std::make_unique<year_file::record_reader>(*f.file.rdbuf());
-    return {};
-}
-
-std::int64_t second_of_day(std::int32_t hms)
-{
-    const year_file::time t = year_file::split_hms(hms);
-    return std::int64_t(t.hours) * 3600 + t.minutes * 60 + t.seconds;
-}
-
-void add(date_summary& d, const sample& s)
-{
-    if (const auto kind = year_file::feed(d.finder, s, d.samples == 0))
-        year_file::keep_last(d.events, d.finder, *kind);
-    const std::int64_t second = second_of_day(s.HMS);
-    if (d.samples == 0 || std::abs(second - 43200) < std::abs(second_of_day(d.noon.HMS) - 43200))
-        d.noon = s;
-    d.step = std::gcd(d.step, second);
-    ++d.samples;
-}
-
-double shown_fraction(const date_summary& d)
-{
-    return d.events.culmination ? d.events.culmination->FI : d.noon.FI;
-}
-
-bool whole_minutes(std::int64_t step_s)
-{
-    return step_s % 60 == 0;
-}
-
-std::string clock_text(std::int32_t hms, bool seconds)
-{
-    const year_file::time t = year_file::split_hms(hms);
-    char buf[48];
-    if (seconds)
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(t.hours), int(t.minutes), int(t.seconds));
-    else
-        std::snprintf(buf, sizeof buf, "%02d:%02d", int(t.hours), int(t.minutes));
-    return buf;
-}
 
 std::size_t utf8_length(const std::string& s, std::size_t i)
 {

@@ -6,16 +6,13 @@
 #include "cli_text.hpp"
 #include "exit_status.hpp"
 #include "full_write.hpp"
-#include "moon_days.hpp"
 #include "output_path.hpp"
 #include "plot_args.hpp"
-#include "plot_points.hpp"
+#include "plot_read.hpp"
 #include "png_picture.hpp"
 #include "svg_plot.hpp"
 #include "version.hpp"
 #include "year_file_hint.hpp"
-#include "year_header.hpp"
-#include "year_points.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,21 +29,6 @@ int fail(const std::string& what, int status)
     return status;
 }
 
-// The span the picture shows, as the almanac files a date: the civil date
-// in the zone, or with --night from its local noon to that of the next
-// date the zone's clocks show; its noon is the date's, for the illuminated
-// fraction. The date is one the clocks show (skipped_date).
-almanac::civil_day plot_day(const moonplot::plot_options& opts, const civil_time::zone& z)
-{
-    const civil_time::civil_date d{opts.year, opts.month, opts.day};
-    almanac::civil_day day = almanac::civil_days(z, d, d).front();
-    if (opts.night) {
-        const civil_time::civil_date next = almanac::next_date(z, d);
-        day.span = {std::int64_t(day.noon), std::int64_t(almanac::civil_days(z, next, next).front().noon)};
-    }
-    return day;
-}
-
 // "" or, for a date that the clocks of --tz skip, the line that says so.
 // Without --tz the file's fixed offset skips none.
 std::string skipped_date(const moonplot::plot_options& opts)
@@ -56,105 +38,6 @@ std::string skipped_date(const moonplot::plot_options& opts)
         return {};
     return year_file::long_date_text(d) + " is not a date in " + cli::shown(opts.tz_name.c_str()) +
            ": its clocks skipped it";
-}
-
-std::string date_words(const moonplot::plot_options& opts)
-{
-    const civil_time::civil_date d{opts.year, opts.month, opts.day};
-    if (!opts.night)
-        return year_file::long_date_text(d);
-    // The night runs to the next date the clocks show: "night of 29 to 31
-    // December 2011" across Samoa's skipped date.
-    const civil_time::civil_date next =
-        opts.tz ? almanac::next_date(*opts.tz, d) : civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
-    if (next.year != d.year)  // "night of 31 December 2026 to 1 January 2027"
-        return "night of " + year_file::long_date_text(d) + " to " + year_file::long_date_text(next);
-    if (next.month != d.month) {  // "night of 30 September to 1 October 2026"
-        const std::string first = year_file::long_date_text(d);
-        return "night of " + first.substr(0, first.rfind(' ')) + " to " + year_file::long_date_text(next);
-    }
-    // "night of 5 to 6 April 2026"
-    return "night of " + std::to_string(d.day) + " to " + year_file::long_date_text(next);
-}
-
-// The picture's words, samples and events for the date, from its year
-// file. Returns an empty string or the reason the file could not give them.
-std::string read_plot(const moonplot::plot_options& opts, std::string& path, moonplot::plot_input& in)
-{
-    almanac::year_source y;
-    almanac::finder finder;
-    moonplot::plot_points points;
-    sky::moon_days_state moon;
-    std::vector<almanac::civil_day> shown;  // the one span the picture shows
-    almanac::noon_cursor noon;
-    std::optional<almanac::point> before;
-    bool zoned = false, past_end = false;
-    const std::int64_t ordinal = year_file::countDays(opts.year, opts.month, opts.day);
-    std::string why = almanac::read_points(opts.dir, opts.year, ordinal, ordinal + (opts.night ? 1 : 0), y,
-                                           [&](const almanac::point_run& run) {
-        if (!zoned) {
-            in.zone = opts.tz ? *opts.tz : civil_time::fixed_zone(y.offset_s);
-            shown = {plot_day(opts, in.zone)};
-            const civil_time::utc_span span = shown.front().span;
-            in.start = double(span.start);
-            in.end = double(span.end);
-            points.start = in.start;
-            points.end = in.end;
-            moon = sky::start_moon_days({{span.start, span.end, shown.front().noon}});
-            zoned = true;
-        }
-        almanac::feed(finder, run);
-        sky::feed_points(moon, run);
-        almanac::add_noon(shown, noon, run);
-        // The samples of the span and the one on either side of it, so that
-        // the curve runs to both edges.
-        for (const almanac::point* p = run.p; p < run.p + run.n && !past_end; ++p) {
-            if (p->t < in.start) {
-                before = *p;
-            } else {
-                if (before)
-                    moonplot::add_point(points, *before);
-                before.reset();
-                moonplot::add_point(points, *p);
-                past_end = p->t >= in.end;
-            }
-        }
-    });
-    path = y.path;
-    if (!why.empty())
-        return why;
-    if (opts.tz && !y.offset_known)
-        return "the header gives no UTC offset, nor do the records' times, so --tz cannot place them";
-    if (!zoned)
-        return "no sample for the date";
-    const almanac::found f = almanac::finish(finder);
-    almanac::file_events(f, shown);
-    in.events = shown.front().events;
-    in.sky = shown.front().sky;
-    in.fraction = shown.front().fraction;
-    in.undecided = almanac::undecided_text(y, f, in.zone, in.start, in.end);
-    in.coarse = almanac::coarse_step_text(y);
-    in.samples = moonplot::points_to_draw(points);
-    const year_file::year_header& h = y.parsed;
-    in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(y.header);
-    in.date = date_words(opts);
-    in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
-    // The Moon's phase of the span (its principal phase, or its shape at
-    // the date's noon), and the Sun's light at the header's place.
-    const std::vector<sky::moon_day> phases = sky::finish(moon);
-    in.phase = phases.empty() ? "" : sky::phase_name(phases.front().phase);
-    if (h.where)
-        in.light = moonplot::light_of({h.where->lat_deg, h.where->lon_deg, h.where->height_m}, in.start, in.end);
-    else
-        in.light_note = "no day or twilight shown: the header names no place for the Sun";
-    return {};
-}
-
-// Writes text to standard output whole: 0, or 1 after saying why not.
-int put_out(const std::string& text)
-{
-    const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
 }
 
 // What names a terminal among the picture's outputs: "standard output"
@@ -177,6 +60,13 @@ std::string terminal_output(const std::string& output)
     return terminal ? output : "";
 }
 
+// Writes text to standard output whole: 0, or 1 after saying why not.
+int put_out(const std::string& text)
+{
+    const std::string why = file_output::write_standard_output(text);
+    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -195,11 +85,11 @@ int main(int argc, char** argv)
     if (const std::string terminal = terminal_output(opts.output); !terminal.empty())
         return fail(terminal + " is a terminal; write the picture to a file with -o FILE.svg or -o FILE.png",
                     cli::exit_usage);
-    std::string path;
     moonplot::plot_input in{};
-    const std::string why = read_plot(opts, path, in);
-    if (!why.empty())
-        return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
+    const almanac::read_failure failed = moonplot::read_plot(opts, in);
+    if (!failed.reason.empty())
+        return fail(failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
+                    cli::exit_failed);
     // The picture shows what cannot be decided; standard error says why.
     if (!in.undecided.empty())
         std::cerr << "moonplot: note: " << in.undecided << '\n';

@@ -121,6 +121,10 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year
         return fail(err, cli::exit_failed, output, why);
     if (!(why = year_file::block_length(first_day, table)).empty())
         return fail(err, cli::exit_failed, filepath, why);
+    // The answer is for a date: a block of another date (a file of another
+    // year, or one whose blocks differ in length) is refused, not read.
+    if (!(why = year_file::block_date_failure(year, 0, first_day.first_YMD)).empty())
+        return fail(err, cli::exit_failed, filepath, why);
     if (!(why = line(out, table.day_size)).empty())
         return fail(err, cli::exit_failed, output, why);
 
@@ -133,6 +137,8 @@ int run_query(std::istream& in, std::ostream& out, std::ostream& err, const year
     if (!(why = output_failure(out)).empty())
         return fail(err, cli::exit_failed, output, why);
     if (!(why = year_file::date_block_failure(day_result, ordinal)).empty())
+        return fail(err, cli::exit_failed, filepath, why);
+    if (!(why = year_file::block_date_failure(year, ordinal, day_result.first_YMD)).empty())
         return fail(err, cli::exit_failed, filepath, why);
     for (const auto* t : {&day_result.rise, &day_result.culmination, &day_result.setting})
         if (!(why = line(out, *t)).empty())

@@ -55,16 +55,15 @@ int main(int argc, char** argv)
     }
 
     moontable::month_table table;
-    std::string path;
-    const std::string why = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table, path);
-    if (!why.empty())
-        return fail(path + ": " + cli::with_missing_file_hint(why, opts.year, opts.dir), cli::exit_failed);
+    const almanac::read_failure failed = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table);
+    if (!failed.reason.empty())
+        return fail(failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir), cli::exit_failed);
     if (!table.coarse.empty())
         std::cerr << "moontable: note: " << table.coarse << '\n';
     if (opts.events || opts.tsv || opts.ics) {
         // The table itself says what it cannot decide; these forms say it here.
-        if (!table.undecided.empty())
-            std::cerr << "moontable: note: " << table.undecided << '\n';
+        for (const std::string& note : table.undecided)
+            std::cerr << "moontable: note: " << note << '\n';
         if (opts.ics) {
             std::string text;
             const std::string not_written = moontable::ics_calendar(table, calendar, text);

@@ -260,8 +260,8 @@ std::string text_table(const month_table& t, bool seconds)
             out += marks_line(t, t.moon[i], seconds);
         ++i;
     }
-    if (!t.undecided.empty())
-        out += "? " + t.undecided + "\n";
+    for (const std::string& note : t.undecided)
+        out += "? " + note + "\n";
     return out;
 }
 

@@ -1,11 +1,12 @@
 // The dates of a month or a year with their almanac events, read from the
-// year file (and the next year's first date, when its file is there).
+// year files.
 #pragma once
 
 #include "civil_days.hpp"
 #include "civil_time.hpp"
 #include "moon_days.hpp"
 #include "year_header.hpp"
+#include "read_dates.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -20,16 +21,15 @@ struct month_table {
     civil_time::zone zone;           // the zone the dates and times are in
     std::vector<almanac::civil_day> days;  // in date order
     std::vector<sky::moon_day> moon;       // each date's phase, age, principal phases, perigee and apogee
-    std::string undecided;           // why the last (or first) dates are not wholly known; empty when they are
+    std::vector<std::string> undecided;    // what the samples leave undecided of the dates, a line each
     std::string coarse;              // the file's step too long for the almanac's times; empty for any other
 };
 
 // Reads every date of `month` of `year` (every date of the year when month
 // is 0) from dir's Moon/ folder, in zone tz (the file's own offset when
-// absent; tz_name is how the title names it). Returns an empty string, or
-// the reason for a "moontable: path: reason" line, path in path.
-std::string read_table(const std::string& dir, std::int32_t year, std::int32_t month,
-                       const std::optional<civil_time::zone>& tz, const std::string& tz_name, month_table& out,
-                       std::string& path);
+// absent; tz_name is how the title names it).
+almanac::read_failure read_table(const std::string& dir, std::int32_t year, std::int32_t month,
+                                 const std::optional<civil_time::zone>& tz, const std::string& tz_name,
+                                 month_table& out);
 
 }  // namespace moontable

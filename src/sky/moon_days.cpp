@@ -42,6 +42,15 @@ void feed(moon_days_state& state, const moon_sample& s)
     state.holding = false;
 }
 
+void gap(moon_days_state& state)
+{
+    if (state.holding)
+        state.taken.push_back(state.held);
+    state.holding = false;
+    if (!state.taken.empty() && (state.gaps.empty() || state.gaps.back() != state.taken.size()))
+        state.gaps.push_back(state.taken.size());
+}
+
 namespace {
 
 // The elongation at each noon that the finder's last two samples taken
@@ -109,8 +118,17 @@ std::vector<moon_day> finish(moon_days_state& state)
     std::vector<lunar_event> events;
     std::vector<double> elongations(state.days.size(), -1);
     std::size_t next_noon = 0;
-    for (const moon_sample& s : state.taken) {
-        feed(finder, s, events);
+    std::size_t next_gap = 0;
+    for (std::size_t i = 0; i < state.taken.size(); ++i) {
+        if (next_gap < state.gaps.size() && state.gaps[next_gap] == i) {
+            // What the samples before the gap settle, then a finder of its
+            // own for those after it; noons in the gap come from ERFA.
+            finish(finder, events);
+            finder = make_lunar_finder();
+            finder.sun.table = &sun;
+            ++next_gap;
+        }
+        feed(finder, state.taken[i], events);
         resolve_noons(finder, state.days, elongations, next_noon);
     }
     if (state.holding)

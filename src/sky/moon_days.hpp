@@ -53,6 +53,7 @@ double unix_of_jd(double utc);
 struct moon_days_state {
     std::vector<day_span> days;
     std::vector<moon_sample> taken;
+    std::vector<std::size_t> gaps;     // a gap lies before taken[i] for each i here, in order
     moon_sample held{};
     bool holding = false;              // held is the last sample fed, not taken
 };
@@ -61,43 +62,9 @@ struct moon_days_state {
 moon_days_state start_moon_days(const std::vector<day_span>& days);
 void feed(moon_days_state& state, const moon_sample& s);
 
-// Feeds samples 0 to n - 1 of a run, sample(i) giving the i-th (finite, as
-// a year file's are), as feeding each in turn does. Where their utc
-// increases, the hourly pick is found by bisection: of the samples passed
-// over only the last is looked at.
-template <class Sample>
-void feed_run(moon_days_state& state, std::size_t n, bool increasing, Sample sample)
-{
-    for (std::size_t i = 0; i < n;) {
-        const bool passed = !state.taken.empty() && held_back(state.taken.back().utc, sample(i).utc);
-        if (!increasing || !passed) {
-            feed(state, sample(i++));
-            continue;
-        }
-        std::size_t lo = i + 1, hi = n;  // passed over: i .. lo - 1; taken: hi ..
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (held_back(state.taken.back().utc, sample(mid).utc))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        state.held = sample(lo - 1);
-        state.holding = true;
-        i = lo;
-    }
-}
-
-// The same for a run of the almanac's points: p[0 .. n - 1], each with t
-// in UTC seconds from 1970, lg, r and fi, and whether t increases.
-template <class Run>
-void feed_points(moon_days_state& state, const Run& run)
-{
-    feed_run(state, run.n, run.increasing, [&](std::size_t i) {
-        const auto& p = run.p[i];
-        return moon_sample{jd_of_unix(p.t), p.lg, p.r, p.fi};
-    });
-}
+// The samples stop here and resume after a gap: nothing is interpolated
+// across it (a phase, perigee or apogee in it is not found).
+void gap(moon_days_state& state);
 
 std::vector<moon_day> finish(moon_days_state& state);
 

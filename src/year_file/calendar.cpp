@@ -32,6 +32,37 @@ std::int64_t countDays(std::int32_t year, std::int32_t months, std::int32_t day)
     return before + std::int64_t(day);
 }
 
+// Hinnant's algorithms (chrono-Compatible Low-Level Date Algorithms), in
+// 64 bits: eras of 400 years of 146 097 days, March-based years.
+std::int64_t days_from_civil(const civil_date& d)
+{
+    const std::int64_t y = std::int64_t(d.year) - (d.month <= 2);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+civil_date civil_from_days(std::int64_t days)
+{
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int32_t day = std::int32_t(doy - (153 * mp + 2) / 5 + 1);
+    const std::int32_t month = std::int32_t(mp < 10 ? mp + 3 : mp - 9);
+    return {std::int32_t(yoe + era * 400 + (month <= 2)), month, day};
+}
+
+std::int64_t block_stamp(std::int32_t year, std::int64_t ordinal)
+{
+    const civil_date d = civil_from_days(days_from_civil({year, 1, 1}) - 1 + ordinal);
+    return std::int64_t(d.year) * 10000 + d.month * 100 + d.day;
+}
+
 std::string iso_date_text(const civil_date& d)
 {
     char buf[48];

@@ -30,6 +30,16 @@ struct civil_date {
     std::int32_t year, month, day;
 };
 
+// Days from 1970-01-01 of a date, and back (proleptic Gregorian, any date
+// whose day number fits).
+std::int64_t days_from_civil(const civil_date& d);
+civil_date civil_from_days(std::int64_t days);
+
+// The date stamp yyyymmdd (year * 10000 + month * 100 + day) that block
+// `ordinal` of year's file carries: the date `ordinal` days after 31
+// December of year - 1 (block 1 is 1 January).
+std::int64_t block_stamp(std::int32_t year, std::int64_t ordinal);
+
 // "2026-12-22".
 std::string iso_date_text(const civil_date& d);
 

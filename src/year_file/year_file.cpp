@@ -55,6 +55,7 @@ day_info scan(record_reader& reader, std::ostream& out)
     if (r.step == record_step::error)
         return block_end(r, headBytes, headBytes);
 
+    const std::int32_t first_YMD = next.YMD;
     event_finder finder;
     last_events found;
     feed(finder, next, true);
@@ -70,6 +71,7 @@ day_info scan(record_reader& reader, std::ostream& out)
     day_info info = block_end(r, headBytes, reader.offset());
     if (r.step != record_step::error)
         report(info, found);
+    info.first_YMD = first_YMD;
     return info;
 }
 

@@ -42,6 +42,7 @@ struct day_info {
     // The records whose times are reported: the sample of each event, where
     // the event was found.
     sample rise_at, culmination_at, setting_at;
+    std::int32_t first_YMD;  // the date stamp of the block's first record, when it had one; else 0
 };
 
 // How the scan of a block ended, from the reader's step r that ended it (any

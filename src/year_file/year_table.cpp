@@ -1,5 +1,7 @@
 #include "year_table.hpp"
 
+#include "calendar.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,14 @@ std::string scan_failure(const day_info& info)
 std::string no_block(std::int64_t ordinal)
 {
     return "no block for day " + std::to_string(ordinal);
+}
+
+std::string block_date_failure(std::int32_t year, std::int64_t ordinal, std::int64_t ymd)
+{
+    const std::int64_t date = block_stamp(year, ordinal);
+    if (ymd == date)
+        return {};
+    return "block " + std::to_string(ordinal) + " is dated " + std::to_string(ymd) + ", not " + std::to_string(date);
 }
 
 std::string read_error_text(const read_error& error)

@@ -72,6 +72,11 @@ std::string read_error_text(const read_error& error);
 // "no block for day N".
 std::string no_block(std::int64_t ordinal);
 
+// Why a block's first record, stamped ymd, is not of the date that block
+// `ordinal` of year's file stands for ("block 356 is dated 20251222, not
+// 20261222"); empty when it is.
+std::string block_date_failure(std::int32_t year, std::int64_t ordinal, std::int64_t ymd);
+
 // Why the scan of the block of ordinal day `ordinal` gave no answer; empty
 // when it did (the end of the data after the block is an answer: the file's
 // last block ends there).

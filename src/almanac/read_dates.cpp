@@ -1,0 +1,451 @@
+#include "read_dates.hpp"
+
+#include "calendar.hpp"
+#include "record_reader.hpp"
+#include "year_file.hpp"
+#include "year_path.hpp"
+#include "year_table.hpp"
+#include "zone.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace almanac {
+namespace {
+
+using year_file::sample;
+
+// One year's file, open for reading by date.
+struct year_input {
+    std::int32_t year = 0;
+    std::string path;
+    std::ifstream file;
+    year_file::year_table table{};
+    std::unique_ptr<year_file::record_reader> reader;
+    year_file::year_header parsed;
+    bool absent = false;  // the file does not exist (every other failure to open it is an error)
+};
+
+// Opens the file of f.year under dir and reads its header and block
+// length: an empty string, or why not.
+std::string open_year(const std::string& dir, year_input& f)
+{
+    f.path = year_file::year_path(dir, f.year);
+    if (const int e = year_file::open_year_stream(f.path, f.file)) {
+        f.absent = e == ENOENT;
+        return year_file::open_failure(e);
+    }
+    std::string why = year_file::read_header(f.file, f.table);
+    if (!why.empty())
+        return why;
+    f.parsed = year_file::parse_header(f.table.header);
+    f.reader = std::make_unique<year_file::record_reader>(*f.file.rdbuf());
+    return year_file::block_length(year_file::measure_block(*f.reader), f.table);
+}
+
+// Days from 1970-01-01 of 31 December of the year before `year`: the date
+// of block 0 of its file.
+std::int64_t block0_day(std::int32_t year)
+{
+    return civil_time::days_from_civil({year, 1, 1}) - 1;
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// What every sample read must agree with: the file's offset (UTC from
+// YMD HMS) and step.
+struct sampling {
+    std::int32_t offset_s = 0;
+    bool offset_known = false;
+    std::int32_t step_s = 0;  // 0 while not known
+};
+
+// Seconds since the date's midnight of a packed time, or -1 when it is no
+// time of day.
+std::int32_t second_of_day(std::int32_t hms)
+{
+    const std::int32_t h = hms / 10000, m = hms / 100 % 100, s = hms % 100;
+    if (hms < 0 || h > 23 || m > 59 || s > 59)
+        return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+// UTC seconds from 1970 of second `second` of day `day` in a time scale
+// offset_s ahead of UTC.
+double instant(std::int64_t day, std::int32_t second, std::int32_t offset_s)
+{
+    return double(day * 86400 + second - offset_s);
+}
+
+// The ranges of the fields the almanac relies on. El is the upper limb's
+// elevation plus 34' of refraction, so it reaches past the zenith by the
+// semi-diameter (at most 0.28 deg) and the 0.57 deg; R is the geocentric
+// distance, which lies between 356 400 and 406 700 km in any century near
+// ours.
+constexpr double el_min = -90, el_max = 91;
+constexpr double r_min_km = 350000, r_max_km = 410000;
+// T is written to 1e-6 d; a file's T that differs by more than this (0.86
+// s) from its date, time and offset is not this file's own.
+constexpr double t_tolerance_d = 1e-5;
+
+std::string number_text(double v)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+// "El 95 is not in [-90, 91]".
+std::string range_failure(const char* field, double v, const char* range)
+{
+    return std::string(field) + " " + number_text(v) + " is not in " + range;
+}
+
+// Why sample s of the block of day `day` cannot be used, or an empty
+// string: a field out of its range, HMS no time of day or off the step,
+// T not the instant of its date and time.
+std::string field_failure(const sample& s, std::int64_t day, const sampling& c)
+{
+    const std::int32_t second = second_of_day(s.HMS);
+    if (second < 0)
+        return "HMS " + std::to_string(s.HMS) + " is not a time of day";
+    if (c.step_s > 0 && second % c.step_s != 0)
+        return "HMS " + std::to_string(s.HMS) + " is not on the file's step of " + std::to_string(c.step_s) + " s";
+    if (!(s.El >= el_min && s.El <= el_max))
+        return range_failure("El", s.El, "[-90, 91]");
+    if (!(s.Az >= 0 && s.Az < 360))
+        return range_failure("Az", s.Az, "[0, 360)");
+    if (!(s.FI >= 0 && s.FI <= 1))
+        return range_failure("FI", s.FI, "[0, 1]");
+    if (!(s.LG >= 0 && s.LG < 360))
+        return range_failure("LG", s.LG, "[0, 360)");
+    if (!(s.R >= r_min_km && s.R <= r_max_km))
+        return range_failure("R", s.R, "[350000, 410000] km");
+    if (c.offset_known) {
+        const double jd = 2440587.5 + instant(day, second, c.offset_s) / 86400;
+        if (!(std::fabs(s.T - jd) <= t_tolerance_d))
+            return "T " + number_text(s.T) + " is not the JD(UTC) of " + std::to_string(s.YMD) + " " +
+                   std::to_string(s.HMS) + " at " + civil_time::utc_offset_text(c.offset_s);
+    }
+    return {};
+}
+
+// The file's offset from UTC from a sample's date and time against its T
+// (JD UTC), for a header that does not say: when it is a whole number of
+// minutes within 14 hours, to T's 86 ms.
+void measure_offset(std::int64_t day, const sample& s, sampling& c)
+{
+    const std::int32_t second = second_of_day(s.HMS);
+    if (second < 0)
+        return;
+    const double off = instant(day, second, 0) - (s.T - 2440587.5) * 86400;
+    const double minutes = std::round(off / 60);
+    if (std::fabs(off - minutes * 60) < 1 && std::fabs(minutes) <= 14 * 60) {
+        c.offset_s = std::int32_t(minutes * 60);
+        c.offset_known = true;
+    }
+}
+
+bool same_observer(const year_file::year_header& a, const year_file::year_header& b)
+{
+    const bool place = a.where && b.where && a.where->lat_deg == b.where->lat_deg &&
+                       a.where->lon_deg == b.where->lon_deg && a.where->height_m == b.where->height_m;
+    return place && a.step_s == b.step_s && a.utc_offset_min == b.utc_offset_min;
+}
+
+// The first two records of the block of `day` in f: the offset from the
+// first's T where the header gives none, the step from the two where it
+// gives none. False when the block is not there.
+bool probe(year_input& f, std::int64_t day, sampling& c)
+{
+    const std::int64_t ordinal = day - block0_day(f.year);
+    sample a{}, b{};
+    if (!year_file::seek_block(*f.reader, f.table, ordinal).empty() ||
+        f.reader->next(a).step != year_file::record_step::record)
+        return false;
+    if (!c.offset_known)
+        measure_offset(day, a, c);
+    if (c.step_s == 0 && f.reader->next(b).step == year_file::record_step::record) {
+        const std::int32_t sa = second_of_day(a.HMS), sb = second_of_day(b.HMS);
+        if (sa >= 0 && sb > sa)
+            c.step_s = sb - sa;
+    }
+    return true;
+}
+
+// A span of time without samples, between two that were used.
+struct gap {
+    double from, to;   // UTC seconds of the samples on either side
+    std::string path;  // the file of the sample before it
+};
+
+// The samples, checked, fed to the finders in time order; a gap closes a
+// part of the track and begins the next.
+struct feeder {
+    dates_read& out;
+    const dates_request& request;
+    sampling c{};
+    finder part{};
+    bool part_started = false;
+    sky::moon_days_state moon{};
+    noon_cursor noon{};
+    double last_t = 0;  // the last sample used, UTC seconds
+    std::int32_t last_second = -1;  // its second of the day in the file's time; -1: none yet
+    std::vector<gap> gaps{};
+};
+
+void close_part(feeder& f)
+{
+    if (f.part_started)
+        f.out.moon_track.parts.push_back(finish(f.part));
+    f.part = finder{};
+    f.part_started = false;
+}
+
+// Where the next sample after the last one used should fall, UTC seconds:
+// one step on, or the next date's midnight where the step does not divide
+// the day.
+double next_expected(const feeder& f)
+{
+    const std::int32_t next = f.last_second + f.c.step_s;
+    return f.last_t + (next < 86400 ? f.c.step_s : 86400 - f.last_second);
+}
+
+// Uses a checked sample of the block of day `day` in file `path`.
+void use(feeder& f, const sample& s, std::int64_t day, const std::string& path)
+{
+    const std::int32_t second = second_of_day(s.HMS);
+    const double t = instant(day, second, f.c.offset_s);
+    if (f.last_second >= 0) {
+        if (!(t > f.last_t))
+            return;  // out of order: left out, and so a gap where it stood
+        if (f.c.step_s > 0 && t > next_expected(f)) {
+            f.gaps.push_back({f.last_t, t, path});
+            close_part(f);
+            sky::gap(f.moon);
+        }
+    }
+    const point p{t, s.El, s.Az, s.FI, s.LG, s.R};
+    feed(f.part, p);
+    f.part_started = true;
+    add_noon(f.out.days, f.noon, p);
+    sky::feed(f.moon, {sky::jd_of_unix(t), s.LG, s.R, s.FI});
+    if (f.request.each)
+        f.request.each(p);
+    f.last_t = t;
+    f.last_second = second;
+}
+
+// Reads the block of day `day` from f. required: the file must have it
+// (a date asked for); else a missing block only ends what f gives.
+// Returns the reason it failed, or an empty string; *ended is set where
+// the data end before the block.
+std::string read_block(feeder& fd, year_input& f, std::int64_t day, bool required, bool& ended)
+{
+    const std::int64_t ordinal = day - block0_day(f.year);
+    std::string why = year_file::seek_block(*f.reader, f.table, ordinal);
+    if (!why.empty()) {
+        ended = why == year_file::no_block(ordinal);
+        return ended && !required ? std::string() : why;
+    }
+    sample s{};
+    for (bool first = true;; first = false) {
+        const year_file::read_status r = f.reader->next(s);
+        if (r.step == year_file::record_step::error)
+            return year_file::read_error_text(r.error);
+        if (r.step != year_file::record_step::record) {
+            ended = first;
+            return first && required ? year_file::no_block(ordinal) : std::string();
+        }
+        if (first && !(why = year_file::block_date_failure(f.year, ordinal, s.YMD)).empty())
+            return why;
+        why = field_failure(s, day, fd.c);
+        if (!why.empty())
+            return "record ending at byte " + std::to_string(f.reader->offset()) + ": " + why;
+        use(fd, s, day, f.path);
+    }
+}
+
+// The local time of instant t in z, "2026-12-31 23:59:00".
+std::string local_text(const civil_time::zone& z, double t)
+{
+    std::string s = civil_time::rfc3339(civil_time::to_civil(z, std::int64_t(std::floor(t))));
+    s[10] = ' ';
+    return s.substr(0, 19);
+}
+
+// A neighbouring year's file, and why its dates were not read (empty
+// when they were, or were not needed).
+struct neighbour {
+    year_input f;
+    bool tried = false;
+    std::string unused;
+};
+
+// Opens the neighbour of `main` for year `year` when first needed: an
+// empty string, or why reading must fail (a file there that cannot be
+// opened or read, other than one that does not exist).
+std::string open_neighbour(const std::string& dir, const year_input& main, std::int32_t year, neighbour& n)
+{
+    n.tried = true;
+    n.f.year = year;
+    n.f.path = year_file::year_path(dir, year);
+    if (year < 0 || year > 9999) {
+        n.unused = year < 0 ? "there is no year before 0" : "there is no year after 9999";
+        return {};
+    }
+    const std::string why = open_year(dir, n.f);
+    if (n.f.absent) {
+        n.unused = why;
+        return {};
+    }
+    if (!why.empty())
+        return why;
+    if (!same_observer(main.parsed, n.f.parsed))
+        n.unused = "not made for the same observer, step and offset";
+    return {};
+}
+
+// The notes for what the track leaves open of the instants start to end.
+void undecided_notes(const feeder& f, const neighbour& before, const neighbour& after, double start, double end)
+{
+    const std::vector<found>& parts = f.out.moon_track.parts;
+    const civil_time::zone& z = f.out.zone;
+    std::vector<std::string>& notes = f.out.notes;
+    if (parts.empty()) {
+        notes.push_back("no sample of " + f.out.path + " could be used for these dates");
+        return;
+    }
+    if (parts.front().first_t > start)
+        notes.push_back("events before " + local_text(z, parts.front().first_t) +
+                        " (the file's first sample) cannot be decided" +
+                        (before.unused.empty() ? "" : ": " + before.f.path + ": " + before.unused));
+    for (const gap& g : f.gaps)
+        if (g.to > start && g.from < end)
+            notes.push_back(g.path + ": no samples from " + local_text(z, g.from) + " to " + local_text(z, g.to) +
+                            ": events between cannot be decided");
+    if (parts.back().last_t < end)
+        notes.push_back("events after " + local_text(z, parts.back().last_t) +
+                        " (the last sample) cannot be decided" +
+                        (after.unused.empty() ? "" : ": " + after.f.path + ": " + after.unused));
+}
+
+std::string coarse_step_text(const dates_read& r)
+{
+    if (!r.parsed.step_s || *r.parsed.step_s <= longest_step_s)
+        return {};
+    return r.path + ": a step of " + std::to_string(*r.parsed.step_s) + " s is too long for the almanac's times, " +
+           "which want at most " + std::to_string(longest_step_s) + " s (moongen's default is 60 s)";
+}
+
+std::vector<sky::day_span> spans_of(const std::vector<civil_day>& days)
+{
+    std::vector<sky::day_span> spans;
+    for (const civil_day& d : days)
+        spans.push_back({d.span.start, d.span.end, d.noon});
+    return spans;
+}
+
+// Reads the file dates first_day to last_day (days from 1970) from the
+// year's file and its neighbours into f.
+read_failure read_days(feeder& f, year_input& main, std::int64_t first_day, std::int64_t last_day,
+                       std::int64_t first_asked, std::int64_t last_asked, neighbour& before, neighbour& after)
+{
+    const std::int64_t main_first = block0_day(main.year);
+    const std::int64_t main_last = main_first + year_file::days_in_year(main.year);
+    bool main_ended = false;
+    for (std::int64_t day = first_day; day <= last_day; ++day) {
+        const bool in_main = day >= main_first && day <= main_last;
+        neighbour* n = in_main ? nullptr : day < main_first ? &before : &after;
+        if (n && !n->tried) {
+            const std::string why = open_neighbour(f.request.dir, main, main.year + (n == &before ? -1 : 1), *n);
+            if (!why.empty())
+                return {n->f.path, why};
+        }
+        if (n && !n->unused.empty())
+            continue;
+        if (in_main && main_ended) {
+            if (day >= first_asked && day <= last_asked && day > main_first)
+                return {main.path, year_file::no_block(day - main_first)};
+            continue;
+        }
+        // A date asked for is one of the file's own (block 0 belongs to the
+        // year before, whose date it is).
+        const bool required = in_main && day > main_first && day >= first_asked && day <= last_asked;
+        bool ended = false;
+        year_input& from = n ? n->f : main;
+        const std::string why = read_block(f, from, day, required, ended);
+        if (!why.empty())
+            return {from.path, why};
+        if (ended && n) {
+            n->unused = "it ends before " + year_file::iso_date_text(civil_time::civil_from_days(day));
+        } else if (ended) {
+            main_ended = true;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+read_failure read_dates(const dates_request& request, dates_read& out)
+{
+    out = dates_read{};
+    year_input main;
+    main.year = request.year;
+    std::string why = open_year(request.dir, main);
+    out.path = main.path;
+    if (!why.empty())
+        return {main.path, why};
+    out.header = main.table.header;
+    out.parsed = main.parsed;
+
+    sampling c;
+    if (main.parsed.utc_offset_min) {
+        c.offset_s = *main.parsed.utc_offset_min * 60;
+        c.offset_known = true;
+    }
+    if (main.parsed.step_s)
+        c.step_s = *main.parsed.step_s;
+    // The first block read (the date before the first asked for, or that
+    // date where the file lacks it) tells what the header does not.
+    const std::int64_t first_asked = civil_time::days_from_civil(request.first);
+    const std::int64_t last_asked = civil_time::days_from_civil(request.last);
+    for (std::int64_t day = std::max(first_asked - 1, block0_day(main.year)); day <= first_asked; ++day)
+        if ((c.offset_known && c.step_s > 0) || probe(main, day, c))
+            break;
+    if (request.tz && !c.offset_known)
+        return {main.path, "the header gives no UTC offset, nor do the records' times, so --tz cannot place them"};
+    out.offset_s = c.offset_s;
+    out.offset_known = c.offset_known;
+
+    out.zone = request.tz ? *request.tz : civil_time::fixed_zone(c.offset_s);
+    out.days = civil_days(out.zone, request.first, request.last);
+    const double start = double(out.days.front().span.start), end = double(out.days.back().span.end);
+    // The file's dates that hold the dates' instants, and one either way
+    // for the interpolation.
+    const std::int64_t first_day = floor_div(std::int64_t(start) + c.offset_s, 86400) - 1;
+    const std::int64_t last_day = floor_div(std::int64_t(end) - 1 + c.offset_s, 86400) + 1;
+
+    feeder f{out, request};
+    f.c = c;
+    f.moon = sky::start_moon_days(spans_of(out.days));
+    neighbour before, after;
+    const read_failure failed = read_days(f, main, first_day, last_day, first_asked, last_asked, before, after);
+    if (!failed.reason.empty())
+        return failed;
+    close_part(f);
+    out.moon = sky::finish(f.moon);
+    file_events(out.moon_track, out.days);
+    undecided_notes(f, before, after, start, end);
+    out.coarse = coarse_step_text(out);
+    return {};
+}
+
+}  // namespace almanac

@@ -1,0 +1,141 @@
+#include "plot_read.hpp"
+
+#include "calendar.hpp"
+#include "date_view.hpp"
+#include "plot_points.hpp"
+#include "year_header.hpp"
+
+#include <optional>
+
+namespace moonplot {
+namespace {
+
+// The date the night of d runs to: the next one the clocks of --tz show
+// (past a date they skip); without --tz the file's fixed offset skips none.
+civil_time::civil_date night_end(const plot_options& opts, const civil_time::civil_date& d)
+{
+    return opts.tz ? almanac::next_date(*opts.tz, d) : civil_time::civil_from_days(civil_time::days_from_civil(d) + 1);
+}
+
+// The span the picture shows, as the almanac files a date: the civil date
+// in the zone, or with --night from its local noon to that of the next
+// date the zone's clocks show (days: the date, and that one with --night);
+// its noon is the date's, for the illuminated fraction.
+almanac::civil_day plot_day(const plot_options& opts, const std::vector<almanac::civil_day>& days)
+{
+    almanac::civil_day day = days.front();
+    if (opts.night)
+        day.span = {std::int64_t(days.front().noon), std::int64_t(days.back().noon)};
+    return day;
+}
+
+std::string date_words(const plot_options& opts)
+{
+    const civil_time::civil_date d{opts.year, opts.month, opts.day};
+    if (!opts.night)
+        return year_file::long_date_text(d);
+    // "night of 29 to 31 December 2011" across Samoa's skipped date.
+    const civil_time::civil_date next = night_end(opts, d);
+    if (next.year != d.year)  // "night of 31 December 2026 to 1 January 2027"
+        return "night of " + year_file::long_date_text(d) + " to " + year_file::long_date_text(next);
+    if (next.month != d.month) {  // "night of 30 September to 1 October 2026"
+        const std::string first = year_file::long_date_text(d);
+        return "night of " + first.substr(0, first.rfind(' ')) + " to " + year_file::long_date_text(next);
+    }
+    // "night of 5 to 6 April 2026"
+    return "night of " + std::to_string(d.day) + " to " + year_file::long_date_text(next);
+}
+
+// The samples of the span and the one on either side of it, so that the
+// curve runs to both edges.
+struct span_samples {
+    plot_points points;
+    std::optional<almanac::point> before;
+    bool past_end = false;
+};
+
+void keep(span_samples& k, const almanac::point& p)
+{
+    if (k.past_end)
+        return;
+    if (p.t < k.points.start) {
+        k.before = p;
+        return;
+    }
+    if (k.before)
+        add_point(k.points, *k.before);
+    k.before.reset();
+    add_point(k.points, p);
+    k.past_end = p.t >= k.points.end;
+}
+
+// The Moon's phase of the span: the principal phase that falls in it, or
+// else its shape at the date's noon.
+sky::moon_phase span_phase(const std::vector<sky::moon_day>& moon, const almanac::civil_day& day)
+{
+    sky::moon_phase phase = sky::phase_between(moon.front().elongation_deg);
+    for (const sky::moon_day& m : moon)
+        for (const sky::dated_event& e : m.events)
+            if (e.event.kind != sky::lunar_kind::perigee && e.event.kind != sky::lunar_kind::apogee &&
+                e.second >= day.span.start && e.second < day.span.end)
+                phase = sky::principal_phase(e.event.kind);
+    return phase;
+}
+
+}  // namespace
+
+almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
+{
+    const civil_time::civil_date d{opts.year, opts.month, opts.day};
+    almanac::dates_request request;
+    request.dir = opts.dir;
+    request.year = opts.year;
+    request.first = d;
+    request.last = opts.night ? night_end(opts, d) : d;
+    request.tz = opts.tz;
+    almanac::dates_read r;
+    span_samples kept;
+    bool spanned = false;
+    almanac::civil_day shown;  // the one span the picture shows
+    request.each = [&](const almanac::point& p) {
+        if (!spanned) {  // the zone and the dates are known by now
+            shown = plot_day(opts, r.days);
+            kept.points.start = double(shown.span.start);
+            kept.points.end = double(shown.span.end);
+            spanned = true;
+        }
+        keep(kept, p);
+    };
+    const almanac::read_failure failed = almanac::read_dates(request, r);
+    if (!failed.reason.empty())
+        return failed;
+    if (!spanned)
+        shown = plot_day(opts, r.days);
+    std::vector<almanac::civil_day> one{shown};
+    almanac::file_events(r.moon_track, one);
+    const almanac::civil_day& day = one.front();
+    in.zone = r.zone;
+    in.start = double(day.span.start);
+    in.end = double(day.span.end);
+    in.events = day.events;
+    in.sky = day.sky;
+    in.fraction = day.fraction;
+    for (const std::string& note : r.notes)
+        in.undecided += (in.undecided.empty() ? "" : "; ") + note;
+    in.coarse = r.coarse;
+    in.samples = points_to_draw(kept.points);
+    const year_file::year_header& h = r.parsed;
+    in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(r.header);
+    in.date = date_words(opts);
+    in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
+    // The Moon's phase of the span (its principal phase, or its shape at
+    // the date's noon), and the Sun's light at the header's place.
+    in.phase = sky::phase_name(span_phase(r.moon, day));
+    if (h.where)
+        in.light = light_of({h.where->lat_deg, h.where->lon_deg, h.where->height_m}, in.start, in.end);
+    else
+        in.light_note = "no day or twilight shown: the header names no place for the Sun";
+    return {};
+}
+
+}  // namespace moonplot
