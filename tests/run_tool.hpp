@@ -159,7 +159,6 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         set_limit(RLIMIT_FSIZE, limits.file_size);
         set_limit(RLIMIT_AS, limits.address_space);
         set_limit(RLIMIT_NPROC, limits.processes);
-        set_limit(RLIMIT_NOFILE, limits.open_files);
         if (limits.umask >= 0)
             ::umask(mode_t(limits.umask));
         const int in = open((io.path / "in").c_str(), O_RDONLY);
@@ -170,6 +169,8 @@ inline run_result run(const std::string& program, const std::vector<std::string>
         dup2(out, 1);
         dup2(err, 2);
         close_range(3, ~0u, 0);  // the child has the three standard descriptors alone
+        // Only now: the three above may have needed descriptors past it.
+        set_limit(RLIMIT_NOFILE, limits.open_files);
         if (limits.as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(125);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};

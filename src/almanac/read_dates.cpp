@@ -101,6 +101,14 @@ std::string number_text(double v)
     return buf;
 }
 
+// A packed time as the file writes it, "020030".
+std::string hms_text(std::int32_t hms)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%06d", int(hms));
+    return buf;
+}
+
 // "El 95 is not in [-90, 91]".
 std::string range_failure(const char* field, double v, const char* range)
 {
@@ -114,9 +122,9 @@ std::string field_failure(const sample& s, std::int64_t day, const sampling& c)
 {
     const std::int32_t second = second_of_day(s.HMS);
     if (second < 0)
-        return "HMS " + std::to_string(s.HMS) + " is not a time of day";
+        return "HMS " + hms_text(s.HMS) + " is not a time of day";
     if (c.step_s > 0 && second % c.step_s != 0)
-        return "HMS " + std::to_string(s.HMS) + " is not on the file's step of " + std::to_string(c.step_s) + " s";
+        return "HMS " + hms_text(s.HMS) + " is not on the file's step of " + std::to_string(c.step_s) + " s";
     if (!(s.El >= el_min && s.El <= el_max))
         return range_failure("El", s.El, "[-90, 91]");
     if (!(s.Az >= 0 && s.Az < 360))
@@ -129,9 +137,12 @@ std::string field_failure(const sample& s, std::int64_t day, const sampling& c)
         return range_failure("R", s.R, "[350000, 410000] km");
     if (c.offset_known) {
         const double jd = 2440587.5 + instant(day, second, c.offset_s) / 86400;
-        if (!(std::fabs(s.T - jd) <= t_tolerance_d))
-            return "T " + number_text(s.T) + " is not the JD(UTC) of " + std::to_string(s.YMD) + " " +
-                   std::to_string(s.HMS) + " at " + civil_time::utc_offset_text(c.offset_s);
+        if (!(std::fabs(s.T - jd) <= t_tolerance_d)) {
+            char t[48];
+            std::snprintf(t, sizeof t, "%.6f", s.T);
+            return "T " + std::string(t) + " is not the JD(UTC) of " + std::to_string(s.YMD) + " " + hms_text(s.HMS) +
+                   " at " + civil_time::utc_offset_text(c.offset_s);
+        }
     }
     return {};
 }
@@ -197,6 +208,7 @@ struct feeder {
     noon_cursor noon{};
     double last_t = 0;  // the last sample used, UTC seconds
     std::int32_t last_second = -1;  // its second of the day in the file's time; -1: none yet
+    const std::string* last_path = nullptr;  // its file
     std::vector<gap> gaps{};
 };
 
@@ -226,7 +238,7 @@ void use(feeder& f, const sample& s, std::int64_t day, const std::string& path)
         if (!(t > f.last_t))
             return;  // out of order: left out, and so a gap where it stood
         if (f.c.step_s > 0 && t > next_expected(f)) {
-            f.gaps.push_back({f.last_t, t, path});
+            f.gaps.push_back({f.last_t, t, *f.last_path});
             close_part(f);
             sky::gap(f.moon);
         }
@@ -240,6 +252,7 @@ void use(feeder& f, const sample& s, std::int64_t day, const std::string& path)
         f.request.each(p);
     f.last_t = t;
     f.last_second = second;
+    f.last_path = &path;
 }
 
 // Reads the block of day `day` from f. required: the file must have it

@@ -5,11 +5,11 @@
 #include "civil_days.hpp"
 #include "cli_text.hpp"
 #include "exit_status.hpp"
-#include "full_write.hpp"
 #include "output_path.hpp"
 #include "plot_args.hpp"
 #include "plot_read.hpp"
 #include "png_picture.hpp"
+#include "program.hpp"
 #include "svg_plot.hpp"
 #include "version.hpp"
 #include "year_file_hint.hpp"
@@ -18,16 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <iostream>
-
 namespace {
 
-int fail(const std::string& what, int status)
-{
-    std::cerr << "moonplot: " << what << '\n';
-    return status;
-}
+constexpr const char* program = "moonplot";
 
 // "" or, for a date that the clocks of --tz skip, the line that says so.
 // Without --tz the file's fixed offset skips none.
@@ -60,52 +53,47 @@ std::string terminal_output(const std::string& output)
     return terminal ? output : "";
 }
 
-// Writes text to standard output whole: 0, or 1 after saying why not.
-int put_out(const std::string& text)
+int plot_main(int argc, char** argv)
 {
-    const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
+    moonplot::plot_options opts;
+    const std::string bad = moonplot::parse_args(argc, argv, opts);
+    if (!bad.empty())
+        return cli::fail(program, bad, cli::exit_usage);
+    if (opts.help || opts.version)
+        return cli::put_out(program, opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
+    if (const std::string skipped = skipped_date(opts); !skipped.empty())
+        return cli::fail(program, skipped, cli::exit_usage);
+    if (const std::string terminal = terminal_output(opts.output); !terminal.empty())
+        return cli::fail(program, terminal + " is a terminal; write the picture to a file with -o FILE.svg or -o FILE.png",
+                         cli::exit_usage);
+    moonplot::plot_input in{};
+    const almanac::read_failure failed = moonplot::read_plot(opts, in);
+    if (!failed.reason.empty())
+        return cli::fail(program, failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
+                         cli::exit_failed);
+    // The picture shows what cannot be decided; standard error says why.
+    for (const std::string& note : in.undecided)
+        cli::note(program, note);
+    if (!in.coarse.empty())
+        cli::note(program, in.coarse);
+    const std::string svg = moonplot::plot_svg(in);
+    if (opts.output.empty())
+        return cli::put_out(program, svg);
+    std::string picture;
+    if (opts.format == moonplot::picture_format::png) {
+        const std::string bad_png = moonplot::render_png(svg, picture);
+        if (!bad_png.empty())
+            return cli::fail(program, opts.output + ": " + bad_png, cli::exit_failed);
+    }
+    // A killed run leaves no hidden temporary behind (SIGKILL aside).
+    file_output::remove_temporaries_on_signals();
+    const int e = file_output::write_output(opts.output, program, picture.empty() ? svg : picture);
+    return e ? cli::fail(program, opts.output + ": " + file_output::reason(e), cli::exit_failed) : cli::exit_ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    moonplot::plot_options opts;
-    const std::string bad = moonplot::parse_args(argc, argv, opts);
-    if (!bad.empty())
-        return fail(bad, cli::exit_usage);
-    // Past a file-size limit, let write() fail with EFBIG rather than the
-    // signal killing the process without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (opts.help || opts.version)
-        return put_out(opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
-    if (const std::string skipped = skipped_date(opts); !skipped.empty())
-        return fail(skipped, cli::exit_usage);
-    if (const std::string terminal = terminal_output(opts.output); !terminal.empty())
-        return fail(terminal + " is a terminal; write the picture to a file with -o FILE.svg or -o FILE.png",
-                    cli::exit_usage);
-    moonplot::plot_input in{};
-    const almanac::read_failure failed = moonplot::read_plot(opts, in);
-    if (!failed.reason.empty())
-        return fail(failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
-                    cli::exit_failed);
-    // The picture shows what cannot be decided; standard error says why.
-    if (!in.undecided.empty())
-        std::cerr << "moonplot: note: " << in.undecided << '\n';
-    if (!in.coarse.empty())
-        std::cerr << "moonplot: note: " << in.coarse << '\n';
-    const std::string svg = moonplot::plot_svg(in);
-    if (opts.output.empty())
-        return put_out(svg);
-    std::string picture;
-    if (opts.format == moonplot::picture_format::png) {
-        const std::string bad_png = moonplot::render_png(svg, picture);
-        if (!bad_png.empty())
-            return fail(opts.output + ": " + bad_png, 1);
-    }
-    // A killed run leaves no hidden temporary behind (SIGKILL aside).
-    file_output::remove_temporaries_on_signals();
-    const int e = file_output::write_output(opts.output, "moonplot", picture.empty() ? svg : picture);
-    return e ? fail(opts.output + ": " + file_output::reason(e), 1) : 0;
+    return cli::run_main(program, argc, argv, plot_main);
 }

@@ -120,8 +120,7 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     in.events = day.events;
     in.sky = day.sky;
     in.fraction = day.fraction;
-    for (const std::string& note : r.notes)
-        in.undecided += (in.undecided.empty() ? "" : "; ") + note;
+    in.undecided = r.notes;
     in.coarse = r.coarse;
     in.samples = points_to_draw(kept.points);
     const year_file::year_header& h = r.parsed;

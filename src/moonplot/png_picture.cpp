@@ -1,10 +1,18 @@
 #include "png_picture.hpp"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
+#include "full_write.hpp"
 
+#include <cairo.h>
+#include <fcntl.h>
+#include <librsvg/rsvg.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace moonplot {
 namespace {
@@ -59,7 +67,9 @@ extern "C" const char* __lsan_default_options()
 }
 #endif
 
-std::string render_png(const std::string& svg, std::string& png)
+namespace {
+
+std::string render_here(const std::string& svg, std::string& png)
 {
     png.clear();
     GError* error = nullptr;
@@ -81,6 +91,97 @@ std::string render_png(const std::string& svg, std::string& png)
     if (s != CAIRO_STATUS_SUCCESS)
         return std::string("cannot render PNG: ") + cairo_status_to_string(s);
     return {};
+}
+
+// What the child hands back: a tag, then the PNG ('P'), the renderer's
+// reason ('R'), or the message with which GLib ends the process ('E').
+int child_fd = -1;
+
+// The libraries' messages: the one GLib ends the child with goes to the
+// parent, for its one line; the warnings that come before it, when memory
+// runs short, are passed over (standard error is moonplot's own).
+GLogWriterOutput log_to_parent(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
+{
+    if (level & G_LOG_LEVEL_ERROR)
+        for (gsize i = 0; i < n; ++i)
+            if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+                file_output::write_all(child_fd, std::string("E") + static_cast<const char*>(fields[i].value));
+    return G_LOG_WRITER_HANDLED;
+}
+
+// The child's side: the picture, or why not, down the pipe, then the end
+// of the child without the parent's exit handlers.
+[[noreturn]] void render_child(const std::string& svg, int fd)
+{
+    child_fd = fd;
+    g_log_set_writer_func(log_to_parent, nullptr, nullptr);
+    int code = 1;
+    try {
+        std::string png;
+        const std::string why = render_here(svg, png);
+        code = file_output::write_all(fd, (why.empty() ? "P" : "R") + (why.empty() ? png : why)) == 0 ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        code = 1;
+    }
+    _exit(code);
+}
+
+std::string system_text(const char* doing)
+{
+    return std::string("cannot render PNG: ") + doing + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+// In a child process: GLib, under librsvg and Pango, ends the process when
+// an allocation fails or a thread cannot be started, so under a tight
+// limit on memory the renderer would end moonplot without a word. The
+// child hands the PNG (or the renderer's reason) back through a pipe, and
+// a child that does not finish is reported here.
+std::string render_png(const std::string& svg, std::string& png)
+{
+    png.clear();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return system_text("pipe");
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const std::string why = system_text("fork");
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return why;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        render_child(svg, fds[1]);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, std::size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const char tag = got.empty() ? ' ' : got[0];
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && tag == 'P') {
+        png = got.substr(1);
+        return {};
+    }
+    if (tag == 'R')
+        return got.substr(1);
+    if (tag == 'E')
+        return "cannot render PNG: " + got.substr(1);
+    if (WIFSIGNALED(status))
+        return "cannot render PNG: the renderer ended on signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + "), most likely for want of memory";
+    return "cannot render PNG: out of memory";
 }
 
 }  // namespace moonplot

@@ -34,7 +34,7 @@ struct plot_input {
     };
     std::vector<light_span> light;
     std::string light_note;
-    std::string undecided;  // what the samples cannot decide of the span, and why; empty when they cover it
+    std::vector<std::string> undecided;  // what the samples cannot decide of the span, and why, a line each
     std::string coarse;     // the file's step too long for the almanac's times; empty for any other
 };
 

@@ -1,12 +1,11 @@
 // moonrise: reads "year month day" from standard input and prints when the
 // Moon rises, culminates and sets on that date, from Moon/moonYYYY.dat.
 #include "exit_status.hpp"
-#include "full_write.hpp"
 #include "line_output.hpp"
+#include "program.hpp"
 #include "query.hpp"
 #include "version.hpp"
 
-#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -22,8 +21,6 @@ const char* usage()
            "  --help, --version\n";
 }
 
-}  // namespace
-
 // Given no argument, runs the query on standard input; given --help or
 // --version alone, prints the usage or the version. Returns the exit status:
 // for a query run_query's (0; 1 for a year-file problem or a failed write;
@@ -34,11 +31,8 @@ const char* usage()
 // comes on standard input, so anything else (a date given as arguments,
 // most likely) is refused rather than ignored, which would leave moonrise
 // waiting on the terminal.
-int main(int argc, char** argv)
+int query_main(int argc, char** argv)
 {
-    // Past a file-size limit a write then fails with EFBIG and is reported
-    // like any failed write, instead of the signal ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     if (argc == 1) {
         moonrise::line_output standard_output(1);
@@ -47,14 +41,14 @@ int main(int argc, char** argv)
     }
     const std::string arg = argv[1];
     if (argc > 2 || (arg != "--help" && arg != "--version")) {
-        std::cerr << "moonrise: command line: no arguments; the date comes on standard input\n";
-        return cli::exit_usage;
+        return cli::fail("moonrise", "command line: no arguments; the date comes on standard input", cli::exit_usage);
     }
-    const std::string text = arg == "--help" ? usage() : std::string("moonrise ") + moonrise::version + "\n";
-    const std::string why = file_output::write_standard_output(text);
-    if (!why.empty()) {
-        std::cerr << "moonrise: " << why << '\n';
-        return cli::exit_failed;
-    }
-    return cli::exit_ok;
+    return cli::put_out("moonrise", arg == "--help" ? usage() : std::string("moonrise ") + moonrise::version + "\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return cli::run_main("moonrise", argc, argv, query_main);
 }

@@ -2,8 +2,8 @@
 // every date of a month or a year, interpolated between the samples of the
 // year file, in the file's time or a time zone's civil time.
 #include "exit_status.hpp"
-#include "full_write.hpp"
 #include "ics_calendar.hpp"
+#include "program.hpp"
 #include "table_args.hpp"
 #include "table_format.hpp"
 #include "table_rows.hpp"
@@ -12,38 +12,20 @@
 #include "year_path.hpp"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
-int fail(const std::string& what, int status)
-{
-    std::cerr << "moontable: " << what << '\n';
-    return status;
-}
+constexpr const char* program = "moontable";
 
-// Writes text to standard output whole: 0, or 1 after saying why not.
-int put_out(const std::string& text)
-{
-    const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? cli::exit_ok : fail(why, cli::exit_failed);
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
+int table_main(int argc, char** argv)
 {
     moontable::table_options opts;
     const std::string bad = moontable::parse_args(argc, argv, opts);
     if (!bad.empty())
-        return fail(bad, cli::exit_usage);
-    // Past a file-size limit, let write() fail with EFBIG rather than the
-    // signal killing the process without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
+        return cli::fail(program, bad, cli::exit_usage);
     if (opts.help || opts.version)
-        return put_out(opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
+        return cli::put_out(program, opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
 
     moontable::calendar_request calendar{opts.with, 0, std::string("-//moonrise//moontable ") + moonrise::version + "//EN"};
     if (opts.ics) {
@@ -51,25 +33,33 @@ int main(int argc, char** argv)
                                      std::chrono::system_clock::now().time_since_epoch()).count();
         const std::string stamp = moontable::stamp_from(std::getenv("SOURCE_DATE_EPOCH"), now, calendar.stamp);
         if (!stamp.empty())
-            return fail(stamp, cli::exit_usage);
+            return cli::fail(program, stamp, cli::exit_usage);
     }
 
     moontable::month_table table;
     const almanac::read_failure failed = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table);
     if (!failed.reason.empty())
-        return fail(failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir), cli::exit_failed);
+        return cli::fail(program, failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
+                         cli::exit_failed);
     if (!table.coarse.empty())
-        std::cerr << "moontable: note: " << table.coarse << '\n';
+        cli::note(program, table.coarse);
     if (opts.events || opts.tsv || opts.ics) {
         // The table itself says what it cannot decide; these forms say it here.
         for (const std::string& note : table.undecided)
-            std::cerr << "moontable: note: " << note << '\n';
+            cli::note(program, note);
         if (opts.ics) {
             std::string text;
             const std::string not_written = moontable::ics_calendar(table, calendar, text);
-            return not_written.empty() ? put_out(text) : fail(not_written, cli::exit_failed);
+            return not_written.empty() ? cli::put_out(program, text) : cli::fail(program, not_written, cli::exit_failed);
         }
-        return put_out(opts.events ? moontable::event_lines(table) : moontable::tsv_table(table));
+        return cli::put_out(program, opts.events ? moontable::event_lines(table) : moontable::tsv_table(table));
     }
-    return put_out(moontable::text_table(table, opts.seconds));
+    return cli::put_out(program, moontable::text_table(table, opts.seconds));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return cli::run_main(program, argc, argv, table_main);
 }

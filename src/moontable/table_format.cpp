@@ -98,7 +98,8 @@ row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds
     row_cells c;
     c.date = year_file::iso_date_text(d.date);
     c.fraction = fixed(d.fraction, 2, "");
-    c.sky = sky_text(d.sky);
+    // A date the samples do not wholly cover is undecided, whatever it shows.
+    c.sky = d.complete ? sky_text(d.sky) : "?";
     if (k == 0 && i < t.moon.size()) {
         c.age = fixed(t.moon[i].age_days, 1, "");
         c.phase = sky::phase_name(t.moon[i].phase);
