@@ -17,9 +17,9 @@ using almanac::kind;
 
 constexpr double pi = 3.14159265358979323846;
 
-almanac::nodes nodes_of(std::vector<double> u, const std::function<double(double)>& f)
+interpolation::nodes nodes_of(std::vector<double> u, const std::function<double(double)>& f)
 {
-    almanac::nodes s{};
+    interpolation::nodes s{};
     for (const double x : u) {
         s.u[s.n] = x;
         s.y[s.n] = f(x);
@@ -34,12 +34,12 @@ TEST(interpolate, reproduces_polynomials_of_its_degree)
 {
     auto cubic = [](double u) { return 2 - 3 * u + 0.5 * u * u - 0.25 * u * u * u; };
     auto quartic = [](double u) { return 1 + u - u * u * u * u / 7; };
-    const almanac::nodes c = nodes_of({-60, 0, 60, 120}, cubic);
-    const almanac::nodes q = nodes_of({-2, -1, 0, 1.5, 2}, quartic);
+    const interpolation::nodes c = nodes_of({-60, 0, 60, 120}, cubic);
+    const interpolation::nodes q = nodes_of({-2, -1, 0, 1.5, 2}, quartic);
     for (const double u : {-60.0, -13.5, 0.0, 41.0, 77.7, 120.0})
-        EXPECT_NEAR(almanac::poly_value(c, u), cubic(u), 1e-9 * std::fabs(cubic(u)) + 1e-9) << u;
+        EXPECT_NEAR(interpolation::poly_value(c, u), cubic(u), 1e-9 * std::fabs(cubic(u)) + 1e-9) << u;
     for (const double u : {-2.0, -0.3, 0.9, 2.0})
-        EXPECT_NEAR(almanac::poly_value(q, u), quartic(u), 1e-12) << u;
+        EXPECT_NEAR(interpolation::poly_value(q, u), quartic(u), 1e-12) << u;
 }
 
 // A crossing of a known cubic, found in the step where the sign changes,
@@ -57,14 +57,14 @@ TEST(interpolate, crossing_of_a_known_curve)
     for (const row& t : {row{"cubic", {-60, 0, 60, 120}, 1}, row{"setting", {-60, 0, 60, 120}, -1},
                          row{"three_samples", {0, 60, 120}, 1}, row{"two_samples", {0, 60}, 1}}) {
         SCOPED_TRACE(t.name);
-        const almanac::nodes s = nodes_of(t.u, [&](double u) { return t.sign * f(u); });
-        const double u = almanac::poly_crossing(s, 0, 60);
+        const interpolation::nodes s = nodes_of(t.u, [&](double u) { return t.sign * f(u); });
+        const double u = interpolation::poly_crossing(s, 0, 60);
         EXPECT_GT(u, 0);
         EXPECT_LT(u, 60);
         if (std::string(t.name) != "two_samples" && std::string(t.name) != "three_samples") {
             EXPECT_NEAR(u, root, 1e-6);
         }
-        EXPECT_NEAR(almanac::poly_value(s, u), 0, 1e-6);
+        EXPECT_NEAR(interpolation::poly_value(s, u), 0, 1e-6);
     }
 }
 
@@ -72,16 +72,16 @@ TEST(interpolate, maximum_of_a_known_curve)
 {
     // A quartic with its top at 0.3 between samples at -2..2.
     auto f = [](double u) { return 50 - (u - 0.3) * (u - 0.3) - 0.01 * std::pow(u - 0.3, 4); };
-    const almanac::nodes s = nodes_of({-2, -1, 0, 1, 2}, f);
-    const almanac::peak p = almanac::poly_maximum(s, -1, 1);
+    const interpolation::nodes s = nodes_of({-2, -1, 0, 1, 2}, f);
+    const interpolation::peak p = interpolation::poly_maximum(s, -1, 1);
     EXPECT_NEAR(p.u, 0.3, 1e-6);
     EXPECT_NEAR(p.value, 50, 1e-12);
 }
 
 TEST(interpolate, angles_unwrapped_around_a_reference)
 {
-    const almanac::nodes s = nodes_of({0, 1, 2, 3}, [](double u) { return u < 1.5 ? 358.0 + u : u - 2; });
-    const almanac::nodes w = almanac::unwrapped(s, 359);
+    const interpolation::nodes s = nodes_of({0, 1, 2, 3}, [](double u) { return u < 1.5 ? 358.0 + u : u - 2; });
+    const interpolation::nodes w = interpolation::unwrapped(s, 359);
     EXPECT_DOUBLE_EQ(w.y[0], 358);
     EXPECT_DOUBLE_EQ(w.y[1], 359);
     EXPECT_DOUBLE_EQ(w.y[2], 360);

@@ -1,7 +1,7 @@
 // The first-line read that moongen's replace check and its reading of the
 // Moon directory use: the line, cut at 64 KiB, and the codes for what is
 // not there or not a regular file, a FIFO refused without waiting.
-#include "atomic_file.hpp"
+#include "descriptor.hpp"
 #include "first_line.hpp"
 #include "row_name.hpp"
 #include "run_tool.hpp"
@@ -61,10 +61,10 @@ TEST(first_line_of, a_fifo_is_refused_without_waiting)
     temp_dir dir;
     ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
     std::string line = "stale";
-    EXPECT_EQ(read_first_line((dir.path / "fifo").string(), line), file_output::not_a_regular_file);
+    EXPECT_EQ(read_first_line((dir.path / "fifo").string(), line), descriptor::not_a_regular_file);
     EXPECT_EQ(line, "");
-    EXPECT_EQ(file_output::reason(file_output::not_a_regular_file), "not a regular file");
-    EXPECT_EQ(file_output::reason(ENOENT), "No such file or directory");
+    EXPECT_EQ(descriptor::reason(descriptor::not_a_regular_file), "not a regular file");
+    EXPECT_EQ(descriptor::reason(ENOENT), "No such file or directory");
 }
 
 }  // namespace

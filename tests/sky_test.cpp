@@ -1,6 +1,5 @@
 // The sky library: interpolation helpers, time scales, the Sun, the
 // phase finder on constructed samples, and the twilight.
-#include "interpolate.hpp"
 #include "lunar_events.hpp"
 #include "lunar_file.hpp"
 #include "moon_days.hpp"
@@ -16,29 +15,6 @@
 #include <vector>
 
 namespace {
-
-// The almanac's interpolation as the finder uses it: a cubic through four
-// nodes is itself; a value other than zero is crossed where the algebra
-// puts it once the nodes are shifted by it, and a minimum is the maximum
-// of the nodes negated.
-TEST(Interpolation, AsTheFinderUsesIt)
-{
-    const auto f = [](double x) { return 2 - 3 * x + 0.5 * x * x * x; };
-    almanac::nodes p{{-1, 0, 1, 2}, {f(-1), f(0), f(1), f(2)}, 4};
-    for (double x : {-0.7, 0.3, 1.5})
-        EXPECT_NEAR(almanac::poly_value(p, x), f(x), 1e-12);
-    almanac::nodes shifted = p;
-    for (double& y : shifted.y)
-        y -= 1;
-    const double root = almanac::poly_crossing(shifted, 0, 1);
-    EXPECT_NEAR(f(root), 1, 1e-8);
-    almanac::nodes negated = p;
-    for (double& y : negated.y)
-        y = -y;
-    const almanac::peak low = almanac::poly_maximum(negated, 1, 2);
-    EXPECT_NEAR(low.u, std::sqrt(2.0), 1e-6);
-    EXPECT_NEAR(-low.value, f(std::sqrt(2.0)), 1e-12);
-}
 
 // TT - UTC as eraDat's table gives it: the rate of 1960, the leap second at
 // the end of 2016 (the inverse lands on the right side of it), and 0 s of

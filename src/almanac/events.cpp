@@ -8,6 +8,13 @@
 namespace almanac {
 namespace {
 
+using interpolation::nodes;
+using interpolation::peak;
+using interpolation::poly_crossing;
+using interpolation::poly_maximum;
+using interpolation::poly_value;
+using interpolation::unwrapped;
+
 const point& sample_at(const finder& f, std::int64_t index)
 {
     return f.window[index & (finder::kept - 1)];

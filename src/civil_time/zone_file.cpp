@@ -1,6 +1,6 @@
 #include "zone_file.hpp"
 
-#include "held_fd.hpp"
+#include "descriptor.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,7 +123,7 @@ std::string read_footer(const std::string& b, std::size_t at, std::string& foote
 
 // Why fd, open on path, cannot be read whole into bytes (at most
 // largest_file of them), or "".
-std::string read_regular(const file_output::held_fd& fd, std::string& bytes)
+std::string read_regular(const descriptor::held_fd& fd, std::string& bytes)
 {
     struct stat st {};
     if (::fstat(fd.fd, &st) != 0)
@@ -152,7 +152,7 @@ std::string read_regular(const file_output::held_fd& fd, std::string& bytes)
 // apart a file that does not exist, with "" returned.
 std::string read_file(const std::string& path, std::string& bytes, bool& missing)
 {
-    file_output::held_fd fd;
+    descriptor::held_fd fd;
     fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     missing = fd.fd < 0 && errno == ENOENT;
     if (missing)

@@ -198,11 +198,6 @@ bool remove_if_unlocked(int dir_fd, const char* name)
 
 }  // namespace
 
-std::string reason(int code)
-{
-    return code == not_a_regular_file ? "not a regular file" : std::strerror(code);
-}
-
 pending_file::~pending_file()
 {
     if (fd >= 0)
@@ -278,12 +273,6 @@ int remove_stale_temporaries(const std::string& dir, const std::string& program)
     }
     ::closedir(d);
     return removed;
-}
-
-held_fd::~held_fd()
-{
-    if (fd >= 0)
-        ::close(fd);
 }
 
 int lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting)

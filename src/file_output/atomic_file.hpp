@@ -7,7 +7,7 @@
 // that a later run can tell a dead writer's leftover from a live one's.
 #pragma once
 
-#include "held_fd.hpp"
+#include "descriptor.hpp"
 
 #include <sys/types.h>
 
@@ -31,13 +31,11 @@ struct pending_file {
 // Where an unnamed file's descriptor can be reached by name, to link it.
 constexpr const char* proc_fd_dir = "/proc/self/fd";
 
-// Not an errno: the code returned for a path that names something other
-// than a regular file where one is required (a FIFO, a device, a socket).
-constexpr int not_a_regular_file = -1;
-
-// The reason for a code returned here: strerror for an errno, words for
-// not_a_regular_file.
-std::string reason(int code);
+// The codes returned here are errnos or descriptor::not_a_regular_file
+// (a path that names something other than a regular file where one is
+// required), which descriptor::reason words.
+using descriptor::not_a_regular_file;
+using descriptor::reason;
 
 // Opens a new file in dir, mode 0666 less the umask, for `program` (which
 // names a hidden temporary). It is unnamed when the file system can make
@@ -65,7 +63,7 @@ void remove_temporaries_on_signals();
 int remove_stale_temporaries(const std::string& dir, const std::string& program);
 
 // An exclusive flock, released when its descriptor is closed.
-using held_lock = held_fd;
+using held_lock = descriptor::held_fd;
 
 // Takes an exclusive flock on the directory dir, a name that a rename in
 // it never replaces, waiting while another process holds it; `waiting`

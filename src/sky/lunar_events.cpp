@@ -69,7 +69,7 @@ namespace {
 // put in it), as the almanac's interpolation nodes in days from the
 // earliest of them.
 struct span {
-    almanac::nodes time_phase, time_R, time_FI;
+    interpolation::nodes time_phase, time_R, time_FI;
     double tt0;
 };
 
@@ -121,11 +121,11 @@ void test_phase(lunar_finder& f, long k)
     span s = around(w, k, 4);
     for (int i = 0; i < s.time_phase.n; ++i)  // the quarter as the zero to find
         s.time_phase.y[i] -= quarter * 90;
-    const double t = almanac::poly_crossing(s.time_phase, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k).tt - s.tt0);
-    const double R = almanac::poly_value(s.time_R, t);
+    const double t = interpolation::poly_crossing(s.time_phase, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k).tt - s.tt0);
+    const double R = interpolation::poly_value(s.time_R, t);
     const double tt = s.tt0 + t + R * light_days_per_km;
     const int q = int(wrap_360(quarter * 90) / 90 + 0.5) % 4;
-    add_pending(f, {phase_kind(q), utc_of_tt(tt), std::clamp(almanac::poly_value(s.time_FI, t), 0.0, 1.0)});
+    add_pending(f, {phase_kind(q), utc_of_tt(tt), std::clamp(interpolation::poly_value(s.time_FI, t), 0.0, 1.0)});
 }
 
 // Perigee or apogee at sample k of the hourly window: nearer than both
@@ -138,11 +138,11 @@ void test_extremum(lunar_finder& f, long k)
     if (!minimum && !maximum)
         return;
     span s = around(w, k, 5);
-    almanac::nodes greatest = s.time_R;  // the nearest point as the greatest of -R
+    interpolation::nodes greatest = s.time_R;  // the nearest point as the greatest of -R
     for (int i = 0; minimum && i < greatest.n; ++i)
         greatest.y[i] = -greatest.y[i];
-    const almanac::peak p =
-        almanac::poly_maximum(greatest, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k + 1).tt - s.tt0);
+    const interpolation::peak p =
+        interpolation::poly_maximum(greatest, sample_at(w, k - 1).tt - s.tt0, sample_at(w, k + 1).tt - s.tt0);
     add_pending(f, {minimum ? lunar_kind::perigee : lunar_kind::apogee, utc_of_tt(s.tt0 + p.u),
                     minimum ? -p.value : p.value});
 }

@@ -125,7 +125,6 @@ std::vector<moon_day> finish(moon_days_state& state)
             // own for those after it; noons in the gap come from ERFA.
             finish(finder, events);
             finder = make_lunar_finder();
-            finder.sun.table = &sun;
             ++next_gap;
         }
         feed(finder, state.taken[i], events);

@@ -1,6 +1,6 @@
 #include "first_line.hpp"
 
-#include "atomic_file.hpp"
+#include "descriptor.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 namespace year_file {
 
-using file_output::not_a_regular_file;
+using descriptor::not_a_regular_file;
 
 int read_first_line(const std::string& path, std::string& line)
 {

@@ -9,8 +9,8 @@ namespace year_file {
 
 // Reads the first line of the file at path, without its line feed, and at
 // most 64 KiB of it, opening it without waiting (a FIFO never blocks).
-// Returns 0, file_output::not_a_regular_file (a FIFO, a device, a socket;
-// file_output::reason words it), or the errno (ENOENT: there is no file;
+// Returns 0, descriptor::not_a_regular_file (a FIFO, a device, a socket;
+// descriptor::reason words it), or the errno (ENOENT: there is no file;
 // EISDIR: a directory).
 int read_first_line(const std::string& path, std::string& line);
 

@@ -1,6 +1,7 @@
 #include "year_table.hpp"
 
 #include "calendar.hpp"
+#include "descriptor.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,7 +81,7 @@ namespace {
 
 // Opens path into fd without waiting (a FIFO's open would wait for a
 // writer): 0, ESPIPE for a FIFO, or the errno of the open.
-int open_probe(const std::string& path, file_output::held_fd& fd)
+int open_probe(const std::string& path, descriptor::held_fd& fd)
 {
     fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd.fd < 0)
@@ -102,24 +103,11 @@ int open_named(const std::string& name, std::ifstream& file)
 int open_year_stream(const std::string& path, std::ifstream& file)
 {
     {
-        file_output::held_fd probe;  // closed before the file is opened
+        descriptor::held_fd probe;  // closed before the file is opened
         if (open_probe(path, probe) == ESPIPE)
             return ESPIPE;
     }
     return open_named(path, file);
-}
-
-int open_year_stream(const std::string& path, std::ifstream& file, file_output::held_fd& anchor)
-{
-    if (const int e = open_probe(path, anchor))
-        return e;
-    // Through the descriptor where /proc serves, else by the path again.
-    return open_same(anchor, file) == 0 ? 0 : open_named(path, file);
-}
-
-int open_same(const file_output::held_fd& anchor, std::ifstream& file)
-{
-    return open_named("/proc/self/fd/" + std::to_string(anchor.fd), file);
 }
 
 std::string open_failure(int system_error)

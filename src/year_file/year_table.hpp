@@ -6,7 +6,6 @@
 // failed, for a "prog: path: reason" line.
 #pragma once
 
-#include "held_fd.hpp"
 #include "record_reader.hpp"
 #include "year_file.hpp"
 
@@ -32,16 +31,6 @@ constexpr std::size_t max_header = 65536;
 // first, since its open would wait for a writer and no seek to a date's
 // block could follow it.
 int open_year_stream(const std::string& path, std::ifstream& file);
-
-// open_year_stream through a descriptor kept in anchor: the file opened is
-// the one anchor holds, which open_same opens again by it.
-int open_year_stream(const std::string& path, std::ifstream& file, file_output::held_fd& anchor);
-
-// Opens into file, with a position of its own, the file that anchor holds
-// open (through /proc/self/fd: no path is looked up again, so a file
-// renamed over the first one meanwhile is not seen). Returns 0 or the
-// errno.
-int open_same(const file_output::held_fd& anchor, std::ifstream& file);
 
 // "cannot open: <the system's reason>" for an opener's errno, or "cannot
 // seek: Illegal seek" for open_year_stream's ESPIPE.

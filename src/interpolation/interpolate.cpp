@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace almanac {
+namespace interpolation {
 
 double poly_value(const nodes& s, double u)
 {
@@ -67,4 +67,4 @@ nodes unwrapped(const nodes& s, double ref)
     return out;
 }
 
-}  // namespace almanac
+}  // namespace interpolation

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace almanac {
+namespace interpolation {
 
 // Up to five samples.
 struct nodes {
@@ -42,4 +42,4 @@ peak poly_maximum(const nodes& s, double a, double b);
 // be interpolated.
 nodes unwrapped(const nodes& s, double ref);
 
-}  // namespace almanac
+}  // namespace interpolation
