@@ -151,10 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {"2026", "1"}, "record ending at byte BYTE: HMS 020030 is not on the file's step of 3600 s", 1, 2},
         failing_file{"no_time_of_day", [](auto& l) { set_field(l[line_of(1, 2)], 1, "246000"); },
                      {"2026", "1"}, "record ending at byte BYTE: HMS 246000 is not a time of day", 1, 2},
-        failing_file{"julian_date_of_another_day", [](auto& l) { set_field(l[line_of(1, 1)], 2, "2461042.541667"); },
+        // T, used only for the offset, is checked on a block's first record.
+        failing_file{"julian_date_of_another_day", [](auto& l) { set_field(l[line_of(1, 0)], 2, "2461042.500000"); },
                      {"2026", "1"},
-                     "record ending at byte BYTE: T 2461042.541667 is not the JD(UTC) of 20260101 010000 at UTC+00:00",
-                     1, 1},
+                     "record ending at byte BYTE: T 2461042.500000 is not the JD(UTC) of 20260101 000000 at UTC+00:00",
+                     1, 0},
         // One record too many in block 100: every later block's seek lands
         // a record early, on the last record of the date before.
         failing_file{"a_block_one_record_long",

@@ -79,13 +79,13 @@ civil_time::civil_date next_date(const civil_time::zone& z, const civil_time::ci
 
 void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p)
 {
-    // The sample nearest a noon is the last before it or the first after.
+    // The sample nearest a noon is the last before it or the first after:
+    // with the times increasing, the first at or after each noon passed,
+    // and each sample before the next noon, nearer than the one before.
     while (c.next < days.size() && days[c.next].noon <= p.t)
         consider(days[c.next++], p);
     if (c.next < days.size())
         consider(days[c.next], p);
-    if (c.next > 0)
-        consider(days[c.next - 1], p);
 }
 
 void file_events(const track& t, std::vector<civil_day>& days)

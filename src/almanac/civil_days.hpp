@@ -46,7 +46,8 @@ bool date_exists(const civil_time::zone& z, const civil_time::civil_date& d);
 // the one after a skipped date.
 civil_time::civil_date next_date(const civil_time::zone& z, const civil_time::civil_date& d);
 
-// Follows the samples, in time order, for each date's sample nearest noon.
+// Follows the samples, their times increasing, for each date's sample
+// nearest noon.
 struct noon_cursor {
     std::size_t next = 0;  // the first date whose noon no sample has passed
 };

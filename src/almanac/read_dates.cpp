@@ -91,8 +91,13 @@ double instant(std::int64_t day, std::int32_t second, std::int32_t offset_s)
 constexpr double el_min = -90, el_max = 91;
 constexpr double r_min_km = 350000, r_max_km = 410000;
 // T is written to 1e-6 d; a file's T that differs by more than this (0.86
-// s) from its date, time and offset is not this file's own.
+// s) from its date, time and offset is not this file's own. T is used only
+// to measure the offset, and checked on each block's first record.
 constexpr double t_tolerance_d = 1e-5;
+
+// The fields the almanac converts: T only where it is checked.
+constexpr year_file::field_set used_fields = year_file::field_HMS | year_file::field_El | year_file::field_Az |
+                                             year_file::field_FI | year_file::field_LG | year_file::field_R;
 
 std::string number_text(double v)
 {
@@ -109,42 +114,66 @@ std::string hms_text(std::int32_t hms)
     return buf;
 }
 
+// What is wrong with a record, if anything: a field out of its range, HMS
+// no time of day or off the step, T not the instant of its date and time.
+enum class fault { none, hms_not_a_time, hms_off_step, el, az, fi, lg, r, t };
+
+// The fault of sample s of the block of day `day` (T looked at with
+// check_T). Cheap: this runs for every sample; fault_text words it.
+fault field_fault(const sample& s, std::int64_t day, const sampling& c, bool check_T)
+{
+    const std::int32_t second = second_of_day(s.HMS);
+    if (second < 0)
+        return fault::hms_not_a_time;
+    if (c.step_s > 0 && second % c.step_s != 0)
+        return fault::hms_off_step;
+    if (!(s.El >= el_min && s.El <= el_max))
+        return fault::el;
+    if (!(s.Az >= 0 && s.Az < 360))
+        return fault::az;
+    if (!(s.FI >= 0 && s.FI <= 1))
+        return fault::fi;
+    if (!(s.LG >= 0 && s.LG < 360))
+        return fault::lg;
+    if (!(s.R >= r_min_km && s.R <= r_max_km))
+        return fault::r;
+    if (check_T && c.offset_known &&
+        !(std::fabs(s.T - (2440587.5 + instant(day, second, c.offset_s) / 86400)) <= t_tolerance_d))
+        return fault::t;
+    return fault::none;
+}
+
 // "El 95 is not in [-90, 91]".
-std::string range_failure(const char* field, double v, const char* range)
+std::string range_text(const char* field, double v, const char* range)
 {
     return std::string(field) + " " + number_text(v) + " is not in " + range;
 }
 
-// Why sample s of the block of day `day` cannot be used, or an empty
-// string: a field out of its range, HMS no time of day or off the step,
-// T not the instant of its date and time.
-std::string field_failure(const sample& s, std::int64_t day, const sampling& c)
+// The words for a fault of sample s.
+std::string fault_text(fault f, const sample& s, const sampling& c)
 {
-    const std::int32_t second = second_of_day(s.HMS);
-    if (second < 0)
+    switch (f) {
+    case fault::hms_not_a_time:
         return "HMS " + hms_text(s.HMS) + " is not a time of day";
-    if (c.step_s > 0 && second % c.step_s != 0)
+    case fault::hms_off_step:
         return "HMS " + hms_text(s.HMS) + " is not on the file's step of " + std::to_string(c.step_s) + " s";
-    if (!(s.El >= el_min && s.El <= el_max))
-        return range_failure("El", s.El, "[-90, 91]");
-    if (!(s.Az >= 0 && s.Az < 360))
-        return range_failure("Az", s.Az, "[0, 360)");
-    if (!(s.FI >= 0 && s.FI <= 1))
-        return range_failure("FI", s.FI, "[0, 1]");
-    if (!(s.LG >= 0 && s.LG < 360))
-        return range_failure("LG", s.LG, "[0, 360)");
-    if (!(s.R >= r_min_km && s.R <= r_max_km))
-        return range_failure("R", s.R, "[350000, 410000] km");
-    if (c.offset_known) {
-        const double jd = 2440587.5 + instant(day, second, c.offset_s) / 86400;
-        if (!(std::fabs(s.T - jd) <= t_tolerance_d)) {
-            char t[48];
-            std::snprintf(t, sizeof t, "%.6f", s.T);
-            return "T " + std::string(t) + " is not the JD(UTC) of " + std::to_string(s.YMD) + " " + hms_text(s.HMS) +
-                   " at " + civil_time::utc_offset_text(c.offset_s);
-        }
+    case fault::el:
+        return range_text("El", s.El, "[-90, 91]");
+    case fault::az:
+        return range_text("Az", s.Az, "[0, 360)");
+    case fault::fi:
+        return range_text("FI", s.FI, "[0, 1]");
+    case fault::lg:
+        return range_text("LG", s.LG, "[0, 360)");
+    case fault::r:
+        return range_text("R", s.R, "[350000, 410000] km");
+    default: {
+        char t[48];
+        std::snprintf(t, sizeof t, "%.6f", s.T);
+        return "T " + std::string(t) + " is not the JD(UTC) of " + std::to_string(s.YMD) + " " + hms_text(s.HMS) +
+               " at " + civil_time::utc_offset_text(c.offset_s);
     }
-    return {};
+    }
 }
 
 // The file's offset from UTC from a sample's date and time against its T
@@ -268,8 +297,11 @@ std::string read_block(feeder& fd, year_input& f, std::int64_t day, bool require
         return ended && !required ? std::string() : why;
     }
     sample s{};
+    f.reader->convert_only(used_fields | year_file::field_T);
     for (bool first = true;; first = false) {
         const year_file::read_status r = f.reader->next(s);
+        if (first)
+            f.reader->convert_only(used_fields);
         if (r.step == year_file::record_step::error)
             return year_file::read_error_text(r.error);
         if (r.step != year_file::record_step::record) {
@@ -278,9 +310,8 @@ std::string read_block(feeder& fd, year_input& f, std::int64_t day, bool require
         }
         if (first && !(why = year_file::block_date_failure(f.year, ordinal, s.YMD)).empty())
             return why;
-        why = field_failure(s, day, fd.c);
-        if (!why.empty())
-            return "record ending at byte " + std::to_string(f.reader->offset()) + ": " + why;
+        if (const fault bad = field_fault(s, day, fd.c, first); bad != fault::none)
+            return "record ending at byte " + std::to_string(f.reader->offset()) + ": " + fault_text(bad, s, fd.c);
         use(fd, s, day, f.path);
     }
 }
