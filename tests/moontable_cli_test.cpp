@@ -248,7 +248,6 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
     std::filesystem::create_directory(dir.path / "elsewhere");
     write_file(dir.path / "Moon/moon2023.dat", "no line feed");
     expect_failures(MOONTABLE_BIN, dir, {
-        {{}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
         {{"2026", "1", "2"}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
         {{"20x6"}, "moontable: '20x6' is not a year (try --help)\n", 2},
         {{"2026", ""}, "moontable: '' is not a month (try --help)\n", 2},
@@ -296,7 +295,7 @@ TEST(moontable_cli, help_version_and_a_failed_write)
     temp_dir dir;
     run_result r = table(dir, {"--help"});
     EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
-                          "                 [--tsv | --events | --ics [--with KINDS]] YEAR [MONTH]\n",
+                          "                 [--tsv | --events | --ics [--with KINDS]] [YEAR [MONTH]]\n",
                           0),
               0u);
     EXPECT_EQ(r.status, 0);
