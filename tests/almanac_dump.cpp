@@ -1,8 +1,9 @@
 // Every almanac event of a year file at full precision, for the accuracy
 // check against PyEphem (moontable prints a tenth of a degree):
 //   almanac_dump DIR YEAR
-// writes "KIND SECONDS VALUE" lines (r, s, c, t; UTC seconds from 1970 to
-// the microsecond; degrees to 1e-6) for every event the samples hold.
+// writes "KIND SECONDS VALUE EL" lines (r, s, c, t; UTC seconds from 1970
+// to the microsecond; the value moontable shows and the file's El at the
+// event, degrees to 1e-6) for every event the samples hold.
 #include "calendar.hpp"
 #include "read_dates.hpp"
 
@@ -30,6 +31,6 @@ int main(int argc, char** argv)
     const char* names = "rsct";
     for (const almanac::found& part : r.moon_track.parts)
         for (const almanac::event& e : part.events)
-            std::printf("%c %.6f %.6f\n", names[int(e.what)], e.t, e.value);
+            std::printf("%c %.6f %.6f %.6f\n", names[int(e.what)], e.t, e.value, e.el);
     return 0;
 }

@@ -1,11 +1,13 @@
 // The almanac's pure parts: the interpolation, the event finder on
 // samples of known curves, and their filing under civil dates.
 #include "civil_days.hpp"
+#include "elevation.hpp"
 #include "events.hpp"
 #include "interpolate.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@ namespace {
 using almanac::kind;
 
 constexpr double pi = 3.14159265358979323846;
+constexpr double deg = pi / 180;
 
 interpolation::nodes nodes_of(std::vector<double> u, const std::function<double(double)>& f)
 {
@@ -88,84 +91,143 @@ TEST(interpolate, angles_unwrapped_around_a_reference)
     EXPECT_DOUBLE_EQ(w.y[3], 361);
 }
 
-// Samples of a Moon on a tilted circle: El = a + b cos(2 pi (t - t0) / P),
-// its rises and sets where that is 0, its maximum at t0, Az swinging
-// through the south (or north) point at t0.
+// The centre's elevation from a file's El, for the nearest and farthest
+// Moon: the inverse of El at every elevation, and El above it by the
+// semidiameter, larger overhead (the Moon an Earth's radius nearer) than
+// on the horizon, plus the 34'.
+TEST(elevation, centre_and_file_el_invert_each_other)
+{
+    for (const double R : {356400.0, 406700.0}) {
+        SCOPED_TRACE(R);
+        for (double h = -90; h <= 90; h += 7.5)
+            EXPECT_NEAR(almanac::centre_elevation(almanac::file_el(h, R), R), h, 1e-9) << h;
+        const double horizon = almanac::file_el(0, R) - 34.0 / 60, zenith = almanac::file_el(90, R) - 90 - 34.0 / 60;
+        EXPECT_NEAR(horizon, std::asin(1737.4 / std::sqrt(R * R - 6371.0 * 6371)) / deg, 1e-12);
+        EXPECT_NEAR(zenith, std::asin(1737.4 / (R - 6371)) / deg, 1e-12);
+    }
+}
+
+// A Moon on the sky of an observer at latitude lat (degrees): its
+// declination dec0 + ddec per second from t0, its hour angle through 0 (the
+// upper transit) at t0 and once a lunar day, at a fixed distance; the
+// samples carry the file's El and the azimuth of its centre.
 struct sky_model {
-    double a, b, t0, period, step;
-    bool north;  // the upper transit through the north point
+    double lat, dec0, ddec, t0, step;
 };
+
+constexpr double lunar_day = 89428;  // seconds: 24 h 50 m 28 s
+constexpr double distance_km = 384400;
+
+struct direction {
+    double h, az, east;  // the centre's elevation and azimuth, degrees; the east component
+};
+
+direction seen(const sky_model& m, double t)
+{
+    const double ha = 2 * pi * (t - m.t0) / lunar_day, dec = (m.dec0 + m.ddec * (t - m.t0)) * deg, lat = m.lat * deg;
+    const double up = std::sin(lat) * std::sin(dec) + std::cos(lat) * std::cos(dec) * std::cos(ha);
+    const double east = -std::cos(dec) * std::sin(ha);
+    const double north = std::sin(dec) * std::cos(lat) - std::cos(dec) * std::cos(ha) * std::sin(lat);
+    return {std::asin(up) / deg, std::fmod(std::atan2(east, north) / deg + 360, 360), east};
+}
+
+almanac::point sample_of(const sky_model& m, double t)
+{
+    const direction d = seen(m, t);
+    return {t, almanac::file_el(d.h, distance_km), d.az, 0.5, 0, distance_km};
+}
 
 std::vector<almanac::point> samples_of(const sky_model& m, double from, double to)
 {
     std::vector<almanac::point> p;
-    for (double t = from; t <= to; t += m.step) {
-        const double phase = 2 * pi * (t - m.t0) / m.period;
-        const double el = m.a + m.b * std::cos(phase);
-        // The azimuth: westward through the meridian at t0, through 180 for
-        // a southern transit (increasing), through 0 for a northern one
-        // (decreasing), and back through the other point at the lower transit.
-        double az = m.north ? -std::fmod(std::fmod(phase * 180 / pi, 360) + 360, 360) : 180 + phase * 180 / pi;
-        az = std::fmod(std::fmod(az, 360) + 360, 360);
-        p.push_back({t, el, az, 0.5});
-    }
+    for (double t = from; t <= to; t += m.step)
+        p.push_back(sample_of(m, t));
     return p;
 }
 
-double first_crossing_after(const sky_model& m, double t, bool rising)
+// The model's own events, found on its exact positions (every 10 s, each
+// sign change by bisection, each maximum by golden-section search, to 1e-6
+// s): the truth the samples' events are held to.
+std::vector<almanac::event> events_of(const sky_model& m, double from, double to)
 {
-    // cos(phase) = -a / b: phase = -+acos(-a / b) mod 2 pi
-    const double c = std::acos(-m.a / m.b);
-    const double phase = rising ? 2 * pi - c : c;
-    double x = m.t0 + phase / (2 * pi) * m.period;
-    while (x > t + m.period)
-        x -= m.period;
-    while (x < t)
-        x += m.period;
-    return x;
+    auto el = [&](double t) { return sample_of(m, t).el; };
+    auto east = [&](double t) { return seen(m, t).east; };
+    auto root = [](const std::function<double(double)>& f, double a, double b) {
+        const bool up = f(a) > 0;
+        while (b - a > 1e-6)
+            ((f((a + b) / 2) > 0) == up ? a : b) = (a + b) / 2;
+        return (a + b) / 2;
+    };
+    std::vector<almanac::event> out;
+    const double scan = 10;
+    for (double t = from + scan; t + scan <= to; t += scan) {
+        if ((el(t - scan) > 0) != (el(t) > 0))
+            out.push_back({el(t) > 0 ? kind::rise : kind::set, root(el, t - scan, t), 0, 0, 0, 0});
+        if (east(t - scan) > 0 && east(t) <= 0) {
+            const double at = root(east, t - scan, t);
+            out.push_back({kind::transit, at, 0, seen(m, at).h, 0, el(at)});
+        }
+        const double h0 = seen(m, t - scan).h, h1 = seen(m, t).h, h2 = seen(m, t + scan).h;
+        if (h1 > h0 && h1 >= h2 && el(t) > 0) {
+            double a = t - scan, b = t + scan;
+            while (b - a > 1e-6) {
+                const double c = a + (b - a) / 3, d = b - (b - a) / 3;
+                (seen(m, c).h < seen(m, d).h ? a : b) = seen(m, c).h < seen(m, d).h ? c : d;
+            }
+            out.push_back({kind::culmination, (a + b) / 2, 0, seen(m, (a + b) / 2).h, 0, el((a + b) / 2)});
+        }
+    }
+    return out;
 }
 
-TEST(events, a_known_sky_at_two_steps_and_both_meridian_points)
+// The events of the model's samples against its own, one for one and in
+// order: at a mid-latitude, north of the zenith, a tenth of a degree from
+// it (where the azimuth swings through 180 degrees in minutes and the
+// elevation has a sharp top), and with the declination moving (the
+// greatest elevation minutes off the meridian), at 60 s and 600 s.
+TEST(events, a_known_sky_at_two_steps_through_the_zenith)
 {
     struct row {
         const char* name;
         sky_model m;
-        double tolerance_s;
-        double elevation_deg;  // of the transit, by the cubic through four samples
+        double time_s;  // allowed: the rises', sets', culminations' and transits' times
+        double el_deg;  // the file's El at the transit and the culmination
     };
-    const double lunar_day = 89428;  // seconds: 24 h 50 m 28 s
-    for (const row& t : {row{"south_60s", {10, 40, 40000.4, lunar_day, 60, false}, 0.01, 1e-6},
-                         row{"north_60s", {-5, 30, 51000.7, lunar_day, 60, true}, 0.01, 1e-6},
-                         row{"south_600s", {10, 40, 40000.4, lunar_day, 600, false}, 0.05, 1e-5}}) {
+    // Measured worst: at 60 s 0.0003 s and 2e-10 degrees, at 600 s 0.0006 s
+    // and 1.1e-6 degrees (the transit with the declination moving).
+    const double dec_rate = 6.0 / 86400;  // degrees a second, as the Moon's near the equator
+    for (const row& t : {row{"south_60s", {51.5, 10, 0, 40000.4, 60}, 0.001, 1e-8},
+                         row{"north_of_the_zenith_60s", {10, 28, 0, 51000.7, 60}, 0.001, 1e-8},
+                         row{"near_the_zenith_60s", {0.1, 0, 0, 40000.4, 60}, 0.001, 1e-8},
+                         row{"near_the_zenith_600s", {0.1, 0, 0, 40000.4, 600}, 0.005, 1e-5},
+                         row{"moving_declination_600s", {51.5, 10, dec_rate, 40000.4, 600}, 0.005, 1e-5},
+                         row{"south_600s", {51.5, 10, 0, 40000.4, 600}, 0.005, 1e-5}}) {
         SCOPED_TRACE(t.name);
-        const std::vector<almanac::point> p = samples_of(t.m, 0, 4 * 86400);
-        const almanac::found f = almanac::find_events(p);
-        int rises = 0, sets = 0, tops = 0, transits = 0;
-        for (const almanac::event& e : f.events) {
-            switch (e.what) {
-            case kind::rise:
-                EXPECT_NEAR(e.t, first_crossing_after(t.m, e.t - 3600, true), t.tolerance_s);
-                ++rises;
-                break;
-            case kind::set:
-                EXPECT_NEAR(e.t, first_crossing_after(t.m, e.t - 3600, false), t.tolerance_s);
-                ++sets;
-                break;
-            case kind::culmination:
-            case kind::transit: {
-                const double k = std::round((e.t - t.m.t0) / t.m.period);
-                EXPECT_NEAR(e.t, t.m.t0 + k * t.m.period, e.what == kind::transit ? t.tolerance_s : 1.0);
-                EXPECT_NEAR(e.value, t.m.a + t.m.b, e.what == kind::transit ? t.elevation_deg : 1e-9);
-                ++(e.what == kind::transit ? transits : tops);
-                break;
+        const almanac::found f = almanac::find_events(samples_of(t.m, 0, 4 * 86400));
+        const std::vector<almanac::event> truth = events_of(t.m, t.m.step, 4 * 86400 - 2 * t.m.step);
+        for (const kind k : {kind::rise, kind::set, kind::culmination, kind::transit}) {
+            SCOPED_TRACE(almanac::kind_name(k));
+            std::vector<almanac::event> got, want;
+            for (const almanac::event& e : truth)
+                if (e.what == k)
+                    want.push_back(e);
+            for (const almanac::event& e : f.events)
+                if (e.what == k && e.t >= truth.front().t - 1 && e.t <= truth.back().t + 1)
+                    got.push_back(e);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(got[i].t, want[i].t, t.time_s);
+                EXPECT_EQ(got[i].second, std::int64_t(std::floor(got[i].t + 0.5)));
+                if (k == kind::culmination || k == kind::transit) {
+                    EXPECT_NEAR(got[i].el, want[i].el, t.el_deg);
+                    EXPECT_NEAR(got[i].value, want[i].el, t.el_deg);
+                }
             }
+            if (k == kind::transit) {
+                EXPECT_EQ(got.size(), 4u);  // the upper ones of four lunar days
             }
-            EXPECT_EQ(e.second, std::int64_t(std::floor(e.t + 0.5)));
         }
-        EXPECT_EQ(rises, 4);
-        EXPECT_EQ(sets, 4);
-        EXPECT_EQ(tops, 4);
-        EXPECT_EQ(transits, 4);  // the lower transits are not counted
         for (std::size_t i = 1; i < f.events.size(); ++i)
             EXPECT_LE(f.events[i - 1].t, f.events[i].t);
     }
@@ -173,14 +235,14 @@ TEST(events, a_known_sky_at_two_steps_and_both_meridian_points)
 
 TEST(events, up_at_follows_the_crossings)
 {
-    const sky_model m{10, 40, 40000, 89428, 60, false};
-    const std::vector<almanac::point> p = samples_of(m, 0, 2 * 86400);
-    const almanac::found f = almanac::find_events(p);
+    const sky_model m{51.5, 10, 0, 40000, 60};
+    const almanac::found f = almanac::find_events(samples_of(m, 0, 2 * 86400));
     ASSERT_FALSE(f.crossings.empty());
-    for (const double c : f.crossings) {
-        const bool rising = std::fabs(c - first_crossing_after(m, c - 60, true)) < 1;
-        EXPECT_EQ(almanac::up_at(f, c + 1), rising);
-        EXPECT_EQ(almanac::up_at(f, c - 1), !rising);
+    for (const almanac::event& e : events_of(m, 60, 2 * 86400 - 120)) {
+        if (e.what != kind::rise && e.what != kind::set)
+            continue;
+        EXPECT_EQ(almanac::up_at(f, e.t + 1), e.what == kind::rise);
+        EXPECT_EQ(almanac::up_at(f, e.t - 1), e.what != kind::rise);
     }
     EXPECT_TRUE(almanac::up_at(f, 40000));  // the culmination
 }
@@ -203,7 +265,7 @@ TEST(events, edge_cases)
         SCOPED_TRACE(t.name);
         std::vector<almanac::point> p;
         for (std::size_t i = 0; i < t.el.size(); ++i)
-            p.push_back({60.0 * double(i), t.el[i], 100, 0.5});
+            p.push_back({60.0 * double(i), t.el[i], 100, 0.5, 0, distance_km});
         const almanac::found f = almanac::find_events(p);
         int r = 0, s = 0, c = 0;
         for (const almanac::event& e : f.events) {
@@ -244,7 +306,7 @@ TEST(events, a_flat_top_is_one_culmination)
         SCOPED_TRACE(t.name);
         std::vector<almanac::point> p;
         for (std::size_t i = 0; i < t.el.size(); ++i)
-            p.push_back({60.0 * double(i), t.el[i], 100, 0.5});
+            p.push_back({60.0 * double(i), t.el[i], 100, 0.5, 0, distance_km});
         std::vector<double> found;
         for (const almanac::event& e : almanac::find_events(p).events)
             if (e.what == kind::culmination)

@@ -31,6 +31,7 @@ TEST_P(header_round_trip, reads_back_what_moongen_wrote)
     EXPECT_NEAR(h.where->height_m, req.where.height_m, 0.05);
     EXPECT_EQ(h.step_s, req.step_s);
     EXPECT_EQ(h.utc_offset_min, req.utc_offset_s / 60);
+    EXPECT_EQ(h.zone.value_or(""), req.zone);
     // And the replace check finds the file its own.
     EXPECT_EQ(moongen::header_difference(line, req), "");
 }
@@ -42,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
                     request_case{"south_pole_west_end_lowest", {{-90, -180, -1000}, 86400, -14 * 3600}},
                     request_case{"half_hour_offset", {{-33.8688, 151.2093, 58}, 21600, -(9 * 3600 + 30 * 60)}},
                     request_case{"quarter_hour_offset", {{27.7172, 85.324, 1400}, 5, 5 * 3600 + 45 * 60}},
-                    request_case{"six_decimals", {{-0.000001, 0.123456, 0.1}, 3600, 60}}),
+                    request_case{"six_decimals", {{-0.000001, 0.123456, 0.1}, 3600, 60}},
+                    request_case{"a_zone", {{48.8566, 2.3522, 35}, 60, 3600, "Europe/Paris"}},
+                    request_case{"a_zone_with_signs", {{0, 0, 0}, 60, -5 * 3600, "Etc/GMT+5"}},
+                    request_case{"a_zone_three_deep", {{39.77, -86.16, 218}, 60, -5 * 3600,
+                                                       "America/Indiana/Indianapolis"}}),
     test_support::row_name());
 
 }  // namespace

@@ -21,11 +21,13 @@ const std::string tokyo = "lat +35.680000 lon +139.770000 deg height 40.0 m (WGS
 const std::vector<std::string> at_tokyo = {"--lat", "35.68", "--lon", "139.77", "--height", "40", "--utc-offset",
                                            "+09:00", "--step", "86400"};
 
-std::string wrote(const std::string& path, int days, const std::string& place, int step, const std::string& offset)
+// moongen's line for a year written; a zone's name follows the offset.
+std::string wrote(const std::string& path, int days, const std::string& place, int step, const std::string& offset,
+                  const std::string& zone = "")
 {
     return "moongen: wrote " + path + ": " + std::to_string(days) + " days of " + std::to_string(86400 / step) +
            (step == 86400 ? " sample for " : " samples for ") + place + ", step " + std::to_string(step) +
-           " s, time UTC" + offset + "\n";
+           " s, time UTC" + offset + (zone.empty() ? "" : " (" + zone + " standard time)") + "\n";
 }
 
 std::string header_of(const fs::path& file)
@@ -176,10 +178,9 @@ TEST(moongen_tz, the_standard_offset_is_the_files_and_is_said)
         temp_dir dir;
         const run_result r = moongen(dir, {"--step", "86400", "--tz", "Australia/Sydney", "2026"});
         EXPECT_EQ(r.status, 0) << machine << r.err;
-        EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n"
-                         "moongen: the place is the default, Greenwich; give yours with --lat, --lon and --height\n" +
-                             wrote("Moon/moon2026.dat", 366,
-                                   "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)", 86400, "+10:00"))
+        EXPECT_EQ(r.err, "moongen: the place is the default, Greenwich; give yours with --lat, --lon and --height\n" +
+                             wrote("Moon/moon2026.dat", 366, "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
+                                   86400, "+10:00", "Australia/Sydney"))
             << machine;
     }
     if (saved)
@@ -195,12 +196,26 @@ TEST(moongen_tz, with_a_remembered_place)
                             "Australia/Sydney", "2026"})
                   .status,
               0);
-    const run_result r = moongen(dir, {"--tz", "Australia/Sydney", "2027"});
+    const std::string sydney = "lat -33.868800 lon +151.209300 deg height 58.0 m (WGS84)";
+    run_result r = moongen(dir, {"--tz", "Australia/Sydney", "2027"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "moongen: Australia/Sydney: standard time UTC+10:00\n"
-                     "moongen: observer and step from Moon/moon2026.dat\n" +
-                         wrote("Moon/moon2027.dat", 366, "lat -33.868800 lon +151.209300 deg height 58.0 m (WGS84)",
-                               86400, "+10:00"));
+    EXPECT_EQ(r.err, "moongen: observer and step from Moon/moon2026.dat\n" +
+                         wrote("Moon/moon2027.dat", 366, sydney, 86400, "+10:00", "Australia/Sydney"));
+    // The zone is remembered with the offset it gave, and written again.
+    r = moongen(dir, {"2028"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: observer, step, offset and zone from Moon/moon2026.dat\n" +
+                         wrote("Moon/moon2028.dat", 367, sydney, 86400, "+10:00", "Australia/Sydney"));
+    EXPECT_EQ(header_of(dir.path / "Moon/moon2028.dat"), header_of(dir.path / "Moon/moon2026.dat"));
+    EXPECT_NE(header_of(dir.path / "Moon/moon2028.dat").find("; time UTC+10:00; zone Australia/Sydney; TT = "),
+              std::string::npos);
+    // A fixed offset given instead writes no zone: the same offset, so the
+    // directory still holds one time scale.
+    r = moongen(dir, {"--utc-offset", "+10:00", "2029"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "moongen: observer and step from Moon/moon2026.dat\n" +
+                         wrote("Moon/moon2029.dat", 366, sydney, 86400, "+10:00"));
+    EXPECT_EQ(header_of(dir.path / "Moon/moon2029.dat").find("zone"), std::string::npos);
 }
 
 // A place is given whole where the directory remembers none: half of one
@@ -250,10 +265,9 @@ TEST(moongen_place, a_zone_at_the_default_place_says_it_is_greenwich)
     temp_dir dir;
     const run_result r = moongen(dir, {"--tz", "Europe/Paris", "--step", "86400", "2027"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "moongen: Europe/Paris: standard time UTC+01:00\n"
-                     "moongen: the place is the default, Greenwich; give yours with --lat, --lon and --height\n" +
+    EXPECT_EQ(r.err, "moongen: the place is the default, Greenwich; give yours with --lat, --lon and --height\n" +
                          wrote("Moon/moon2027.dat", 366, "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
-                               86400, "+01:00"));
+                               86400, "+01:00", "Europe/Paris"));
     // With a place, or where the directory remembers one, nothing is said.
     temp_dir paris;
     const run_result own =

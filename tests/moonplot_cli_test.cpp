@@ -506,7 +506,6 @@ TEST(moonplot_cli, bad_arguments_and_year_file_problems)
     temp_dir dir;
     write_file(dir.path / "Moon/moon2025.dat", "header\n");
     expect_failures(MOONPLOT_BIN, dir, {
-        {{}, "moonplot: expected YEAR MONTH DAY (try --help)\n", 2},
         {{"2026", "12"}, "moonplot: expected YEAR MONTH DAY (try --help)\n", 2},
         {{"2026", "2", "29"}, "moonplot: day 29 is not 1 to 28\n", 2},
         {{"2026", "4", "0"}, "moonplot: day 0 is not 1 to 30\n", 2},
@@ -564,7 +563,7 @@ TEST(moonplot_cli, help_and_version)
 {
     temp_dir dir;
     run_result r = plot(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE] YEAR MONTH DAY\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE] [YEAR MONTH DAY]\n", 0), 0u);
     EXPECT_EQ(r.status, 0);
     r = plot(dir, {"--version"});
     EXPECT_EQ(r.out, std::string("moonplot ") + PROJECT_VERSION + "\n");

@@ -67,9 +67,9 @@ TEST(moontable_cli, month_layout_golden)
         "\u2014 none on the date; up, down: above, below the horizon all day; ? undecided\n"
         "age, phase: days since the new moon, waxing or waning, at noon\n"
         "date        rise    az  culm.    el  transit  set     az  illum   age  phase\n"
-        "2026-01-01  01:11  66\u00b0  08:30 40.5\u00b0  10:38  14:32 267\u00b0   0.75  12.6  waxing\n"
+        "2026-01-01  01:11  66\u00b0  08:29 43.7\u00b0  10:23  14:32 267\u00b0   0.75  12.6  waxing\n"
         "            20:32  41\u00b0\n"
-        "2026-01-02  up          12:00 40.0\u00b0  12:37  up           0.42  13.6  waxing\n"
+        "2026-01-02  up          12:00 40.0\u00b0  12:34  up           0.42  13.6  waxing\n"
         "2026-01-03  \u2014           \u2014            \u2014      01:55 287\u00b0   0.30  14.6  waxing\n";
     const char* const ages[] = {"15.6", "16.6", "17.6", "18.6", "19.6", "20.6", "21.6", "22.6", "23.6", "24.6",
                                 "25.6", "26.6", "27.6", "28.6", "29.6", " 0.8", " 1.8", " 2.8", " 3.8", " 4.8",
@@ -93,10 +93,10 @@ TEST(moontable_cli, tsv_golden)
     EXPECT_EQ(lines[0], "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
                         "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\tapsis_km\t"
                         "rise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\tapsis_offset");
-    EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:30:26\t40.5\t10:37:38\t31.2\t14:32:04\t267\t0.75\t\t12.6\t"
+    EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:28:37\t43.7\t10:23:14\t29.6\t14:32:04\t267\t0.75\t\t12.6\t"
                         "waxing gibbous\t\t\t\t\t\t-03:30\t-03:30\t-03:30\t-03:30\t\t");
     EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t\t-03:30\t\t\t\t\t");
-    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:37:11\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t\t"
+    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:34:01\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t\t"
                         "\t-03:30\t-03:30\t\t\t");
     EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t\t\t\t\t-03:30\t\t");
     EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t\t\t\t\t\t\t");
@@ -248,7 +248,6 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
     std::filesystem::create_directory(dir.path / "elsewhere");
     write_file(dir.path / "Moon/moon2023.dat", "no line feed");
     expect_failures(MOONTABLE_BIN, dir, {
-        {{}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
         {{"2026", "1", "2"}, "moontable: expected YEAR [MONTH] (try --help)\n", 2},
         {{"20x6"}, "moontable: '20x6' is not a year (try --help)\n", 2},
         {{"2026", ""}, "moontable: '' is not a month (try --help)\n", 2},
@@ -296,7 +295,7 @@ TEST(moontable_cli, help_version_and_a_failed_write)
     temp_dir dir;
     run_result r = table(dir, {"--help"});
     EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
-                          "                 [--tsv | --events | --ics [--with KINDS]] YEAR [MONTH]\n",
+                          "                 [--tsv | --events | --ics [--with KINDS]] [YEAR [MONTH]]\n",
                           0),
               0u);
     EXPECT_EQ(r.status, 0);

@@ -336,7 +336,7 @@ TEST(moontable_ics, fixture_golden_across_the_clock_change)
     EXPECT_EQ(r.status, 0);
     // The two events at a clock time shown twice are in UTC, the others in
     // the zone's time.
-    for (const char* line : {"DTSTART:20261025T004000Z\r\n", "DTSTART:20261025T013000Z\r\n",
+    for (const char* line : {"DTSTART:20261025T003959Z\r\n", "DTSTART:20261025T013000Z\r\n",
                              "DTSTART;TZID=Europe/Paris:20261025T113000\r\n",
                              "DTSTART;TZID=Europe/Paris:20261005T202000\r\n",
                              "DTSTART;TZID=Europe/Paris:20261006T054000\r\n"})

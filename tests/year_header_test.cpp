@@ -82,4 +82,34 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     test_support::row_name());
 
+// The zone is moongen's clause, and only a name that stays inside the zone
+// database and inside its clause is read as one.
+TEST(year_header, the_zone_clause)
+{
+    const std::string start(year_file::moongen_header_start);
+    const std::string place = "lat +48.856600 lon +2.352200 deg height 35.0 m (WGS84); step 60 s; time UTC+01:00";
+    const std::pair<std::string, std::optional<std::string>> rows[] = {
+        {start + place + "; zone Europe/Paris; TT = UTC", "Europe/Paris"},
+        {start + place + "; zone Europe/Paris", "Europe/Paris"},
+        {start + place + "; zone America/Argentina/Buenos_Aires; TT", "America/Argentina/Buenos_Aires"},
+        {start + place + "; zone Etc/GMT-14; TT", "Etc/GMT-14"},
+        {start + place + "; TT = UTC", std::nullopt},  // an earlier moongen's
+        {start + place + "; zone ; TT", std::nullopt},
+        {start + place + "; zone ../../etc/passwd; TT", std::nullopt},
+        {start + place + "; zone /etc/localtime; TT", std::nullopt},
+        {start + place + "; zone Europe//Paris; TT", std::nullopt},
+        {start + place + "; zone Europe/Paris/; TT", std::nullopt},
+        {start + place + "; zone Europe/Paris x; TT", std::nullopt},
+        {start + place + "; zone Europe/Par\x1bis; TT", std::nullopt},
+        {start + place + "; zone " + std::string(65, 'a') + "; TT", std::nullopt},
+        {start + place + "; zones Europe/Paris; TT", std::nullopt},
+        {place + "; zone Europe/Paris; TT", std::nullopt},  // not moongen's line
+    };
+    for (const auto& [line, zone] : rows) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(year_file::parse_header(line).zone, zone);
+    }
+    EXPECT_EQ(year_file::zone_clause("Europe/Paris"), "zone Europe/Paris");
+}
+
 }  // namespace

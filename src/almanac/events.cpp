@@ -1,5 +1,6 @@
 #include "events.hpp"
 
+#include "elevation.hpp"
 #include "interpolate.hpp"
 
 #include <algorithm>
@@ -49,13 +50,13 @@ double wrapped(double az)
 }
 
 // The event at instant t, with the fraction of the window's sample nearest it.
-event at_time(const finder& f, kind what, double t, double value)
+event at_time(const finder& f, kind what, double t, double value, double el)
 {
     const point* nearest = &sample_at(f, f.fed - 1);
     for (std::int64_t k = oldest(f); k < f.fed; ++k)
         if (std::fabs(sample_at(f, k).t - t) < std::fabs(nearest->t - t))
             nearest = &sample_at(f, k);
-    return {what, t, std::int64_t(std::floor(t + 0.5)), value, nearest->fi};
+    return {what, t, std::int64_t(std::floor(t + 0.5)), value, nearest->fi, el};
 }
 
 // A rise or set in the step from sample i to i + 1.
@@ -64,65 +65,83 @@ event crossing(const finder& f, kind what, std::int64_t i)
     const nodes el = around(f, i, i - 1, i + 2, [](const point& q) { return q.el; });
     const double u = poly_crossing(el, 0, sample_at(f, i + 1).t - sample_at(f, i).t);
     const nodes az = unwrapped(around(f, i, i - 1, i + 2, [](const point& q) { return q.az; }), sample_at(f, i).az);
-    return at_time(f, what, sample_at(f, i).t + u, wrapped(poly_value(az, u)));
+    return at_time(f, what, sample_at(f, i).t + u, wrapped(poly_value(az, u)), 0);
+}
+
+constexpr double deg = 3.14159265358979323846 / 180;
+
+// The sine of azimuth az (0 to 360 degrees): positive east of the
+// meridian, exactly 0 on it.
+double east_sine(double az)
+{
+    // Each difference is exact, so the meridian's points give sin(0).
+    if (az <= 90)
+        return std::sin(az * deg);
+    if (az < 270)
+        return std::sin((180 - az) * deg);
+    return std::sin((az - 360) * deg);
+}
+
+// The components of the direction to the Moon's centre (east, north,
+// up): smooth through the zenith, where the azimuth swings through up to
+// 180 degrees within a few samples and the elevation has a sharp top.
+double east_component(const point& q)
+{
+    return std::cos(centre_elevation(q.el, q.r) * deg) * east_sine(q.az);
+}
+
+double north_component(const point& q)
+{
+    return std::cos(centre_elevation(q.el, q.r) * deg) * std::cos(q.az * deg);
+}
+
+double up_component(const point& q)
+{
+    return std::sin(centre_elevation(q.el, q.r) * deg);
+}
+
+// The file's El of the Moon u seconds after sample `at`, from the
+// direction interpolated through samples first..last (the elevation is
+// well conditioned from the three components, where from the up
+// component alone it is not near the zenith), with the distance of
+// sample `at`.
+double el_at(const finder& f, std::int64_t at, std::int64_t first, std::int64_t last, double u)
+{
+    const double e = poly_value(around(f, at, first, last, east_component), u);
+    const double n = poly_value(around(f, at, first, last, north_component), u);
+    const double z = poly_value(around(f, at, first, last, up_component), u);
+    return file_el(std::atan2(z, std::hypot(e, n)) / deg, sample_at(f, at).r);
 }
 
 // The culmination of the highest samples first..last (equal where more
-// than one), between the samples either side of them, from the five
-// samples around their middle; none when the fitted greatest elevation is
-// not above the horizon.
+// than one), between the samples either side of them: the greatest sine
+// of the centre's elevation by the quartic through the five samples
+// around their middle; none when it is not above the horizon.
 void culmination(finder& f, std::int64_t first, std::int64_t last)
 {
     // A top flatter than the window is long (equal samples all day, in a
     // file no ephemeris wrote) is refined at the oldest sample held.
     const std::int64_t middle = std::max(first + (last - first) / 2, oldest(f));
-    const nodes el = around(f, middle, middle - 2, middle + 2, [](const point& q) { return q.el; });
+    const nodes sines = around(f, middle, middle - 2, middle + 2, up_component);
     const double t = sample_at(f, middle).t;
     const std::int64_t before = std::max(first - 1, oldest(f)), after = std::min(last + 1, f.fed - 1);
-    const peak top = poly_maximum(el, sample_at(f, before).t - t, sample_at(f, after).t - t);
-    if (top.value > 0)
-        f.out.events.push_back(at_time(f, kind::culmination, t + top.u, top.value));
+    const peak top = poly_maximum(sines, sample_at(f, before).t - t, sample_at(f, after).t - t);
+    const double el = el_at(f, middle, middle - 2, middle + 2, top.u);
+    if (el > 0)
+        f.out.events.push_back(at_time(f, kind::culmination, t + top.u, el, el));
 }
 
-// The azimuth's distance from the meridian's south (or north) point, -180
-// to 180 degrees, positive to the west of south (to the east of north).
-double from_meridian(double az, bool south)
-{
-    // Azimuths lie in [0, 360): one turn either way does, without the
-    // cost of std::remainder on every sample.
-    double d = az - (south ? 180.0 : 0.0);
-    if (d > 180)
-        d -= 360;
-    else if (d <= -180)
-        d += 360;
-    return d > 180 || d <= -180 ? std::remainder(d, 360.0) : d;
-}
-
-// Whether the step from a to b passes the meridian westward: through the
-// south point with the azimuth increasing, through the north point with
-// it decreasing. A jump of 180 degrees or more is a pass through the other
-// point, or across the zenith, and no transit.
-bool westward(double az_a, double az_b, bool south)
-{
-    const double d0 = from_meridian(az_a, south), d1 = from_meridian(az_b, south);
-    const bool through = south ? (d0 < 0 && d1 >= 0) : (d0 >= 0 && d1 < 0);
-    return through && std::fabs(d1 - d0) < 180;
-}
-
-// The upper transit in the step from sample i to i + 1, through the
-// meridian point that westward found.
+// The upper transit in the step from sample i (east of the meridian) to
+// i + 1 (on it or west of it): where the cubic through the east component
+// at the four samples around the step is 0.
 void transit(finder& f, std::int64_t i)
 {
-    const bool south = westward(sample_at(f, i).az, sample_at(f, i + 1).az, true);
-    const double d0 = from_meridian(sample_at(f, i).az, south);
-    // The distance east of the meridian point, negative before the transit
-    // either way, so that the bisection sees one sign change.
-    const nodes d = unwrapped(
-        around(f, i, i - 1, i + 2, [&](const point& q) { return (south ? 1 : -1) * from_meridian(q.az, south); }),
-        south ? d0 : -d0);
-    const double u = d0 == 0 ? 0 : poly_crossing(d, 0, sample_at(f, i + 1).t - sample_at(f, i).t);
-    const nodes el = around(f, i, i - 1, i + 2, [](const point& q) { return q.el; });
-    f.out.events.push_back(at_time(f, kind::transit, sample_at(f, i).t + u, poly_value(el, u)));
+    const nodes east = around(f, i, i - 1, i + 2, east_component);
+    const double u = east_component(sample_at(f, i)) > 0
+                         ? poly_crossing(east, 0, sample_at(f, i + 1).t - sample_at(f, i).t)
+                         : 0;  // at the zenith
+    const double el = el_at(f, i, i - 1, i + 2, u);
+    f.out.events.push_back(at_time(f, kind::transit, sample_at(f, i).t + u, el, el));
 }
 
 void refine(finder& f, const finder::pending& w)

@@ -1,10 +1,21 @@
 // Almanac events of the Moon from a stream of samples that runs across day
 // blocks: every rise and set (El through 0, by a cubic through the four
-// samples around the crossing), every culmination (a local maximum of El
-// above the horizon, by a quartic through the five samples around the
-// highest), and every upper meridian transit (the azimuth through the
-// meridian, westward, on the upper part of the daily circle), each at its
-// interpolated time.
+// samples around the crossing), every culmination (the greatest elevation
+// of the Moon's centre above the horizon) and every upper meridian transit
+// (the direction to the Moon through the meridian plane from east to west:
+// through the south point, or the north point where the Moon passes north
+// of the zenith), each at its interpolated time.
+//
+// The culmination and the transit interpolate the components of the
+// direction to the Moon's centre (elevation.hpp gives the centre from El),
+// not the azimuth, which swings through up to 180 degrees within a few
+// samples where the Moon passes near the zenith, nor El, which has a sharp
+// top there: the greatest up component (the sine of the elevation) by the
+// quartic through the five samples around the highest; the east component,
+// 0 on the meridian, by the cubic through the four around the step that
+// crosses it. The elevation at either is taken from the three components
+// interpolated there (from the up component alone it is ill-conditioned
+// near the zenith).
 //
 // Every step is asked year_file's step_event, block ends included (a
 // sample at 0 lies on neither side of the horizon); a run of equal
@@ -33,6 +44,7 @@ struct point {
     double fi;  // illuminated fraction, 0 to 1
     // For the Moon's phases, perigee and apogee (sky::moon_days): the
     // geometric ecliptic longitude of date (deg) and the distance (km).
+    // r also gives the semidiameter, which El holds.
     double lg = 0, r = 0;
 };
 
@@ -54,6 +66,7 @@ struct event {
     std::int64_t second;  // t rounded to the nearest second: the time shown and filed
     double value;         // azimuth (rise, set) or elevation (culmination, transit), degrees
     double fi;            // illuminated fraction of the sample nearest t
+    double el;            // the file's El at t (0 at a rise or set), degrees: where a curve of El has it
 };
 
 // What the samples say: the events in time order, and enough to tell

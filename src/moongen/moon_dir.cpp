@@ -52,7 +52,7 @@ std::optional<year_request> request_in_header(const std::string& header)
     const year_file::year_header h = year_file::parse_header(header);
     if (!h.where || !h.step_s || !h.utc_offset_min)
         return std::nullopt;
-    return year_request{*h.where, *h.step_s, *h.utc_offset_min * 60};
+    return year_request{*h.where, *h.step_s, *h.utc_offset_min * 60, h.zone.value_or("")};
 }
 
 int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files, std::string& where)
@@ -159,9 +159,12 @@ std::string take_remembered(const std::vector<dir_year_file>& files, gen_options
     }
     take(g.step, req.step_s, theirs.step_s, "step");
     take(g.utc_offset, req.utc_offset_s, theirs.utc_offset_s, "offset");
+    // The zone goes with the offset it gave.
+    if (!g.utc_offset && !theirs.zone.empty())
+        take(false, req.zone, theirs.zone, "zone");
     // Said only when it changes the file: a directory of files made with
     // the defaults is extended as before, without a word.
-    return alike(before, req) ? "" : listed(taken) + " from " + first->path;
+    return alike(before, req) && before.zone == req.zone ? "" : listed(taken) + " from " + first->path;
 }
 
 std::string disagreement(const std::vector<dir_year_file>& files, const gen_options& opts)

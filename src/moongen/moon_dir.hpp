@@ -14,9 +14,9 @@
 
 namespace moongen {
 
-// The observer, step and offset that a year file's header line names, or
-// nullopt when it does not name all three (a file that moongen did not
-// write).
+// The observer, step and offset that a year file's header line names,
+// with the zone when it names one, or nullopt when it does not name all
+// three (a file that moongen did not write).
 std::optional<year_request> request_in_header(const std::string& header);
 
 struct dir_year_file {
@@ -31,9 +31,9 @@ struct dir_year_file {
 int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files, std::string& where);
 
 // Gives opts.req, for each setting that opts.given lacks, the value of the
-// files made by moongen when they all agree, and returns the note that says
-// so ("observer, step and offset from Moon/moon2026.dat") when that
-// changes what is written; else "".
+// files made by moongen when they all agree (the zone with the offset), and
+// returns the note that says so ("observer, step and offset from
+// Moon/moon2026.dat") when that changes what is written; else "".
 std::string take_remembered(const std::vector<dir_year_file>& files, gen_options& opts);
 
 // Why opts.req may not be written beside the files of other years than

@@ -169,7 +169,8 @@ int run(moongen::gen_options& opts, std::string& error)
             return error = failure(path, e), 1;
         const int samples = 86400 / opts.req.step_s;
         std::cerr << "moongen: wrote " << path << ": " << moongen::blocks_in_year(year) << " days of " << samples
-                  << (samples == 1 ? " sample for " : " samples for ") << moongen::request_summary(opts.req) << '\n';
+                  << (samples == 1 ? " sample for " : " samples for ") << moongen::request_summary(opts.req)
+                  << (opts.req.zone.empty() ? "" : " (" + opts.req.zone + " standard time)") << '\n';
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "year_header.hpp"
 #include "zone.hpp"
 
+#include <date/tz.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -215,7 +217,7 @@ std::string unusable(const civil_time::standard_offset& s, int year)
 }
 
 // Gives req the standard offset of opts.tz, which must be the same in
-// every year asked for, and notes it. Returns "" or the message.
+// every year asked for, and the zone's name. Returns "" or the message.
 std::string apply_zone(gen_options& opts)
 {
     const std::string what = "--tz " + cli::shown(opts.tz.c_str()) + ": ";
@@ -235,7 +237,7 @@ std::string apply_zone(gen_options& opts)
         opts.req.utc_offset_s = s.offset_s;
     }
     opts.given.utc_offset = true;
-    opts.notes.push_back(opts.tz + ": standard time " + civil_time::utc_offset_text(opts.req.utc_offset_s));
+    opts.req.zone = z.zone->name();
     return "";
 }
 

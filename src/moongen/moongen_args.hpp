@@ -13,7 +13,8 @@ constexpr int first_year = cli::first_generated_year;
 constexpr int last_year = cli::last_generated_year;
 
 // Which of the file's settings the command line gave (--tz gives the
-// offset); the others may come from the year files already in DIR/Moon.
+// offset and the zone, --utc-offset the offset without a zone); the others
+// may come from the year files already in DIR/Moon.
 struct given_settings {
     bool lat = false, lon = false, height = false, step = false, utc_offset = false;
 };
@@ -23,7 +24,7 @@ struct given_settings {
 struct gen_options {
     year_request req{};
     given_settings given;
-    std::string tz;                  // --tz: the zone whose standard offset req has
+    std::string tz;                  // --tz as given: the zone whose standard offset and name req has
     std::vector<std::string> notes;  // lines to say on standard error before writing
     std::string dir;
     unsigned threads = 0;  // 0: one per CPU that the process may run on, at most 16
@@ -38,7 +39,7 @@ struct gen_options {
 // that usage() documents, and years is not empty unless help or version
 // was asked for. With --tz the zone is looked up in the system's tz
 // database and its standard offset, the same in every year named, becomes
-// req's, said in notes.
+// req's, with its name.
 std::string parse_args(int argc, const char* const* argv, gen_options& opts);
 
 // The --help text, several lines, each ended by a line feed.

@@ -236,7 +236,7 @@ bool append_record(std::string& out, const record_values& v)
 std::string header_line(const year_request& req)
 {
     return std::string(moongen_header_start) + year_file::observer_clause(req.where) + "; " + step_clause(req.step_s) + "; " +
-           time_clause(req.utc_offset_s) +
+           time_clause(req.utc_offset_s) + (req.zone.empty() ? "" : "; " + year_file::zone_clause(req.zone)) +
            "; TT = UTC + TAI-UTC (eraDat) + 32.184 s, TAI-UTC 37 s after 2016 with no later leap second "
            "(0.55\" of Moon per second of error) and 0 s on 1959-12-31 (0.9 s short, 0.5\"); "
            "UT1 = UTC (up to 0.9 s of event time); precession-nutation IAU 2006/2000A, the nutation as 2000B "

@@ -16,12 +16,14 @@ struct year_request {
     ephemeris::observer where;
     int step_s;        // divides 86400
     int utc_offset_s;  // local time minus UTC, a whole number of minutes
+    std::string zone{};  // the IANA zone whose standard time that is (--tz), or empty
 };
 
 // The header line, without its line feed. It starts with
 // "Moon from eraMoon98 for observer " and holds, each ended by "; ", the
 // clauses "lat +51.476900 lon -0.000500 deg height 46.0 m (WGS84)",
-// "step 60 s" and "time UTC+00:00", which programs that read the file parse.
+// "step 60 s", "time UTC+00:00" and, for a request with a zone,
+// "zone Europe/Paris", which programs that read the file parse.
 std::string header_line(const year_request& req);
 
 // One record's values: the date stamp yyyymmdd, the second of that date

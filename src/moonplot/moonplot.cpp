@@ -11,6 +11,7 @@
 #include "png_picture.hpp"
 #include "program.hpp"
 #include "svg_plot.hpp"
+#include "today.hpp"
 #include "version.hpp"
 #include "year_file_hint.hpp"
 
@@ -53,6 +54,24 @@ std::string terminal_output(const std::string& output)
     return terminal ? output : "";
 }
 
+// Gives opts today's date where the picture's dates are shown, or with
+// --night the date whose night holds now (the day before, until noon).
+// Returns "" or what is wrong with the clock.
+std::string take_today(moonplot::plot_options& opts)
+{
+    const almanac::clock_reading now = almanac::clock_now();
+    if (!now.error.empty())
+        return now.error;
+    const almanac::today_reading today = almanac::today_in(opts.dir, now.unix_s, opts.tz);
+    civil_time::civil_date d = today.date;
+    if (opts.night && today.second_of_day < 43200)
+        d = civil_time::civil_from_days(civil_time::days_from_civil(d) - 1);
+    opts.year = d.year;
+    opts.month = d.month;
+    opts.day = d.day;
+    return "";
+}
+
 int plot_main(int argc, char** argv)
 {
     moonplot::plot_options opts;
@@ -61,11 +80,16 @@ int plot_main(int argc, char** argv)
         return cli::fail(program, bad, cli::exit_usage);
     if (opts.help || opts.version)
         return cli::put_out(program, opts.help ? moonplot::usage() : std::string("moonplot ") + moonrise::version + "\n");
-    if (const std::string skipped = skipped_date(opts); !skipped.empty())
-        return cli::fail(program, skipped, cli::exit_usage);
     if (const std::string terminal = terminal_output(opts.output); !terminal.empty())
         return cli::fail(program, terminal + " is a terminal; write the picture to a file with -o FILE.svg or -o FILE.png",
                          cli::exit_usage);
+    if (opts.today) {
+        const std::string clock = take_today(opts);
+        if (!clock.empty())
+            return cli::fail(program, clock, cli::exit_usage);
+    }
+    if (const std::string skipped = skipped_date(opts); !skipped.empty())
+        return cli::fail(program, skipped, cli::exit_usage);
     moonplot::plot_input in{};
     const almanac::read_failure failed = moonplot::read_plot(opts, in);
     if (!failed.reason.empty())

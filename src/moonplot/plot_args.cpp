@@ -11,6 +11,9 @@ namespace {
 
 std::string read_plot_date(const std::vector<const char*>& numbers, plot_options& opts)
 {
+    opts.today = numbers.empty();
+    if (opts.today)
+        return "";
     if (numbers.size() != 3)
         return "expected YEAR MONTH DAY (try --help)";
     std::string bad = cli::parse_in_range(numbers[0], "year", 0, 9999, opts.year);
@@ -53,14 +56,15 @@ std::string read_format(plot_options& opts)
 
 std::string usage()
 {
-    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE] YEAR MONTH DAY\n"
-           "Draws the Moon's elevation through one date, with the horizon, every rise and\n"
-           "setting, the culmination and the meridian transit, as SVG (or PNG), from\n"
-           "DIR/Moon/moonYYYY.dat.\n"
+    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE] [YEAR MONTH DAY]\n"
+           "Draws the Moon's elevation through one date (today without one), with the\n"
+           "horizon, every rise and setting, the culmination and the meridian transit, as\n"
+           "SVG (or PNG), from DIR/Moon/moonYYYY.dat.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   the date and times in this IANA time zone, summer time included\n"
            "              (default: the file's own fixed offset)\n"
-           "  --night     the night that begins on the date: noon to noon\n"
+           "  --night     the night that begins on the date: noon to noon (without a date,\n"
+           "              the night that holds now: tonight, or last night before noon)\n"
            "  -o FILE     write the picture to FILE, whole or not at all (default: standard\n"
            "              output): PNG when FILE ends in .png, SVG for .svg or none\n"
            "  --help, --version\n";

@@ -1,5 +1,5 @@
 // moonplot's command line: [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg]
-// YEAR MONTH DAY.
+// [YEAR MONTH DAY].
 #pragma once
 
 #include "civil_time.hpp"
@@ -20,12 +20,13 @@ struct plot_options : cli::reader_options {
     bool night = false;  // noon of the date to noon of the next, not the date
     std::string tz_name; // --tz, as given
     std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset
+    bool today = false;  // no date given: today's (year, month and day are then 0)
     std::int32_t year = 0, month = 0, day = 0;  // a date of the Gregorian calendar, year 0 to 9999
 };
 
 // Parses argv[1] to argv[argc - 1] into opts. Returns an empty string, or
-// one line saying what is wrong. On success the date exists, unless help
-// or version was asked for. An output name ending in ".png" asks for PNG;
+// one line saying what is wrong. On success the date exists (or today is
+// set, with no date given), unless help or version was asked for. An output name ending in ".png" asks for PNG;
 // one ending in ".svg", or without an extension (/dev/stdout), for SVG;
 // any other extension is refused.
 std::string parse_args(int argc, const char* const* argv, plot_options& opts);

@@ -7,6 +7,7 @@
 #include "table_args.hpp"
 #include "table_format.hpp"
 #include "table_rows.hpp"
+#include "today.hpp"
 #include "version.hpp"
 #include "year_file_hint.hpp"
 #include "year_path.hpp"
@@ -26,6 +27,16 @@ int table_main(int argc, char** argv)
         return cli::fail(program, bad, cli::exit_usage);
     if (opts.help || opts.version)
         return cli::put_out(program, opts.help ? moontable::usage() : std::string("moontable ") + moonrise::version + "\n");
+
+    if (opts.today) {
+        // As cal(1): the month of today's date where the dates are shown.
+        const almanac::clock_reading now = almanac::clock_now();
+        if (!now.error.empty())
+            return cli::fail(program, now.error, cli::exit_usage);
+        const civil_time::civil_date today = almanac::today_in(opts.dir, now.unix_s, opts.tz).date;
+        opts.year = today.year;
+        opts.month = today.month;
+    }
 
     moontable::calendar_request calendar{opts.with, 0, std::string("-//moonrise//moontable ") + moonrise::version + "//EN"};
     if (opts.ics) {

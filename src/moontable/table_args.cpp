@@ -12,10 +12,10 @@ namespace moontable {
 std::string usage()
 {
     return "usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
-           "                 [--tsv | --events | --ics [--with KINDS]] YEAR [MONTH]\n"
+           "                 [--tsv | --events | --ics [--with KINDS]] [YEAR [MONTH]]\n"
            "Prints the Moon's rises, culminations, meridian transits and sets for every\n"
-           "date of MONTH (1 to 12), or of the whole YEAR (0 to 9999), from\n"
-           "DIR/Moon/moonYYYY.dat, interpolated between the samples.\n"
+           "date of MONTH (1 to 12), or of the whole YEAR (0 to 9999), or without them\n"
+           "of this month, from DIR/Moon/moonYYYY.dat, interpolated between the samples.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   dates and times in this IANA time zone, summer time included\n"
            "              (default: the file's own fixed offset)\n"
@@ -84,9 +84,10 @@ std::string parse_args(int argc, const char* const* argv, table_options& opts)
         return std::string(forms[0]) + " and " + forms[1] + " are two forms of output: give one (try --help)";
     if (!opts.with.empty() && !opts.ics)
         return "--with adds events to --ics: give --ics too (try --help)";
-    if (numbers.empty() || numbers.size() > 2)
+    if (numbers.size() > 2)
         return "expected YEAR [MONTH] (try --help)";
-    std::string bad = cli::parse_in_range(numbers[0], "year", 0, 9999, opts.year);
+    opts.today = numbers.empty();
+    std::string bad = opts.today ? "" : cli::parse_in_range(numbers[0], "year", 0, 9999, opts.year);
     if (bad.empty() && opts.ics && opts.year > last_year)
         bad = "--ics writes the years 0 to " + std::to_string(last_year) + ", as libical does";
     if (bad.empty() && numbers.size() == 2)

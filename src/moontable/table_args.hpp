@@ -1,5 +1,5 @@
 // moontable's command line: [--dir DIR] [--tz ZONE] [--seconds] [--tsv |
-// --events | --ics [--with KINDS]] YEAR [MONTH].
+// --events | --ics [--with KINDS]] [YEAR [MONTH]].
 #pragma once
 
 #include "civil_time.hpp"
@@ -14,6 +14,7 @@
 namespace moontable {
 
 struct table_options : cli::reader_options {
+    bool today = false;      // no date given: the current month (year and month are then 0)
     std::int32_t year = 0;   // 0 to 9999
     std::int32_t month = 0;  // 1 to 12, or 0 for the whole year
     bool tsv = false;
@@ -27,8 +28,8 @@ struct table_options : cli::reader_options {
 
 // Parses argv[1] to argv[argc - 1] into opts. Returns an empty string, or
 // one line saying what is wrong. On success year and month lie in their
-// ranges and a --tz names a zone of the system's database, unless help or
-// version was asked for.
+// ranges (or today is set, with no date given) and a --tz names a zone of
+// the system's database, unless help or version was asked for.
 std::string parse_args(int argc, const char* const* argv, table_options& opts);
 
 std::string usage();

@@ -1,6 +1,7 @@
 #include "year_header.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,37 @@ year_header parse_header(const std::string& line)
     if (step && *step == std::floor(*step))
         h.step_s = std::int32_t(*step);
     h.utc_offset_min = offset_after(line);
+    // The zone is moongen's own clause, not a phrase found anywhere.
+    const bool moongen_line = line.compare(0, moongen_header_start.size(), moongen_header_start) == 0;
+    if (const std::string zone = moongen_line ? header_clause(line, "zone ") : "";
+        !zone.empty() && zone_name_ok(zone.substr(5)))
+        h.zone = zone.substr(5);
     return h;
+}
+
+std::string zone_clause(const std::string& name)
+{
+    return "zone " + name;
+}
+
+bool zone_name_ok(const std::string& name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    std::size_t part_start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/') {
+            const std::string part = name.substr(part_start, i - part_start);
+            if (part.empty() || part == "." || part == "..")
+                return false;
+            part_start = i + 1;
+            continue;
+        }
+        const char c = name[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '+' && c != '-')
+            return false;
+    }
+    return true;
 }
 
 std::string observer_clause(const place& where)

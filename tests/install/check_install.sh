@@ -189,6 +189,7 @@ for page in moontable moonplot; do
 done
 for page in moontable moonplot; do
   says $page "$diag/none" "" $page --tz sydney 2026 $([ $page = moonplot ] && echo 1 1)
+  says $page "$diag/none" "" env MOONRISE_NOW=tomorrow $page
 done
 # moonplot with standard output on a terminal: script(1) makes a
 # pseudo-terminal of its own for it (and gives back what it wrote there).
@@ -283,13 +284,16 @@ replay() {
     status=$?
   done
 }
+# The documents' transcripts were run at this moment (18:00 in Paris):
+# moontable and moonplot without a date show that day, whatever today is.
+documents_now=2027-01-22T17:00:00Z
 # check_transcripts NAME FILE: replays FILE, the transcripts of document NAME.
 check_transcripts() {
   local name=$1 file=$2 home got
   [ -s "$file" ] || { fail "$name shows no transcript to replay"; return; }
   home=$tmp/home-$name
   mkdir -p "$home"
-  got=$(cd "$home" && HOME=$home PATH="$root/bin:/usr/bin:/bin" replay "$file" </dev/null)
+  got=$(cd "$home" && HOME=$home PATH="$root/bin:/usr/bin:/bin" MOONRISE_NOW=$documents_now replay "$file" </dev/null)
   [ "$got" = "$(cat "$file")" ] ||
     fail "a transcript in $name gives another output:
 $(diff "$file" <(printf '%s\n' "$got") | head -n 20)"
