@@ -3,9 +3,9 @@
 
 usage: run.py BUILD_DIR SHARED_BUILD_DIR REPORT.md
 
-The almanac and moongen sections of REPORT (between their markers) are
-kept as they are: they are measured by bench/almanac.py and
-bench/moongen.sh.
+The almanac, moongen and from-nothing sections of REPORT (between their
+markers) are kept as they are: they are measured by bench/almanac.py,
+bench/moongen.sh and bench/from_nothing.sh.
 
 SHARED_BUILD_DIR holds a moonrise built with MOONRISE_STATIC_RUNTIME=OFF.
 """
@@ -145,6 +145,7 @@ KEPT_SECTIONS = [
     ("<!-- almanac section: measured by bench/almanac.py, kept by bench/run.py -->",
      "<!-- end of the almanac section -->"),
     ("<!-- moongen section: written by bench/moongen.sh -->", "<!-- end of the moongen section -->"),
+    ("<!-- from-nothing section: written by bench/from_nothing.sh -->", "<!-- end of the from-nothing section -->"),
 ]
 
 
