@@ -1,15 +1,19 @@
 #!/usr/bin/python3
-"""A year of the almanac against reading its year file once, side by side:
-`moontable --events YEAR` and `moontable YEAR` (the table) beside
-`cat FILE` (all to /dev/null), from a 60 s file and a 600 s file, each
-program spawned directly (no shell) in interleaved runs.
+"""The almanac against reading its year file once, side by side, on one
+core: a year of `moontable --events`, the year's table and a month's
+table beside `cat FILE` (all to /dev/null), from a 60 s and a 600 s file,
+each program spawned directly (no shell) under `taskset -c CPU` in
+interleaved runs; and valgrind's count of instructions for the year's
+--events, per sample read.
 
 usage: almanac.py BUILD_DIR [RUNS [OTHER_BUILD_DIR]]   (prints medians,
-their ratios to cat, and each program's own peak resident size from
-/usr/bin/time -f %M). With OTHER_BUILD_DIR, its moontable (an earlier
-build, say) runs in the same interleaved rounds, its rows marked "other".
+their ratios to cat, each program's own peak resident size from
+/usr/bin/time -f %M, and the instructions). With OTHER_BUILD_DIR, its
+moontable (an earlier build, say) runs in the same interleaved rounds,
+its rows marked "other".
 """
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -19,11 +23,13 @@ import time
 BUILD = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 31
 OTHER = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+CPU = str(max(os.sched_getaffinity(0)))  # one core, the same for every program
+PIN = ["taskset", "-c", CPU]
 
 
 def seconds(command, cwd):
     start = time.perf_counter()
-    subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(PIN + command, cwd=cwd, stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 
 
@@ -33,6 +39,13 @@ def peak_kib(command, cwd):
     return int(r.stderr.strip().splitlines()[-1])
 
 
+def instructions(command, cwd):
+    """Instructions the program executes, all threads, as callgrind counts them."""
+    r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command, cwd=cwd,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    return int(re.search(r"Collected : (\d+)", r.stderr).group(1))
+
+
 def measure(step):
     with tempfile.TemporaryDirectory() as work:
         # 2027 beside 2026, so that the year's last minute is decided and
@@ -40,14 +53,18 @@ def measure(step):
         subprocess.run([f"{BUILD}/moongen", "--step", str(step), "2026", "2027"], cwd=work, check=True,
                        stderr=subprocess.DEVNULL)
         size = os.path.getsize(os.path.join(work, "Moon/moon2026.dat"))
+        # The year's blocks, one either side, and the next year's first.
+        samples = (365 + 3) * (86400 // step)
         commands = {
             "cat Moon/moon2026.dat": ["cat", "Moon/moon2026.dat"],
             "moontable --events 2026": [f"{BUILD}/moontable", "--events", "2026"],
             "moontable 2026": [f"{BUILD}/moontable", "2026"],
+            "moontable 2026 12": [f"{BUILD}/moontable", "2026", "12"],
         }
         if OTHER:
             commands["other: moontable --events 2026"] = [f"{OTHER}/moontable", "--events", "2026"]
             commands["other: moontable 2026"] = [f"{OTHER}/moontable", "2026"]
+            commands["other: moontable 2026 12"] = [f"{OTHER}/moontable", "2026", "12"]
         for command in commands.values():  # warm the page cache
             seconds(command, work)
         times = {name: [] for name in commands}
@@ -55,11 +72,16 @@ def measure(step):
             for name, command in commands.items():
                 times[name].append(seconds(command, work))
         median = {name: statistics.median(t) for name, t in times.items()}
-        print(f"step {step} s: Moon/moon2026.dat {size / 1e6:.1f} MB, medians of {RUNS} interleaved runs")
+        print(f"step {step} s: Moon/moon2026.dat {size / 1e6:.1f} MB, about {samples} samples read for a year; "
+              f"medians of {RUNS} interleaved runs on CPU {CPU}")
         cat = median["cat Moon/moon2026.dat"]
         for name, command in commands.items():
             print(f"  {name:33} {1000 * median[name]:8.1f} ms  {median[name] / cat:5.2f} x cat  "
                   f"peak {peak_kib(command, work)} KiB")
+        for name in ("moontable --events 2026", "other: moontable --events 2026"):
+            if name in commands:
+                n = instructions(commands[name], work)
+                print(f"  {name:33} {n / 1e6:8.1f} M instructions, {n / samples:6.0f} a sample")
 
 
 for step in (60, 600):
