@@ -44,22 +44,10 @@ TEST_P(TimeScales, TtMinusUtc)
     EXPECT_NEAR(sky::tt_minus_utc_s(utc), c.tt_minus_utc_s, 1e-6);
     EXPECT_NEAR((sky::tt_of_utc(utc) - utc) * 86400, c.tt_minus_utc_s, 1e-4);
     EXPECT_NEAR((sky::utc_of_tt(sky::tt_of_utc(utc)) - utc) * 86400, 0, 1e-4);
-    EXPECT_NEAR((sky::utc_of_stamp((c.year * 100 + c.month) * 100 + c.day,
-                                   c.second / 3600 * 10000 + c.second / 60 % 60 * 100 + c.second % 60, 0) -
-                 utc) * 86400,
-                0, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeScales, ::testing::ValuesIn(scale_cases),
                          [](const ::testing::TestParamInfo<scale_case>& i) { return std::string(i.param.name); });
-
-// A stamp in a time scale ahead of UTC is that much earlier in UTC, across
-// the date line too.
-TEST(TimeScales, StampOffset)
-{
-    EXPECT_NEAR((sky::utc_of_stamp(20260101, 103000, 600) - sky::utc_of_stamp(20260101, 3000, 0)) * 1440, 0, 1e-6);
-    EXPECT_NEAR((sky::utc_of_stamp(20251231, 230000, -120) - sky::utc_of_stamp(20260101, 10000, 0)) * 1440, 0, 1e-6);
-}
 
 // The values below are the output of tests/reference/sun_reference.py,
 // whose docstring says what each reference is; regenerate them with
@@ -555,6 +543,14 @@ TEST(PhaseShape, Principal)
 // hold, from ERFA; the same with no samples at all (everything from ERFA).
 class MoonDays : public ::testing::TestWithParam<int> {};
 
+std::vector<sky::moon_day> moon_days(const std::vector<sky::moon_sample>& samples, const std::vector<sky::day_span>& days)
+{
+    sky::moon_days_state state = sky::start_moon_days(days);
+    for (const sky::moon_sample& s : samples)
+        sky::feed(state, s);
+    return sky::finish(state);
+}
+
 TEST_P(MoonDays, January2026)
 {
     test_support::temp_dir dir;
@@ -567,7 +563,7 @@ TEST_P(MoonDays, January2026)
     std::vector<sky::day_span> days;
     for (int i = 0; i < 31; ++i)
         days.push_back({jan1 + i * 86400LL, jan1 + (i + 1) * 86400LL, double(jan1 + i * 86400LL + 43200)});
-    const std::vector<sky::moon_day> got = sky::moon_days(samples, days);
+    const std::vector<sky::moon_day> got = moon_days(samples, days);
     ASSERT_EQ(got.size(), days.size());
 
     const double from = sky::jd_of_unix(double(jan1)), to = from + 31;
@@ -610,5 +606,43 @@ TEST_P(MoonDays, January2026)
 
 INSTANTIATE_TEST_SUITE_P(Samples, MoonDays, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param ? "from_file" : "from_erfa"; });
+
+}  // namespace
+
+namespace {
+
+// A gap in the samples around the full moon of 3 January 2026 (10:03 UTC):
+// no phase is found across it, and the phases on either side still are.
+TEST(MoonDays, NothingIsFoundAcrossAGap)
+{
+    test_support::temp_dir dir;
+    ASSERT_EQ(test_support::run(MOONGEN_BIN, {"--step", "3600", "2026"}, dir.path, "").status, 0);
+    std::vector<sky::moon_sample> samples;
+    ASSERT_TRUE(test_support::read_samples(dir.path.string(), 2026, samples));
+    const double gap_from = sky::jd_of_unix(20456 * 86400.0), gap_to = gap_from + 1;  // 3 January
+    const std::int64_t jan1 = 20454 * 86400LL;
+    std::vector<sky::day_span> days;
+    for (int i = 0; i < 31; ++i)
+        days.push_back({jan1 + i * 86400LL, jan1 + (i + 1) * 86400LL, double(jan1 + i * 86400LL + 43200)});
+    sky::moon_days_state state = sky::start_moon_days(days);
+    bool gapped = false;
+    for (const sky::moon_sample& s : samples) {
+        if (s.utc > gap_from && s.utc < gap_to)
+            continue;
+        if (s.utc >= gap_to && !gapped) {
+            sky::gap(state);
+            gapped = true;
+        }
+        sky::feed(state, s);
+    }
+    std::vector<sky::lunar_kind> found;
+    for (const sky::moon_day& d : sky::finish(state))
+        for (const sky::dated_event& e : d.events)
+            found.push_back(e.event.kind);
+    EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::full_moon), 0);
+    EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::new_moon), 1);        // 18 January
+    EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::last_quarter), 1);    // 10 January
+    EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::first_quarter), 1);   // 26 January
+}
 
 }  // namespace

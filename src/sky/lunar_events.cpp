@@ -253,14 +253,6 @@ std::vector<lunar_event> phases_between(double from, double to)
     return found;
 }
 
-double utc_of_stamp(int ymd, int hms, int utc_offset_min)
-{
-    double djm0, djm;
-    eraCal2jd(ymd / 10000, ymd / 100 % 100, ymd % 100, &djm0, &djm);
-    const int second = hms / 10000 * 3600 + hms / 100 % 100 * 60 + hms % 100 - utc_offset_min * 60;
-    return djm0 + djm + second / ERFA_DAYSEC;
-}
-
 double previous_new_moon(double utc)
 {
     // Back by the elongation at the mean rate, then the secant method on

@@ -21,11 +21,6 @@
 
 namespace sky {
 
-// JD(UTC) of a year file's date stamp yyyymmdd and packed time hhmmss in
-// a time scale utc_offset_min minutes ahead of UTC: exact where the T
-// field is rounded to 1e-6 d.
-double utc_of_stamp(int ymd, int hms, int utc_offset_min);
-
 // One sample, as the year file holds it.
 struct moon_sample {
     double utc;     // JD(UTC), days of 86400 s

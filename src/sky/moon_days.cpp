@@ -153,12 +153,4 @@ std::vector<moon_day> finish(moon_days_state& state)
     return out;
 }
 
-std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const std::vector<day_span>& days)
-{
-    moon_days_state state = start_moon_days(days);
-    for (const moon_sample& s : samples)
-        feed(state, s);
-    return finish(state);
-}
-
 }  // namespace sky

@@ -68,7 +68,4 @@ void gap(moon_days_state& state);
 
 std::vector<moon_day> finish(moon_days_state& state);
 
-// All of the above for samples held in memory.
-std::vector<moon_day> moon_days(const std::vector<moon_sample>& samples, const std::vector<day_span>& days);
-
 }  // namespace sky
