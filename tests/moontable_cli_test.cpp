@@ -853,9 +853,9 @@ TEST(moontable_cli, a_time_the_clocks_show_twice_is_marked)
             continue;
         ++fifth;
         const std::vector<std::string> f = fields_of(l);
-        ASSERT_EQ(f.size(), 24u) << l;
+        ASSERT_EQ(f.size(), 32u) << l;
         EXPECT_EQ(f[5], "02:43:37");  // the transit
-        EXPECT_EQ(std::vector<std::string>(f.begin() + 18, f.end()),
+        EXPECT_EQ(std::vector<std::string>(f.begin() + 18, f.begin() + 24),
                   (std::vector<std::string>{"+10:00", "+11:00", "+11:00", "+10:00", "", ""}));
     }
     EXPECT_EQ(fifth, 1u);

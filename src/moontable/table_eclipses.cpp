@@ -1,6 +1,5 @@
 #include "table_eclipses.hpp"
 
-#include "civil_days.hpp"
 #include "date_view.hpp"
 #include "moon_days.hpp"
 
@@ -71,10 +70,16 @@ std::int64_t greatest_second(const table_eclipse& e)
     return e.second[int(sky::contact::greatest)];
 }
 
-std::string eclipse_lines(const table_eclipse& e, const civil_time::zone& z, bool seconds)
+std::vector<std::int64_t> shown_seconds(const table_eclipse& e)
+{
+    std::vector<std::int64_t> out{e.second[int(sky::contact::p1)], greatest_second(e), e.second[int(sky::contact::p4)]};
+    out.insert(out.end(), e.up.begin(), e.up.end());
+    return out;
+}
+
+std::string eclipse_lines(const table_eclipse& e, const std::function<std::string(std::int64_t)>& clock)
 {
     const sky::lunar_eclipse& x = e.eclipse;
-    const auto clock = [&](std::int64_t s) { return almanac::clock_text(z, s, seconds); };
     const double magnitude = x.kind == sky::eclipse_kind::penumbral ? x.penumbral_magnitude : x.umbral_magnitude;
     std::string out = indent + sky::eclipse_kind_name(x.kind) + " eclipse " + clock(e.second[int(sky::contact::p1)]) +
                       dash + clock(e.second[int(sky::contact::p4)]) + ", greatest " + clock(greatest_second(e)) +

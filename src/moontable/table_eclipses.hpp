@@ -7,6 +7,7 @@
 #include "eclipses.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,14 +32,17 @@ std::vector<table_eclipse> table_eclipses(std::int64_t start, std::int64_t end,
 // The second of the greatest eclipse.
 std::int64_t greatest_second(const table_eclipse& e);
 
-// The lines under the date of the greatest eclipse, times in zone z to the
-// minute or the second: "            total eclipse 16:28–21:55, greatest
+// The lines under the date of the greatest eclipse, each time as clock
+// gives it (the table's, to the minute or the second): "            total eclipse 16:28–21:55, greatest
 // 18:12, magnitude 1.36" (the umbral magnitude of a partial or total
 // eclipse, the penumbral one of a penumbral eclipse), and, where the place
 // is known, "            seen here 18:31–21:55, from moonrise", "...,
 // until moonset", "..., moonrise to moonset", "..., all of it", or
 // "            not seen here: the Moon is below the horizon".
-std::string eclipse_lines(const table_eclipse& e, const civil_time::zone& z, bool seconds);
+std::string eclipse_lines(const table_eclipse& e, const std::function<std::string(std::int64_t)>& clock);
+
+// The seconds whose times those lines show.
+std::vector<std::int64_t> shown_seconds(const table_eclipse& e);
 
 // One of the eclipse's contacts as an event: its second, its name
 // (sky::contact_name) and its value, the Moon's elevation there in degrees

@@ -208,6 +208,10 @@ bool any_shown_twice(const month_table& t)
         for (const sky::dated_event& e : m.events)
             if (twice(e.second))
                 return true;
+    for (const table_eclipse& e : t.eclipses)
+        for (const std::int64_t second : shown_seconds(e))
+            if (twice(second))
+                return true;
     return false;
 }
 
@@ -270,7 +274,7 @@ std::string text_table(const month_table& t, bool seconds)
         if (i < t.moon.size())
             out += marks_line(t, t.moon[i], seconds);
         if (const table_eclipse* e = eclipse_on(t, d))
-            out += eclipse_lines(*e, t.zone, seconds);
+            out += eclipse_lines(*e, [&](std::int64_t s) { return marked_time(t.zone, s, seconds); });
         ++i;
     }
     for (const std::string& note : t.undecided)
@@ -298,9 +302,12 @@ std::string tsv_table(const month_table& t)
                    (phase ? almanac::clock_text(t.zone, phase->second, true) : "");
             out += '\t' + (far ? std::string(sky::kind_name(far->event.kind)) : "") + '\t' +
                    (far ? almanac::clock_text(t.zone, far->second, true) : "") + '\t' + (far ? fixed(far->event.value, 1, "") : "");
-                      "apsis_km\trise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\t"
-                      "apsis_offset\t" +
-                      std::string(eclipse_columns) + "\n";
+            // Each time's offset, which tells apart the two passes of a
+            // time the clocks show twice.
+            for (const std::string* f : {&c.rise_offset, &c.culm_offset, &c.transit_offset, &c.set_offset})
+                out += '\t' + *f;
+            out += '\t' + (phase ? offset_of(t.zone, phase->second) : "") + '\t' + (far ? offset_of(t.zone, far->second) : "");
+            out += '\t' + eclipse_cells(k == 0 ? eclipse_on(t, t.days[i]) : nullptr, t.zone) + '\n';
         }
     return out;
 }
