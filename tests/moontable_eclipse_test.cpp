@@ -70,14 +70,14 @@ const text_case text_cases[] = {
      "greenwich",
      {"2025", "3"},
      "2025-03-14",
-     {"            full moon 06:55", "            total eclipse 03:57\u201310:00, greatest 06:59, magnitude 1.18",
+     {"            full moon 06:55", "            total eclipse 03:57\u201310:00, greatest 06:59, magnitude 1.179",
       "            seen here 03:57\u201306:22, until moonset"}},
     // It rises in the umbra, at the row's moonrise; in British Summer Time.
     {"rises_into",
      "greenwich",
      {"--tz", "Europe/London", "2025", "9"},
      "2025-09-07",
-     {"            full moon 19:09", "            total eclipse 16:28\u201321:55, greatest 19:12, magnitude 1.36",
+     {"            full moon 19:09", "            total eclipse 16:28\u201321:55, greatest 19:12, magnitude 1.362",
       "            seen here 19:30\u201321:55, from moonrise"}},
     // By day: below the horizon throughout.
     {"not_seen",
@@ -85,14 +85,14 @@ const text_case text_cases[] = {
      {"--seconds", "2026", "3"},
      "2026-03-03",
      {"            full moon 11:37:59",
-      "            total eclipse 08:44:31\u201314:23:10, greatest 11:33:47, magnitude 1.15",
+      "            total eclipse 08:44:31\u201314:23:10, greatest 11:33:47, magnitude 1.151",
       "            not seen here: the Moon is below the horizon"}},
     // A partial eclipse after midnight that the Moon sets during.
     {"after_midnight",
      "greenwich",
      {"2026", "8"},
      "2026-08-28",
-     {"            full moon 04:19", "            partial eclipse 01:24\u201307:02, greatest 04:13, magnitude 0.93",
+     {"            full moon 04:19", "            partial eclipse 01:24\u201307:02, greatest 04:13, magnitude 0.930",
       "            seen here 01:24\u201305:15, until moonset"}},
     // The same all night in New York, from the evening before: its line
     // is under the date of the greatest eclipse.
@@ -100,7 +100,7 @@ const text_case text_cases[] = {
      "new_york",
      {"--tz", "America/New_York", "2026", "8"},
      "2026-08-28",
-     {"            full moon 00:19", "            partial eclipse 21:24\u201303:02, greatest 00:13, magnitude 0.93",
+     {"            full moon 00:19", "            partial eclipse 21:24\u201303:02, greatest 00:13, magnitude 0.930",
       "            seen here 21:24\u201303:02, all of it"}},
 };
 

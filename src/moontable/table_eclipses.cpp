@@ -83,7 +83,7 @@ std::string eclipse_lines(const table_eclipse& e, const std::function<std::strin
     const double magnitude = x.kind == sky::eclipse_kind::penumbral ? x.penumbral_magnitude : x.umbral_magnitude;
     std::string out = indent + sky::eclipse_kind_name(x.kind) + " eclipse " + clock(e.second[int(sky::contact::p1)]) +
                       dash + clock(e.second[int(sky::contact::p4)]) + ", greatest " + clock(greatest_second(e)) +
-                      ", magnitude " + fixed(magnitude, 2) + "\n";
+                      ", magnitude " + fixed(magnitude, 3) + "\n";
     if (!e.placed)
         return out;
     if (e.up.empty())

@@ -34,7 +34,7 @@ std::int64_t greatest_second(const table_eclipse& e);
 
 // The lines under the date of the greatest eclipse, each time as clock
 // gives it (the table's, to the minute or the second): "            total eclipse 16:28–21:55, greatest
-// 18:12, magnitude 1.36" (the umbral magnitude of a partial or total
+// 18:12, magnitude 1.362" (the umbral magnitude of a partial or total
 // eclipse, the penumbral one of a penumbral eclipse), and, where the place
 // is known, "            seen here 18:31–21:55, from moonrise", "...,
 // until moonset", "..., moonrise to moonset", "..., all of it", or
