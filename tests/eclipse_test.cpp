@@ -141,6 +141,19 @@ TEST(LunarEclipses, OverlapOfTheStretch)
     EXPECT_EQ(sky::lunar_eclipses(p1 + second, p1 + 2 * second).size(), 1u);
 }
 
+// Only within 1960-2100, where UTC is defined and the files are made.
+TEST(LunarEclipses, OnlyWithinTheYears)
+{
+    EXPECT_TRUE(sky::lunar_eclipses(2429000.5, sky::eclipses_from).empty());
+    EXPECT_TRUE(sky::lunar_eclipses(sky::eclipses_to, 2490000.5).empty());
+    const std::vector<sky::lunar_eclipse> first = sky::lunar_eclipses(2429000.5, sky::eclipses_from + 100);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NEAR(first[0].tt[int(sky::contact::greatest)], 2437006.852996, 30 / day_s);
+    const std::vector<sky::lunar_eclipse> last = sky::lunar_eclipses(sky::eclipses_to - 200, 2490000.5);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NEAR(last[0].tt[int(sky::contact::greatest)], 2488300.406165, 30 / day_s);
+}
+
 TEST(LunarEclipses, Names)
 {
     EXPECT_STREQ(sky::eclipse_kind_name(sky::eclipse_kind::penumbral), "penumbral");

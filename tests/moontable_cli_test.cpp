@@ -92,14 +92,18 @@ TEST(moontable_cli, tsv_golden)
     // Each time's offset closes the row: the file's own -03:30 here.
     EXPECT_EQ(lines[0], "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
                         "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\tapsis_km\t"
-                        "rise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\tapsis_offset");
+                        "rise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\tapsis_offset\t"
+                        "eclipse\teclipse_begins\teclipse_greatest\teclipse_ends\teclipse_umbral\teclipse_penumbral\t"
+                        "eclipse_seen_from\teclipse_seen_to");
+    // No eclipse in January 2026: its eight cells are empty.
+    const std::string no_eclipse(8, '\t');
     EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:28:37\t43.7\t10:23:14\t29.6\t14:32:04\t267\t0.75\t\t12.6\t"
-                        "waxing gibbous\t\t\t\t\t\t-03:30\t-03:30\t-03:30\t-03:30\t\t");
-    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t\t-03:30\t\t\t\t\t");
+                        "waxing gibbous\t\t\t\t\t\t-03:30\t-03:30\t-03:30\t-03:30\t\t" + no_eclipse);
+    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t\t-03:30\t\t\t\t\t" + no_eclipse);
     EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:34:01\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t\t"
-                        "\t-03:30\t-03:30\t\t\t");
-    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t\t\t\t\t-03:30\t\t");
-    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t\t\t\t\t\t\t");
+                        "\t-03:30\t-03:30\t\t\t" + no_eclipse);
+    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t\t\t\t\t-03:30\t\t" + no_eclipse);
+    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t\t\t\t\t\t\t" + no_eclipse);
     EXPECT_EQ(r.err, coarse_note);
     EXPECT_EQ(r.status, 0);
 }
@@ -223,9 +227,11 @@ TEST(moontable_cli, year_has_a_blank_line_between_months)
     write_file(dir.path / "Moon/moon2024.dat", three_sample_file(2024));
     const run_result r = table(dir, {"2024"});
     const std::vector<std::string> lines = lines_of(r.out);
-    // Title, two lines of legend, heading; the dates; the blank lines; the
-    // note that the last hours are not decided without moon2025.dat.
-    ASSERT_EQ(lines.size(), 4u + 366u + 11u + 1u);
+    // Title, two lines of legend, heading; the dates; the blank lines; a
+    // line each for the eclipses of 25 March and 18 September (the header
+    // names no place, so no line says where they are seen); the note that
+    // the last hours are not decided without moon2025.dat.
+    ASSERT_EQ(lines.size(), 4u + 366u + 11u + 2u + 1u);
     EXPECT_EQ(lines[4].substr(0, 10), "2024-01-01");
     EXPECT_EQ(lines[34].substr(0, 10), "2024-01-31");
     EXPECT_EQ(lines[35], "");
@@ -542,13 +548,32 @@ void expect_events_match_table(const temp_dir& dir, const std::vector<std::strin
     // date -> kind -> "hh:mm:ss value" in order
     std::map<std::string, std::map<std::string, std::vector<std::string>>> listed, tabled;
     std::string previous_utc;
+    const std::vector<std::string> lines = lines_of(tsv.out);
+    // The eclipses' spans from the TSV, whose times are full timestamps:
+    // the umbral and total contacts, listed only, lie inside one.
+    ASSERT_FALSE(lines.empty());
+    const std::vector<std::string> header = fields_of(lines[0]);
+    const std::size_t ec = std::size_t(std::find(header.begin(), header.end(), "eclipse") - header.begin());
+    ASSERT_LT(ec + 3, header.size());
+    std::vector<std::pair<std::string, std::string>> eclipses;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = fields_of(lines[i]);
+        if (!f.at(ec).empty())
+            eclipses.push_back({f[ec + 1], f[ec + 3]});
+    }
+    EXPECT_EQ(eclipses.size(), 2u);  // 2026-03-03 and 2026-08-28
     for (const std::string& l : lines_of(ev.out)) {
         const std::vector<std::string> f = fields_of(l);
         ASSERT_EQ(f.size(), 3u) << l;
         ASSERT_EQ(f[0].size(), 25u) << l;
+        if (f[1].find("umbral eclipse") == 0 || f[1].find("total eclipse") == 0) {
+            EXPECT_TRUE(std::any_of(eclipses.begin(), eclipses.end(),
+                                    [&](const auto& e) { return e.first < f[0] && f[0] < e.second; }))
+                << l;
+            continue;
+        }
         listed[f[0].substr(0, 10)][f[1]].push_back(f[0].substr(11, 8) + " " + f[2]);
     }
-    const std::vector<std::string> lines = lines_of(tsv.out);
     const std::vector<std::pair<std::string, std::pair<std::size_t, int>>> kinds = {
         {"rise", {1, 0}}, {"culmination", {3, 1}}, {"transit", {5, 1}}, {"set", {7, 0}}};
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -562,6 +587,13 @@ void expect_events_match_table(const temp_dir& dir, const std::vector<std::strin
             tabled[f[0]][f[13]].push_back(f[14] + " -");
         if (!f.at(15).empty())
             tabled[f[0]][f[15]].push_back(f[16] + " " + f[17]);
+        // An eclipse: its beginning, greatest phase and end, under the dates
+        // they fall on (the elevation, their value, is only listed).
+        if (!f.at(ec).empty())
+            for (const auto& [column, kind] : {std::pair<std::size_t, const char*>{ec + 1, "penumbral eclipse begins"},
+                                               {ec + 2, "greatest eclipse"},
+                                               {ec + 3, "penumbral eclipse ends"}})
+                tabled[f[column].substr(0, 10)][kind].push_back(f[column].substr(11, 8) + " =");
     }
     ASSERT_EQ(tabled.size(), listed.size());
     int events = 0;
@@ -574,6 +606,8 @@ void expect_events_match_table(const temp_dir& dir, const std::vector<std::strin
             ASSERT_EQ(other.size(), entries.size()) << kind;
             for (std::size_t k = 0; k < entries.size(); ++k, ++events) {
                 EXPECT_EQ(other[k].substr(0, 8), entries[k].substr(0, 8)) << kind;
+                if (entries[k].substr(9) == "=")
+                    continue;
                 const double value = std::stod(other[k].substr(9));
                 if (entries[k].substr(9) == "-") {
                     // A principal phase: new 0, quarters 0.5 and full 1, to
@@ -819,9 +853,9 @@ TEST(moontable_cli, a_time_the_clocks_show_twice_is_marked)
             continue;
         ++fifth;
         const std::vector<std::string> f = fields_of(l);
-        ASSERT_EQ(f.size(), 24u) << l;
+        ASSERT_EQ(f.size(), 32u) << l;
         EXPECT_EQ(f[5], "02:43:37");  // the transit
-        EXPECT_EQ(std::vector<std::string>(f.begin() + 18, f.end()),
+        EXPECT_EQ(std::vector<std::string>(f.begin() + 18, f.begin() + 24),
                   (std::vector<std::string>{"+10:00", "+11:00", "+11:00", "+10:00", "", ""}));
     }
     EXPECT_EQ(fifth, 1u);

@@ -97,6 +97,10 @@ std::string kind_of_summary(const std::string& summary)
         {"New moon", "new moon"},      {"First quarter", "first quarter"},
         {"Full moon", "full moon"},    {"Last quarter", "last quarter"},
         {"Moon at perigee", "perigee"}, {"Moon at apogee", "apogee"},
+        {"Penumbral eclipse begins", "penumbral eclipse begins"}, {"Umbral eclipse begins", "umbral eclipse begins"},
+        {"Total eclipse begins", "total eclipse begins"}, {"Greatest eclipse", "greatest eclipse"},
+        {"Total eclipse ends", "total eclipse ends"}, {"Umbral eclipse ends", "umbral eclipse ends"},
+        {"Penumbral eclipse ends", "penumbral eclipse ends"},
     };
     const auto k = kinds.find(summary);
     return k == kinds.end() ? "unknown summary " + summary : k->second;

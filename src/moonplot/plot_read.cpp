@@ -134,6 +134,7 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
         in.light = light_of({h.where->lat_deg, h.where->lon_deg, h.where->height_m}, in.start, in.end);
     else
         in.light_note = "no day or twilight shown: the header names no place for the Sun";
+    in.eclipses = eclipses_of(in.start, in.end);
     return {};
 }
 

@@ -158,8 +158,12 @@ const char* const style =
     ".light-astronomical { fill: #a7b7d4; }\n"
     ".light-night { fill: #8e9fc2; }\n"
     ".ground { fill: #d9cdb8; fill-opacity: 0.45; }\n"
-    ".title.long { font-size: 14px; }\n"
-    "</style>\n";
+    ".title.long { font-size: 14px; }\n";
+// The eclipse's classes, in the style only of a picture that has one.
+const char* const eclipse_style =
+    ".eclipse-penumbral { fill: none; stroke: #c98a6b; stroke-opacity: 0.45; stroke-width: 12; stroke-linejoin: round; }\n"
+    ".eclipse-umbral { fill: none; stroke: #8c2d19; stroke-opacity: 0.6; stroke-width: 12; stroke-linejoin: round; }\n"
+    ".eclipse-marker { fill: #8c2d19; stroke: #fff; stroke-width: 1.5; }\n";
 
 const char* band_class(sky::light band)
 {
@@ -243,8 +247,9 @@ std::vector<std::pair<double, double>> curve_xy(const frame& f, const std::vecto
 }
 
 // The curve once, drawn twice: clipped to the sky solid, to the ground
-// dashed (and both to the span across).
-std::string curve(const frame& f, const std::vector<std::pair<double, double>>& xy)
+// dashed (and both to the span across); what is drawn under it (an
+// eclipse's shading, which takes the curve's points) between.
+std::string curve(const frame& f, const std::vector<std::pair<double, double>>& xy, const std::string& under)
 {
     const double h = y_of(f, 0);
     std::string points;
@@ -252,9 +257,28 @@ std::string curve(const frame& f, const std::vector<std::pair<double, double>>& 
         points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
     return "<defs>\n<clipPath id=\"sky\">" + rect(f.left, 0, f.right - f.left, h, "") + "</clipPath>\n" +
            "<clipPath id=\"ground\">" + rect(f.left, h, f.right - f.left, height - h, "") + "</clipPath>\n" +
-           "<polyline id=\"curve\" points=\"" + points + "\"/>\n</defs>\n" +
+           "<polyline id=\"curve\" points=\"" + points + "\"/>\n</defs>\n" + under +
            "<use xlink:href=\"#curve\" class=\"down\" clip-path=\"url(#ground)\"/>\n" +
            "<use xlink:href=\"#curve\" class=\"up\" clip-path=\"url(#sky)\"/>\n";
+}
+
+// The eclipses' phases along the curve, under it: the curve drawn wide
+// again, clipped to each phase's stretch of time.
+std::string eclipse_shading(const frame& f, const plot_input& in)
+{
+    std::string clips, uses;
+    int n = 0;
+    for (const plot_input::eclipse_mark& e : in.eclipses)
+        for (const plot_input::eclipse_phase& p : e.phases) {
+            const double x0 = x_of(f, std::max(p.from, f.start)), x1 = x_of(f, std::min(p.to, f.end));
+            if (x1 <= x0)
+                continue;
+            const std::string id = "eclipse-" + std::to_string(++n);
+            clips += "<clipPath id=\"" + id + "\">" + rect(x0, 0, x1 - x0, height, "") + "</clipPath>\n";
+            uses += "<use xlink:href=\"#curve\" class=\"" + std::string(p.umbral ? "eclipse-umbral" : "eclipse-penumbral") +
+                    "\" clip-path=\"url(#" + id + ")\"/>\n";
+        }
+    return clips.empty() ? "" : "<defs>\n" + clips + "</defs>\n" + uses;
 }
 
 // A label of two lines; anchor "start" puts it right of x, "end" left of
@@ -454,6 +478,42 @@ std::string events(const frame& f, const plot_input& in, layout& lay)
     return marks + labels;
 }
 
+// The curve's height at instant t: linear between the samples around it.
+double curve_el(const plot_input& in, double t)
+{
+    for (std::size_t i = 1; i < in.samples.size(); ++i)
+        if (in.samples[i].t >= t) {
+            const almanac::point& a = in.samples[i - 1];
+            const almanac::point& b = in.samples[i];
+            return b.t > a.t ? a.el + (b.el - a.el) * (t - a.t) / (b.t - a.t) : b.el;
+        }
+    return in.samples.empty() ? 0 : in.samples.back().el;
+}
+
+// Each greatest eclipse in the span marked on the curve and labelled with
+// its kind and time, over or under it.
+std::string greatest_eclipses(const frame& f, const plot_input& in, layout& lay)
+{
+    std::string out;
+    for (const plot_input::eclipse_mark& e : in.eclipses) {
+        const double t = double(e.greatest);
+        if (t < f.start || t >= f.end || in.samples.empty())
+            continue;
+        const double x = x_of(f, t), y = y_of(f, curve_el(in, t));
+        out += "<circle id=\"greatest-eclipse\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"5\" class=\"eclipse-marker\"/>\n";
+        lay.taken.push_back({x - 6, y - 6, x + 6, y + 6});
+        const std::string head = std::string(sky::eclipse_kind_name(e.kind)) + " eclipse";
+        const std::string detail = "greatest " + almanac::clock_text(in.zone, e.greatest, false);
+        std::vector<label> candidates;
+        for (const double dy : {-26.0, 24.0, -46.0, 44.0, 64.0, -66.0})
+            for (const double dx : {0.0, 12.0, -12.0, 60.0, -60.0, 120.0, -120.0})
+                candidates.push_back({"greatest-eclipse", head, detail, x + dx, y + dy,
+                                      dx == 0 ? "middle" : dx > 0 ? "start" : "end"});
+        out += label_text(place(lay, candidates));
+    }
+    return out;
+}
+
 // The word "horizon" on the horizon line where the curve and the labels
 // leave room: at its right end, over or under the line, then its left end,
 // then along it.
@@ -537,6 +597,12 @@ std::string legend(const frame& f, const plot_input& in)
     std::string out = line(x, y - 4, x + 26, y - 4, "up") + text(x + 32, y, "start", "tick", "above the horizon") +
                       line(x + 150, y - 4, x + 176, y - 4, "down") +
                       text(x + 182, y, "start", "tick", "below the horizon");
+    // The eclipse's phases, between the axis's title and those.
+    if (!in.eclipses.empty()) {
+        const double e = x - 200;
+        out += line(e, y - 4, e + 22, y - 4, "eclipse-penumbral") + text(e + 28, y, "start", "tick", "penumbral") +
+               line(e + 100, y - 4, e + 122, y - 4, "eclipse-umbral") + text(e + 128, y, "start", "tick", "umbral");
+    }
     // The Sun's bands that the span has, under it; or why there are none.
     const double y2 = f.bottom + 58;
     if (in.light.empty())
@@ -572,6 +638,24 @@ std::vector<plot_input::light_span> light_of(const sky::observer& where, double 
     return out;
 }
 
+std::vector<plot_input::eclipse_mark> eclipses_of(double start, double end)
+{
+    std::vector<plot_input::eclipse_mark> out;
+    for (const sky::lunar_eclipse& e : sky::lunar_eclipses(sky::jd_of_unix(start), sky::jd_of_unix(end))) {
+        const auto at = [&](sky::contact c) { return sky::unix_of_jd(e.utc[int(c)]); };
+        plot_input::eclipse_mark m{{}, std::int64_t(std::llround(at(sky::contact::greatest))), e.kind};
+        if (e.kind == sky::eclipse_kind::penumbral) {
+            m.phases.push_back({at(sky::contact::p1), at(sky::contact::p4), false});
+        } else {
+            m.phases.push_back({at(sky::contact::p1), at(sky::contact::u1), false});
+            m.phases.push_back({at(sky::contact::u1), at(sky::contact::u4), true});
+            m.phases.push_back({at(sky::contact::u4), at(sky::contact::p4), false});
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
 std::string plot_svg(const plot_input& in)
 {
     const frame f = frame_for(in);
@@ -581,7 +665,8 @@ std::string plot_svg(const plot_input& in)
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                       "width=\"900\" height=\"500\" viewBox=\"0 0 900 500\">\n";
-    out += style + rect(0, 0, width, height, "fill=\"#ffffff\"");
+    out += style + std::string(in.eclipses.empty() ? "" : eclipse_style) + "</style>\n" +
+           rect(0, 0, width, height, "fill=\"#ffffff\"");
     // The place is a header line as it is for a file not written by
     // moongen: kept short enough to leave the date on the picture.
     // With the phase, the fraction said short. A title too long for 16 px
@@ -602,7 +687,9 @@ std::string plot_svg(const plot_input& in)
     out += text(f.left, 52, "start", "subtitle", subtitle);
     layout lay{f, xy, {}};
     const std::string marks = events(f, in, lay);
-    out += background(f, in) + curve(f, xy) + marks + horizon_word(f, lay) + all_day_note(f, in, xy);
+    const std::string greatest = greatest_eclipses(f, in, lay);
+    out += background(f, in) + curve(f, xy, eclipse_shading(f, in)) + marks + greatest + horizon_word(f, lay) +
+           all_day_note(f, in, xy);
     out += axes_titles(f, in) + legend(f, in);
     return out + "</svg>\n";
 }

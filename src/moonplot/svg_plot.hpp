@@ -6,8 +6,11 @@
 
 #include "civil_days.hpp"
 #include "civil_time.hpp"
+#include "eclipses.hpp"
 #include "events.hpp"
 #include "sun.hpp"
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -34,6 +37,19 @@ struct plot_input {
     };
     std::vector<light_span> light;
     std::string light_note;
+    // The lunar eclipses that overlap the span: each phase, penumbral or
+    // umbral (partial and total), as a stretch of UTC seconds, and the
+    // greatest eclipse's second and kind.
+    struct eclipse_phase {
+        double from, to;
+        bool umbral;
+    };
+    struct eclipse_mark {
+        std::vector<eclipse_phase> phases;
+        std::int64_t greatest;
+        sky::eclipse_kind kind;
+    };
+    std::vector<eclipse_mark> eclipses;
     std::vector<std::string> undecided;  // what the samples cannot decide of the span, and why, a line each
     std::string coarse;     // the file's step too long for the almanac's times; empty for any other
 };
@@ -41,6 +57,9 @@ struct plot_input {
 // The Sun's light at an observer from UTC second start to end (at most two
 // days): spans of one band each, in time order, covering the interval.
 std::vector<plot_input::light_span> light_of(const sky::observer& where, double start, double end);
+
+// The lunar eclipses whose span overlaps UTC seconds start to end.
+std::vector<plot_input::eclipse_mark> eclipses_of(double start, double end);
 
 // The picture, 900 by 500 user units: a polyline with one point per sample
 // (id "curve"), drawn solid above the horizon and dashed below, circles
@@ -50,7 +69,11 @@ std::vector<plot_input::light_span> light_of(const sky::observer& where, double 
 // elevation, where the curve does not run through the label; behind them
 // the day, the civil, nautical and astronomical twilight and the night as
 // bands across the plot (classes "light-day" and so on) with their legend,
-// or the note (id "light-note") that says why there are none.
+// or the note (id "light-note") that says why there are none. Along the
+// curve, under it, an eclipse's penumbral and umbral phases are shaded
+// (classes "eclipse-penumbral" and "eclipse-umbral", with their legend),
+// and its greatest phase is marked (id "greatest-eclipse") and labelled
+// with its kind and time.
 std::string plot_svg(const plot_input& in);
 
 }  // namespace moonplot

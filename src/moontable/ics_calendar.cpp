@@ -37,11 +37,14 @@ bool apsis(sky::lunar_kind k)
     return k == sky::lunar_kind::perigee || k == sky::lunar_kind::apogee;
 }
 
-// One event of the calendar, from either of the table's lists.
+// One event of the calendar, from one of the table's lists: an almanac
+// event, a phase, perigee or apogee, or an eclipse's contact.
 struct entry {
     std::int64_t second;  // UTC, from 1970: the table's time, rounded to the second
     const almanac::event* sky = nullptr;
     const sky::dated_event* moon = nullptr;
+    const table_eclipse* eclipse = nullptr;
+    sky::contact contact = sky::contact::greatest;
 };
 
 // The events of t's dates that the calendar holds, in time order; at the
@@ -56,8 +59,18 @@ std::vector<entry> entries_of(const month_table& t, const std::vector<almanac::k
     for (const sky::moon_day& m : t.moon)
         for (const sky::dated_event& e : m.events)
             out.push_back({e.second, nullptr, &e});
-    std::stable_sort(out.begin(), out.end(), [](const entry& a, const entry& b) {
-        return a.second < b.second || (a.second == b.second && a.sky && !b.sky);
+    // An eclipse's contacts within the dates, as --events lists them.
+    if (!t.days.empty())
+        for (const table_eclipse& e : t.eclipses)
+            for (int c = 0; c < sky::contact_count; ++c)
+                if (sky::has_contact(e.eclipse, sky::contact(c)) && e.second[c] >= t.days.front().span.start &&
+                    e.second[c] < t.days.back().span.end)
+                    out.push_back({e.second[c], nullptr, nullptr, &e, sky::contact(c)});
+    // At the same second the almanac's events, then the phases, perigee
+    // and apogee, then the eclipses' contacts, as --events has them.
+    const auto rank = [](const entry& e) { return e.sky ? 0 : e.moon ? 1 : 2; };
+    std::stable_sort(out.begin(), out.end(), [&](const entry& a, const entry& b) {
+        return a.second < b.second || (a.second == b.second && rank(a) < rank(b));
     });
     return out;
 }
@@ -70,7 +83,9 @@ std::string fixed(double x, int decimals)
 // "full-moon", "rise": the kind as a UID begins.
 std::string uid_kind(const entry& e)
 {
-    std::string k = e.sky ? almanac::kind_name(e.sky->what) : sky::kind_name(e.moon->event.kind);
+    std::string k = e.sky    ? almanac::kind_name(e.sky->what)
+                    : e.moon ? sky::kind_name(e.moon->event.kind)
+                             : sky::contact_name(e.contact);
     std::replace(k.begin(), k.end(), ' ', '-');
     return k;
 }
@@ -80,6 +95,10 @@ std::string uid_key(const entry& e)
 {
     if (e.moon)
         return (apsis(e.moon->event.kind) ? "A" : "L") + std::to_string(cycle_number(e.moon->event.kind, e.moon->event.utc));
+    // An eclipse's contacts by the lunation of its full moon.
+    if (e.eclipse)
+        return "L" + std::to_string(cycle_number(sky::lunar_kind::full_moon,
+                                                 e.eclipse->eclipse.utc[int(sky::contact::greatest)]));
     const civil_time::civil_instant utc = civil_time::to_civil(civil_time::fixed_zone(0), e.second);
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", int(utc.date.year), int(utc.date.month), int(utc.date.day));
@@ -97,8 +116,13 @@ std::string uid_place(const std::optional<year_file::place>& where)
     return text;
 }
 
-const char* summary_of(const entry& e)
+std::string summary_of(const entry& e)
 {
+    if (e.eclipse) {  // "Penumbral eclipse begins"
+        std::string name = sky::contact_name(e.contact);
+        name[0] = char(name[0] - 'a' + 'A');
+        return name;
+    }
     if (e.sky)
         switch (e.sky->what) {
         case almanac::kind::rise: return "Moonrise";
@@ -121,6 +145,17 @@ const char* summary_of(const entry& e)
 // centre 356650 km", "Azimuth 66.2° east of north", "Elevation 40.5°".
 std::string description_of(const entry& e)
 {
+    if (e.eclipse) {
+        // "Elevation -3.6° here; a total eclipse of the Moon, umbral
+        // magnitude 1.362, penumbral 2.344"
+        const sky::lunar_eclipse& x = e.eclipse->eclipse;
+        const std::string what = std::string("a ") + sky::eclipse_kind_name(x.kind) + " eclipse of the Moon, umbral magnitude " +
+                                 fixed(x.umbral_magnitude, 3) + ", penumbral " + fixed(x.penumbral_magnitude, 3);
+        if (!e.eclipse->placed)
+            return what;
+        const double el = e.eclipse->seen.at[int(e.contact)].elevation_deg;
+        return "Elevation " + fixed(el, 1) + "\u00b0 here" + (el < 0 ? ", below the horizon" : "") + "; " + what;
+    }
     if (e.moon)
         return apsis(e.moon->event.kind)
                    ? "Distance from the Earth's centre " + fixed(e.moon->event.value, 0) + " km"
@@ -238,7 +273,7 @@ icalcomponent* event_component(const month_table& t, const calendar_request& r, 
     icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
     icalcomponent_add_property(ev, icalproperty_new_dtstamp(utc_time(r.stamp)));
     icalcomponent_add_property(ev, start_of(t, e.second));
-    icalcomponent_add_property(ev, icalproperty_new_summary(summary_of(e)));
+    icalcomponent_add_property(ev, icalproperty_new_summary(summary_of(e).c_str()));
     icalcomponent_add_property(ev, icalproperty_new_description(description_of(e).c_str()));
     if (t.where) {
         icalcomponent_add_property(ev, icalproperty_new_location(date_view::place_text(*t.where).c_str()));

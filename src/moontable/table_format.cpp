@@ -3,6 +3,7 @@
 #include "calendar.hpp"
 #include "date_view.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -207,7 +208,20 @@ bool any_shown_twice(const month_table& t)
         for (const sky::dated_event& e : m.events)
             if (twice(e.second))
                 return true;
+    for (const table_eclipse& e : t.eclipses)
+        for (const std::int64_t second : shown_seconds(e))
+            if (twice(second))
+                return true;
     return false;
+}
+
+// The eclipse whose greatest phase falls on date d, or null.
+const table_eclipse* eclipse_on(const month_table& t, const almanac::civil_day& d)
+{
+    for (const table_eclipse& e : t.eclipses)
+        if (greatest_second(e) >= d.span.start && greatest_second(e) < d.span.end)
+            return &e;
+    return nullptr;
 }
 
 civil_time::civil_date first_of_month(const civil_time::civil_date& d)
@@ -259,6 +273,8 @@ std::string text_table(const month_table& t, bool seconds)
             out += text_line(d, k, cells(t, i, k, seconds, "\u00b0", marked), w, waxing);
         if (i < t.moon.size())
             out += marks_line(t, t.moon[i], seconds);
+        if (const table_eclipse* e = eclipse_on(t, d))
+            out += eclipse_lines(*e, [&](std::int64_t s) { return marked_time(t.zone, s, seconds); });
         ++i;
     }
     for (const std::string& note : t.undecided)
@@ -271,7 +287,8 @@ std::string tsv_table(const month_table& t)
     std::string out = "date\trise\trise_az\tculmination\tculmination_el\ttransit\ttransit_el\tset\tset_az\t"
                       "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\t"
                       "apsis_km\trise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\t"
-                      "apsis_offset\n";
+                      "apsis_offset\t" +
+                      std::string(eclipse_columns) + "\n";
     for (std::size_t i = 0; i < t.days.size(); ++i)
         for (std::size_t k = 0; k < lines_of(t.days[i]); ++k) {
             const row_cells c = cells(t, i, k, true, "", false);
@@ -290,35 +307,37 @@ std::string tsv_table(const month_table& t)
             for (const std::string* f : {&c.rise_offset, &c.culm_offset, &c.transit_offset, &c.set_offset})
                 out += '\t' + *f;
             out += '\t' + (phase ? offset_of(t.zone, phase->second) : "") + '\t' + (far ? offset_of(t.zone, far->second) : "");
-            out += '\n';
+            out += '\t' + eclipse_cells(k == 0 ? eclipse_on(t, t.days[i]) : nullptr, t.zone) + '\n';
         }
     return out;
 }
 
 std::string event_lines(const month_table& t)
 {
-    std::string out;
-    auto line = [&](std::int64_t second, const char* what, const std::string& value) {
-        out += civil_time::rfc3339(civil_time::to_civil(t.zone, second)) + '\t' + what + '\t' + value + '\n';
+    // Each date's events from the almanac, the Moon's phases and the
+    // eclipses' contacts, merged by time; at the same second in that order.
+    struct entry {
+        std::int64_t second;
+        const char* what;
+        std::string value;
     };
+    std::string out;
     for (std::size_t i = 0; i < t.days.size(); ++i) {
-        // The two lists of the date merged by time; at the same second the
-        // rise, set, culmination or transit first.
-        const std::vector<almanac::event>& sky_events = t.days[i].events;
-        static const std::vector<sky::dated_event> none;
-        const std::vector<sky::dated_event>& moon_events = i < t.moon.size() ? t.moon[i].events : none;
-        std::size_t a = 0, b = 0;
-        while (a < sky_events.size() || b < moon_events.size()) {
-            if (b == moon_events.size() || (a < sky_events.size() && sky_events[a].second <= moon_events[b].second)) {
-                line(sky_events[a].second, almanac::kind_name(sky_events[a].what), fixed(sky_events[a].value, 1, ""));
-                ++a;
-            } else {
-                const sky::lunar_event& e = moon_events[b].event;
-                line(moon_events[b].second, sky::kind_name(e.kind),
-                     fixed(e.value, e.kind == sky::lunar_kind::perigee || e.kind == sky::lunar_kind::apogee ? 1 : 2, ""));
-                ++b;
-            }
-        }
+        const almanac::civil_day& d = t.days[i];
+        std::vector<entry> entries;
+        for (const almanac::event& e : d.events)
+            entries.push_back({e.second, almanac::kind_name(e.what), fixed(e.value, 1, "")});
+        if (i < t.moon.size())
+            for (const sky::dated_event& m : t.moon[i].events)
+                entries.push_back({m.second, sky::kind_name(m.event.kind), fixed(m.event.value, apsis(m) ? 1 : 2, "")});
+        for (const table_eclipse& e : t.eclipses)
+            for (const eclipse_event& c : eclipse_events(e))
+                if (c.second >= d.span.start && c.second < d.span.end)
+                    entries.push_back({c.second, c.what, c.value});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const entry& a, const entry& b) { return a.second < b.second; });
+        for (const entry& e : entries)
+            out += civil_time::rfc3339(civil_time::to_civil(t.zone, e.second)) + '\t' + e.what + '\t' + e.value + '\n';
     }
     return out;
 }

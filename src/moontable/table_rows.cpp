@@ -28,6 +28,8 @@ almanac::read_failure read_table(const std::string& dir, std::int32_t year, std:
     out.moon = std::move(r.moon);
     out.undecided = std::move(r.notes);
     out.coarse = std::move(r.coarse);
+    if (!out.days.empty())
+        out.eclipses = table_eclipses(out.days.front().span.start, out.days.back().span.end, out.where);
     return {};
 }
 

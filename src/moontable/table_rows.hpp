@@ -5,6 +5,7 @@
 #include "civil_days.hpp"
 #include "civil_time.hpp"
 #include "moon_days.hpp"
+#include "table_eclipses.hpp"
 #include "year_header.hpp"
 #include "read_dates.hpp"
 
@@ -21,6 +22,7 @@ struct month_table {
     civil_time::zone zone;           // the zone the dates and times are in
     std::vector<almanac::civil_day> days;  // in date order
     std::vector<sky::moon_day> moon;       // each date's phase, age, principal phases, perigee and apogee
+    std::vector<table_eclipse> eclipses;   // the lunar eclipses that the dates' instants overlap, in time order
     std::vector<std::string> undecided;    // what the samples leave undecided of the dates, a line each
     std::string coarse;              // the file's step too long for the almanac's times; empty for any other
 };

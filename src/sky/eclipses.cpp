@@ -191,6 +191,10 @@ bool has_contact(const lunar_eclipse& e, contact c)
 std::vector<lunar_eclipse> lunar_eclipses(double from, double to)
 {
     std::vector<lunar_eclipse> found;
+    from = std::max(from, eclipses_from);
+    to = std::min(to, eclipses_to);
+    if (from >= to)
+        return found;
     ephemeris::earth_nodes earth = ephemeris::make_earth_nodes();
     const double tt_from = tt_of_utc(from), tt_to = tt_of_utc(to);
     const double first = std::floor((tt_from - lunation_0) / synodic_days - 0.5) - 1;
@@ -203,7 +207,9 @@ std::vector<lunar_eclipse> lunar_eclipses(double from, double to)
         if (s.r >= s.p + moon_km)
             continue;
         const lunar_eclipse e = eclipse_at(earth, tt, s);
-        if (e.utc[int(contact::p4)] > from && e.utc[int(contact::p1)] < to)
+        const double greatest = e.utc[int(contact::greatest)];
+        if (e.utc[int(contact::p4)] > from && e.utc[int(contact::p1)] < to && greatest >= eclipses_from &&
+            greatest < eclipses_to)
             found.push_back(e);
     }
     return found;

@@ -59,11 +59,16 @@ struct lunar_eclipse {
 bool has_contact(const lunar_eclipse& e, contact c);
 
 // Every lunar eclipse whose span from P1 to P4 overlaps JD(UTC) from to to,
-// in time order. Each mean full moon (Meeus's lunation formula, within
+// in time order, within the years 1960 to 2100 (those of moongen's files;
+// outside them UTC, and UT1 with it, has no definition in eraDat, and an
+// eclipse's time of day would be off by the unknown Delta T): none
+// outside them. Each mean full moon (Meeus's lunation formula, within
 // 0.7 d of the true one) is searched 1 d either side for the least r
 // (golden section to 0.01 s); an eclipse there has each contact found by
 // bisection to 0.01 s. Some 5 ms a year.
 std::vector<lunar_eclipse> lunar_eclipses(double from, double to);
+constexpr double eclipses_from = 2436934.5;  // JD(UTC) of 1960-01-01
+constexpr double eclipses_to = 2488434.5;    // JD(UTC) of 2101-01-01
 
 // "penumbral", "partial", "total".
 const char* eclipse_kind_name(eclipse_kind kind);
