@@ -1,6 +1,7 @@
 // countDays: anchor dates, the Gregorian century rule, and every day of
 // 1600-2400 against the C library's calendar.
 #include "calendar.hpp"
+#include "ordinal_day.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,18 +85,18 @@ TEST(calendar, month_and_year_lengths_agree_with_countDays)
 {
     for (std::int32_t year : {1900, 2000, 2024, 2026, 2100, 0, 9999}) {
         for (std::int32_t m = 1; m < 12; ++m)
-            EXPECT_EQ(countDays(year, m, year_file::days_in_month(year, m)), countDays(year, m + 1, 0)) << year << '-' << m;
-        EXPECT_EQ(countDays(year, 12, 31), year_file::days_in_year(year)) << year;
-        EXPECT_EQ(year_file::days_in_year(year) == 366, year_file::is_leap_year(year)) << year;
+            EXPECT_EQ(countDays(year, m, calendar::days_in_month(year, m)), countDays(year, m + 1, 0)) << year << '-' << m;
+        EXPECT_EQ(countDays(year, 12, 31), calendar::days_in_year(year)) << year;
+        EXPECT_EQ(calendar::days_in_year(year) == 366, calendar::is_leap_year(year)) << year;
     }
 }
 
 TEST(calendar, dates_as_text)
 {
-    EXPECT_EQ(year_file::iso_date_text({2026, 12, 22}), "2026-12-22");
-    EXPECT_EQ(year_file::iso_date_text({800, 1, 5}), "0800-01-05");
-    EXPECT_EQ(year_file::long_date_text({2026, 12, 22}), "22 December 2026");
-    EXPECT_EQ(year_file::long_date_text({2026, 1, 1}), "1 January 2026");
+    EXPECT_EQ(calendar::iso_date_text({2026, 12, 22}), "2026-12-22");
+    EXPECT_EQ(calendar::iso_date_text({800, 1, 5}), "0800-01-05");
+    EXPECT_EQ(calendar::long_date_text({2026, 12, 22}), "22 December 2026");
+    EXPECT_EQ(calendar::long_date_text({2026, 1, 1}), "1 January 2026");
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ read_failure read_days(feeder& f, year_input& main, std::int64_t first_day, std:
                        std::int64_t first_asked, std::int64_t last_asked, neighbour& before, neighbour& after)
 {
     const std::int64_t main_first = block0_day(main.year);
-    const std::int64_t main_last = main_first + year_file::days_in_year(main.year);
+    const std::int64_t main_last = main_first + calendar::days_in_year(main.year);
     bool main_ended = false;
     for (std::int64_t day = first_day; day <= last_day; ++day) {
         const bool in_main = day >= main_first && day <= main_last;
@@ -428,7 +428,7 @@ read_failure read_days(feeder& f, year_input& main, std::int64_t first_day, std:
         if (!why.empty())
             return {from.path, why};
         if (ended && n) {
-            n->unused = "it ends before " + year_file::iso_date_text(civil_time::civil_from_days(day));
+            n->unused = "it ends before " + calendar::iso_date_text(civil_time::civil_from_days(day));
         } else if (ended) {
             main_ended = true;
         }

@@ -26,7 +26,7 @@ bool read_utc_instant(const std::string& text, std::int64_t& unix_s)
     };
     const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
     const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-    if (month < 1 || month > 12 || day < 1 || day > year_file::days_in_month(year, month) || hour > 23 ||
+    if (month < 1 || month > 12 || day < 1 || day > calendar::days_in_month(year, month) || hour > 23 ||
         minute > 59 || second > 59)
         return false;
     const std::int64_t days = civil_time::days_from_civil({year, month, day});

@@ -83,26 +83,13 @@ utc_span civil_day(const zone& z, const civil_date& d)
     return {first_instant(day), first_instant(day + 1)};
 }
 
-std::string offset_text(std::int32_t offset_s)
-{
-    const std::int32_t off = offset_s < 0 ? -offset_s : offset_s;
-    char text[16];
-    // Cut to the minute, an offset with seconds would name another instant.
-    if (off % 60 != 0)
-        std::snprintf(text, sizeof text, "%c%02d:%02d:%02d", offset_s < 0 ? '-' : '+', int(off / 3600),
-                      int(off / 60 % 60), int(off % 60));
-    else
-        std::snprintf(text, sizeof text, "%c%02d:%02d", offset_s < 0 ? '-' : '+', int(off / 3600), int(off / 60 % 60));
-    return text;
-}
-
 std::string rfc3339(const civil_instant& c)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", int(c.date.year), int(c.date.month),
                   int(c.date.day), int(c.second_of_day / 3600), int(c.second_of_day / 60 % 60),
                   int(c.second_of_day % 60));
-    return text + offset_text(c.offset_s);
+    return text + calendar::offset_text(c.offset_s);
 }
 
 }  // namespace civil_time

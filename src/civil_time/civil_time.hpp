@@ -26,7 +26,7 @@ struct zone {
 };
 
 // A civil date of the Gregorian calendar, as the year files count them.
-using civil_date = year_file::civil_date;
+using civil_date = calendar::civil_date;
 
 // What a clock in the zone reads at an instant.
 struct civil_instant {
@@ -68,8 +68,8 @@ clock_pass pass_at(const zone& z, std::int64_t unix_s);
 utc_span civil_day(const zone& z, const civil_date& d);
 
 // Days since 1970-01-01 of a civil date, and back (Gregorian, proleptic).
-using year_file::civil_from_days;
-using year_file::days_from_civil;
+using calendar::civil_from_days;
+using calendar::days_from_civil;
 
 // "2026-12-22T13:48:07+00:00" (RFC 3339). An offset with seconds, which
 // RFC 3339 has no form for and no zone has had since 1972, is given to
@@ -78,6 +78,6 @@ using year_file::days_from_civil;
 std::string rfc3339(const civil_instant& c);
 
 // The offset alone as rfc3339 gives it: "+11:00", "-00:44:30".
-std::string offset_text(std::int32_t offset_s);
+using calendar::offset_text;
 
 }  // namespace civil_time

@@ -1,6 +1,5 @@
 #include "zone.hpp"
 
-#include "year_header.hpp"
 #include "zone_file.hpp"
 #include "zone_rule.hpp"
 
@@ -117,17 +116,6 @@ standard_offset standard_offset_in(const date::time_zone& zone, int year)
         t = info.end;
     }
     return r;
-}
-
-std::string utc_offset_text(std::int32_t offset_s)
-{
-    if (offset_s % 60 == 0)
-        return year_file::offset_text(offset_s / 60);  // the header's own wording
-    const std::int32_t a = std::abs(offset_s);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "UTC%c%02d:%02d:%02d", offset_s < 0 ? '-' : '+', int(a / 3600), int(a / 60 % 60),
-                  int(a % 60));
-    return buf;
 }
 
 }  // namespace civil_time

@@ -4,6 +4,8 @@
 // own zone.
 #pragma once
 
+#include "calendar.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -54,6 +56,6 @@ struct standard_offset {
 standard_offset standard_offset_in(const date::time_zone& zone, int year);
 
 // "UTC+10:00", "UTC-03:30", "UTC-00:44:30" (seconds only when not zero).
-std::string utc_offset_text(std::int32_t offset_s);
+using calendar::utc_offset_text;
 
 }  // namespace civil_time

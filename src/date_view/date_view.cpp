@@ -1,5 +1,7 @@
 #include "date_view.hpp"
 
+#include "calendar.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +97,7 @@ std::string header_text(const std::string& line)
 std::string header_title(const std::string& line, const year_file::year_header& h, const std::string& zone_name)
 {
     const std::string times = !zone_name.empty() ? "; times " + zone_name
-                              : h.utc_offset_min ? "; times " + year_file::offset_text(*h.utc_offset_min)
+                              : h.utc_offset_min ? "; times " + calendar::utc_offset_text(*h.utc_offset_min * 60)
                                                  : "";
     if (!h.where)
         return header_text(line) + (zone_name.empty() ? "" : times);

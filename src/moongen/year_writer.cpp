@@ -273,7 +273,7 @@ std::string header_difference(const std::string& existing, const year_request& r
 
 int blocks_in_year(int year)
 {
-    return year_file::days_in_year(year) + 1;
+    return calendar::days_in_year(year) + 1;
 }
 
 slow_table dates_slow_table(long first_mjd, int dates)

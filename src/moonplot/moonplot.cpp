@@ -30,7 +30,7 @@ std::string skipped_date(const moonplot::plot_options& opts)
     const civil_time::civil_date d{opts.year, opts.month, opts.day};
     if (!opts.tz || almanac::date_exists(*opts.tz, d))
         return {};
-    return year_file::long_date_text(d) + " is not a date in " + cli::shown(opts.tz_name.c_str()) +
+    return calendar::long_date_text(d) + " is not a date in " + cli::shown(opts.tz_name.c_str()) +
            ": its clocks skipped it";
 }
 

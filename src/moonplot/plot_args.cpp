@@ -20,7 +20,7 @@ std::string read_plot_date(const std::vector<const char*>& numbers, plot_options
     if (bad.empty())
         bad = cli::parse_in_range(numbers[1], "month", 1, 12, opts.month);
     if (bad.empty())
-        bad = cli::parse_in_range(numbers[2], "day", 1, year_file::days_in_month(opts.year, opts.month), opts.day);
+        bad = cli::parse_in_range(numbers[2], "day", 1, calendar::days_in_month(opts.year, opts.month), opts.day);
     return bad;
 }
 
@@ -97,7 +97,7 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
     if (!bad.empty() || opts.help || opts.version)
         return bad;
     const std::string date = read_plot_date(numbers, opts);
-    return date.empty() && !opts.tz_name.empty() ? almanac::zone_option(opts.tz_name, opts.tz) : date;
+    return date.empty() && !opts.tz_name.empty() ? cli::zone_option(opts.tz_name, opts.tz) : date;
 }
 
 }  // namespace moonplot

@@ -33,17 +33,17 @@ std::string date_words(const plot_options& opts)
 {
     const civil_time::civil_date d{opts.year, opts.month, opts.day};
     if (!opts.night)
-        return year_file::long_date_text(d);
+        return calendar::long_date_text(d);
     // "night of 29 to 31 December 2011" across Samoa's skipped date.
     const civil_time::civil_date next = night_end(opts, d);
     if (next.year != d.year)  // "night of 31 December 2026 to 1 January 2027"
-        return "night of " + year_file::long_date_text(d) + " to " + year_file::long_date_text(next);
+        return "night of " + calendar::long_date_text(d) + " to " + calendar::long_date_text(next);
     if (next.month != d.month) {  // "night of 30 September to 1 October 2026"
-        const std::string first = year_file::long_date_text(d);
-        return "night of " + first.substr(0, first.rfind(' ')) + " to " + year_file::long_date_text(next);
+        const std::string first = calendar::long_date_text(d);
+        return "night of " + first.substr(0, first.rfind(' ')) + " to " + calendar::long_date_text(next);
     }
     // "night of 5 to 6 April 2026"
-    return "night of " + std::to_string(d.day) + " to " + year_file::long_date_text(next);
+    return "night of " + std::to_string(d.day) + " to " + calendar::long_date_text(next);
 }
 
 // The samples of the span and the one on either side of it, so that the
@@ -126,7 +126,7 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     const year_file::year_header& h = r.parsed;
     in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(r.header);
     in.date = date_words(opts);
-    in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? year_file::offset_text(*h.utc_offset_min) : "";
+    in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? calendar::utc_offset_text(*h.utc_offset_min * 60) : "";
     // The Moon's phase of the span (its principal phase, or its shape at
     // the date's noon), and the Sun's light at the header's place.
     in.phase = sky::phase_name(span_phase(r.moon, day));

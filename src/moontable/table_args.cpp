@@ -93,7 +93,7 @@ std::string parse_args(int argc, const char* const* argv, table_options& opts)
     if (bad.empty() && numbers.size() == 2)
         bad = cli::parse_in_range(numbers[1], "month", 1, 12, opts.month);
     if (bad.empty() && !opts.tz_name.empty())
-        bad = almanac::zone_option(opts.tz_name, opts.tz);
+        bad = cli::zone_option(opts.tz_name, opts.tz);
     return bad;
 }
 

@@ -97,7 +97,7 @@ row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds
 {
     const almanac::civil_day& d = t.days[i];
     row_cells c;
-    c.date = year_file::iso_date_text(d.date);
+    c.date = calendar::iso_date_text(d.date);
     c.fraction = fixed(d.fraction, 2, "");
     // A date the samples do not wholly cover is undecided, whatever it shows.
     c.sky = d.complete ? sky_text(d.sky) : "?";
@@ -231,7 +231,7 @@ civil_time::civil_date first_of_month(const civil_time::civil_date& d)
 
 civil_time::civil_date last_of_month(const civil_time::civil_date& d)
 {
-    return {d.year, d.month, year_file::days_in_month(d.year, d.month)};
+    return {d.year, d.month, calendar::days_in_month(d.year, d.month)};
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ std::string text_table(const month_table& t, bool seconds)
         if (n > first && date.day == 1)
             out += '\n';
         if (i == t.days.size() || civil_time::days_from_civil(t.days[i].date) != n) {
-            out += year_file::iso_date_text(date) + "  not a date here: the clocks skipped it\n";
+            out += calendar::iso_date_text(date) + "  not a date here: the clocks skipped it\n";
             continue;
         }
         const almanac::civil_day& d = t.days[i];

@@ -14,7 +14,7 @@ almanac::read_failure read_table(const std::string& dir, std::int32_t year, std:
     request.dir = dir;
     request.year = year;
     request.first = {year, first_month, 1};
-    request.last = {year, last_month, year_file::days_in_month(year, last_month)};
+    request.last = {year, last_month, calendar::days_in_month(year, last_month)};
     request.tz = tz;
     almanac::dates_read r;
     const almanac::read_failure failed = almanac::read_dates(request, r);

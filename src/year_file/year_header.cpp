@@ -1,5 +1,7 @@
 #include "year_header.hpp"
 
+#include "calendar.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -112,7 +114,7 @@ std::string step_clause(std::int32_t step_s)
 
 std::string time_clause(std::int32_t utc_offset_min)
 {
-    return "time " + offset_text(utc_offset_min);
+    return "time " + calendar::utc_offset_text(utc_offset_min * 60);
 }
 
 std::string header_clause(const std::string& header, const std::string& key)
@@ -126,12 +128,5 @@ std::string header_clause(const std::string& header, const std::string& key)
     return "";
 }
 
-std::string offset_text(std::int32_t minutes)
-{
-    char buf[32];
-    const std::int32_t a = std::abs(minutes);
-    std::snprintf(buf, sizeof buf, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', int(a / 60), int(a % 60));
-    return buf;
-}
 
 }  // namespace year_file

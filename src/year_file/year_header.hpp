@@ -70,7 +70,5 @@ constexpr double max_step_s = 86400;  // a step is 1 s to a day
 // moongen's and its name is one that zone_name_ok takes.
 year_header parse_header(const std::string& line);
 
-// "UTC+00:00", "UTC-09:30" for an offset in minutes.
-std::string offset_text(std::int32_t minutes);
 
 }  // namespace year_file

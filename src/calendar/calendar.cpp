@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace year_file {
+namespace calendar {
 namespace {
 
 constexpr std::int32_t common_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -22,14 +22,6 @@ std::int32_t days_in_month(std::int32_t year, std::int32_t month)
 std::int32_t days_in_year(std::int32_t year)
 {
     return is_leap_year(year) ? 366 : 365;
-}
-
-std::int64_t countDays(std::int32_t year, std::int32_t months, std::int32_t day)
-{
-    std::int64_t before = 0;
-    for (std::int32_t m = 1; m < months; ++m)
-        before += days_in_month(year, m);
-    return before + std::int64_t(day);
 }
 
 // Hinnant's algorithms (chrono-Compatible Low-Level Date Algorithms), in
@@ -57,12 +49,6 @@ civil_date civil_from_days(std::int64_t days)
     return {std::int32_t(yoe + era * 400 + (month <= 2)), month, day};
 }
 
-std::int64_t block_stamp(std::int32_t year, std::int64_t ordinal)
-{
-    const civil_date d = civil_from_days(days_from_civil({year, 1, 1}) - 1 + ordinal);
-    return std::int64_t(d.year) * 10000 + d.month * 100 + d.day;
-}
-
 std::string iso_date_text(const civil_date& d)
 {
     char buf[48];
@@ -77,4 +63,21 @@ std::string long_date_text(const civil_date& d)
     return std::to_string(d.day) + " " + names[d.month - 1] + " " + std::to_string(d.year);
 }
 
-}  // namespace year_file
+std::string offset_text(std::int32_t offset_s)
+{
+    const std::int32_t off = offset_s < 0 ? -offset_s : offset_s;
+    char text[16];
+    if (off % 60 != 0)
+        std::snprintf(text, sizeof text, "%c%02d:%02d:%02d", offset_s < 0 ? '-' : '+', int(off / 3600),
+                      int(off / 60 % 60), int(off % 60));
+    else
+        std::snprintf(text, sizeof text, "%c%02d:%02d", offset_s < 0 ? '-' : '+', int(off / 3600), int(off / 60 % 60));
+    return text;
+}
+
+std::string utc_offset_text(std::int32_t offset_s)
+{
+    return "UTC" + offset_text(offset_s);
+}
+
+}  // namespace calendar

@@ -3,7 +3,7 @@
 #include "cli_text.hpp"
 #include "zone.hpp"
 
-namespace almanac {
+namespace cli {
 
 std::string zone_option(const std::string& name, std::optional<civil_time::zone>& out)
 {
@@ -12,7 +12,7 @@ std::string zone_option(const std::string& name, std::optional<civil_time::zone>
         out = civil_time::iana_zone(*z.zone);
     else
         out.reset();
-    return z.zone ? std::string() : "--tz " + cli::shown(name.c_str()) + ": " + cli::shown(z.error.c_str());
+    return z.zone ? std::string() : "--tz " + shown(name.c_str()) + ": " + shown(z.error.c_str());
 }
 
-}  // namespace almanac
+}  // namespace cli
