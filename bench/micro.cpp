@@ -2,7 +2,7 @@
 // per record, so that a change that slows either shows up.
 #include "date_records.hpp"
 #include "ephemeris.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 #include "year_writer.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The day scan over arbitrary bytes, read in pieces of varying size. Checks that every reported time is the
 // split of a time stamp that the scan read, that a measured block length is
 // positive and that a failure's offset lies inside the data.
-#include "year_file.hpp"
+#include "day_scan.hpp"
 
 #include "piecewise_buffer.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "event_finder.hpp"
 #include "record_reader.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 
 #include <istream>
 #include <vector>

@@ -1,7 +1,7 @@
 // The day scan on in-memory blocks.
 #include "block_records.hpp"
 #include "row_name.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 
 #include "lines.hpp"
 #include "year_fixture.hpp"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "block_records.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // scan's reader within half its last written digit, El's sign kept.
 #include "block_records.hpp"
 #include "row_name.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 #include "year_writer.hpp"
 
 #include <gtest/gtest.h>

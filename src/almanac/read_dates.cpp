@@ -2,7 +2,7 @@
 
 #include "calendar.hpp"
 #include "record_reader.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 #include "year_path.hpp"
 #include "year_table.hpp"
 #include "zone.hpp"

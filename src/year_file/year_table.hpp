@@ -7,7 +7,7 @@
 #pragma once
 
 #include "record_reader.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 
 #include <cstddef>
 #include <cstdint>

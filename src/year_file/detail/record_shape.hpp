@@ -11,7 +11,7 @@
 #pragma once
 
 #include "number_text.hpp"
-#include "year_file.hpp"
+#include "day_scan.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "year_file.hpp"
+#include "day_scan.hpp"
 
 #include <ios>
 #include <istream>
