@@ -300,7 +300,7 @@ TEST(moontable_cli, help_version_and_a_failed_write)
 {
     temp_dir dir;
     run_result r = table(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
+    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE | --file-offset] [--seconds]\n"
                           "                 [--tsv | --events | --ics [--with KINDS]] [YEAR [MONTH]]\n",
                           0),
               0u);
