@@ -107,6 +107,31 @@ TEST(elevation, centre_and_file_el_invert_each_other)
     }
 }
 
+// Saemundsson's refraction at its own conditions (1010 hPa, 10 C): 29.0'
+// on the horizon, 9.7' at 5 degrees, 1' at 45 degrees, none overhead;
+// below -1 degree the refraction there, shrinking to none at the nadir.
+// The result never falls as h rises, so the order of two elevations holds.
+TEST(elevation, apparent_elevation_by_saemundsson)
+{
+    struct row {
+        const char* name;
+        double h, refraction_arcmin;
+    };
+    auto saemundsson = [](double h) { return 1.02 / std::tan((h + 10.3 / (h + 5.11)) * deg); };
+    for (const row& t : {row{"horizon", 0, 28.982}, row{"five_degrees", 5, 9.674}, row{"forty_five", 45, 1.0127},
+                         row{"zenith", 90, -0.00193}, row{"minus_one", -1, saemundsson(-1)},
+                         row{"halfway_down", -45.5, saemundsson(-1) / 2}, row{"nadir", -90, 0}}) {
+        SCOPED_TRACE(t.name);
+        EXPECT_NEAR((almanac::apparent_elevation(t.h) - t.h) * 60, t.refraction_arcmin, 0.001);
+    }
+    double before = almanac::apparent_elevation(-90);
+    for (double h = -90; h <= 90; h += 0.01) {
+        const double a = almanac::apparent_elevation(h);
+        EXPECT_GE(a, before) << h;
+        before = a;
+    }
+}
+
 // A Moon on the sky of an observer at latitude lat (degrees): its
 // declination dec0 + ddec per second from t0, its hour angle through 0 (the
 // upper transit) at t0 and once a lunar day, at a fixed distance; the
@@ -221,7 +246,7 @@ TEST(events, a_known_sky_at_two_steps_through_the_zenith)
                 EXPECT_EQ(got[i].second, std::int64_t(std::floor(got[i].t + 0.5)));
                 if (k == kind::culmination || k == kind::transit) {
                     EXPECT_NEAR(got[i].el, want[i].el, t.el_deg);
-                    EXPECT_NEAR(got[i].value, want[i].el, t.el_deg);
+                    EXPECT_NEAR(got[i].value, almanac::apparent_elevation(want[i].value), t.el_deg);
                 }
             }
             if (k == kind::transit) {

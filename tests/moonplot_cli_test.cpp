@@ -563,7 +563,10 @@ TEST(moonplot_cli, help_and_version)
 {
     temp_dir dir;
     run_result r = plot(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE] [YEAR MONTH DAY]\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE | --file-offset] [--night] [-o FILE]\n"
+                          "                [YEAR MONTH DAY]\n",
+                          0),
+              0u);
     EXPECT_EQ(r.status, 0);
     r = plot(dir, {"--version"});
     EXPECT_EQ(r.out, std::string("moonplot ") + PROJECT_VERSION + "\n");

@@ -67,9 +67,9 @@ TEST(moontable_cli, month_layout_golden)
         "\u2014 none on the date; up, down: above, below the horizon all day; ? undecided\n"
         "age, phase: days since the new moon, waxing or waning, at noon\n"
         "date        rise    az  culm.    el  transit  set     az  illum   age  phase\n"
-        "2026-01-01  01:11  66\u00b0  08:29 43.7\u00b0  10:23  14:32 267\u00b0   0.75  12.6  waxing\n"
+        "2026-01-01  01:11  66\u00b0  08:29 42.9\u00b0  10:23  14:32 267\u00b0   0.75  12.6  waxing\n"
         "            20:32  41\u00b0\n"
-        "2026-01-02  up          12:00 40.0\u00b0  12:34  up           0.42  13.6  waxing\n"
+        "2026-01-02  up          12:00 39.2\u00b0  12:34  up           0.42  13.6  waxing\n"
         "2026-01-03  \u2014           \u2014            \u2014      01:55 287\u00b0   0.30  14.6  waxing\n";
     const char* const ages[] = {"15.6", "16.6", "17.6", "18.6", "19.6", "20.6", "21.6", "22.6", "23.6", "24.6",
                                 "25.6", "26.6", "27.6", "28.6", "29.6", " 0.8", " 1.8", " 2.8", " 3.8", " 4.8",
@@ -97,10 +97,10 @@ TEST(moontable_cli, tsv_golden)
                         "eclipse_seen_from\teclipse_seen_to");
     // No eclipse in January 2026: its eight cells are empty.
     const std::string no_eclipse(8, '\t');
-    EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:28:37\t43.7\t10:23:14\t29.6\t14:32:04\t267\t0.75\t\t12.6\t"
+    EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:28:37\t42.9\t10:23:14\t28.8\t14:32:04\t267\t0.75\t\t12.6\t"
                         "waxing gibbous\t\t\t\t\t\t-03:30\t-03:30\t-03:30\t-03:30\t\t" + no_eclipse);
     EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t\t-03:30\t\t\t\t\t" + no_eclipse);
-    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t40.0\t12:34:01\t38.9\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t\t"
+    EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t39.2\t12:34:01\t38.1\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t\t"
                         "\t-03:30\t-03:30\t\t\t" + no_eclipse);
     EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t\t\t\t\t-03:30\t\t" + no_eclipse);
     EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t\t\t\t\t\t\t" + no_eclipse);
@@ -300,7 +300,7 @@ TEST(moontable_cli, help_version_and_a_failed_write)
 {
     temp_dir dir;
     run_result r = table(dir, {"--help"});
-    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
+    EXPECT_EQ(r.out.rfind("usage: moontable [--dir DIR] [--tz ZONE | --file-offset] [--seconds]\n"
                           "                 [--tsv | --events | --ics [--with KINDS]] [YEAR [MONTH]]\n",
                           0),
               0u);
@@ -817,9 +817,9 @@ TEST(moontable_cli, a_time_the_clocks_show_twice_is_marked)
         std::string marked;  // on the date's line, or empty: no mark in the table
     };
     const std::vector<row> rows = {
-        {"sydney", sydney, {"--tz", "Australia/Sydney", "2026", "4"}, "2026-04-05", "  02:44\u00b9 77.3\u00b0  02:44\u00b9  "},
+        {"sydney", sydney, {"--tz", "Australia/Sydney", "2026", "4"}, "2026-04-05", "  02:44\u00b9 76.5\u00b0  02:44\u00b9  "},
         {"sydney_seconds", sydney, {"--tz", "Australia/Sydney", "--seconds", "2026", "4"}, "2026-04-05",
-         " 02:44:27\u00b9 77.3\u00b0 02:43:37\u00b9 "},
+         " 02:44:27\u00b9 76.5\u00b0 02:43:37\u00b9 "},
         {"chatham", chatham, {"--tz", "Pacific/Chatham", "2027", "4"}, "2027-04-04", "  03:31\u00b2 102\u00b0  "},
         {"chatham_seconds", chatham, {"--tz", "Pacific/Chatham", "--seconds", "2027", "4"}, "2027-04-04",
          "  03:30:48\u00b2 102\u00b0 "},

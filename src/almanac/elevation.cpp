@@ -46,4 +46,13 @@ double file_el(double h, double R_km)
     return h + semidiameter(topocentric_km(h, R_km)) + horizon_refraction_deg;
 }
 
+double apparent_elevation(double h)
+{
+    const double at = std::max(h, -1.0);
+    double r = 1.02 / 60 / std::tan((at + 10.3 / (at + 5.11)) * deg);
+    if (h < -1)
+        r *= (h + 90) / 89;
+    return h + r;
+}
+
 }  // namespace almanac

@@ -100,17 +100,16 @@ double up_component(const point& q)
     return std::sin(centre_elevation(q.el, q.r) * deg);
 }
 
-// The file's El of the Moon u seconds after sample `at`, from the
-// direction interpolated through samples first..last (the elevation is
-// well conditioned from the three components, where from the up
-// component alone it is not near the zenith), with the distance of
-// sample `at`.
-double el_at(const finder& f, std::int64_t at, std::int64_t first, std::int64_t last, double u)
+// The geometric elevation of the Moon's centre u seconds after sample
+// `at`, from the direction interpolated through samples first..last
+// (well conditioned from the three components, where from the up
+// component alone it is not near the zenith).
+double centre_at(const finder& f, std::int64_t at, std::int64_t first, std::int64_t last, double u)
 {
     const double e = poly_value(around(f, at, first, last, east_component), u);
     const double n = poly_value(around(f, at, first, last, north_component), u);
     const double z = poly_value(around(f, at, first, last, up_component), u);
-    return file_el(std::atan2(z, std::hypot(e, n)) / deg, sample_at(f, at).r);
+    return std::atan2(z, std::hypot(e, n)) / deg;
 }
 
 // The culmination of the highest samples first..last (equal where more
@@ -126,9 +125,9 @@ void culmination(finder& f, std::int64_t first, std::int64_t last)
     const double t = sample_at(f, middle).t;
     const std::int64_t before = std::max(first - 1, oldest(f)), after = std::min(last + 1, f.fed - 1);
     const peak top = poly_maximum(sines, sample_at(f, before).t - t, sample_at(f, after).t - t);
-    const double el = el_at(f, middle, middle - 2, middle + 2, top.u);
+    const double h = centre_at(f, middle, middle - 2, middle + 2, top.u), el = file_el(h, sample_at(f, middle).r);
     if (el > 0)
-        f.out.events.push_back(at_time(f, kind::culmination, t + top.u, el, el));
+        f.out.events.push_back(at_time(f, kind::culmination, t + top.u, apparent_elevation(h), el));
 }
 
 // The upper transit in the step from sample i (east of the meridian) to
@@ -140,8 +139,9 @@ void transit(finder& f, std::int64_t i)
     const double u = east_component(sample_at(f, i)) > 0
                          ? poly_crossing(east, 0, sample_at(f, i + 1).t - sample_at(f, i).t)
                          : 0;  // at the zenith
-    const double el = el_at(f, i, i - 1, i + 2, u);
-    f.out.events.push_back(at_time(f, kind::transit, sample_at(f, i).t + u, el, el));
+    const double h = centre_at(f, i, i - 1, i + 2, u);
+    f.out.events.push_back(
+        at_time(f, kind::transit, sample_at(f, i).t + u, apparent_elevation(h), file_el(h, sample_at(f, i).r)));
 }
 
 void refine(finder& f, const finder::pending& w)

@@ -15,7 +15,8 @@
 // 0 on the meridian, by the cubic through the four around the step that
 // crosses it. The elevation at either is taken from the three components
 // interpolated there (from the up component alone it is ill-conditioned
-// near the zenith).
+// near the zenith). The elevation an event shows is the centre's apparent
+// one (elevation.hpp); it carries the file's El too, for a curve of El.
 //
 // Every step is asked year_file's step_event, block ends included (a
 // sample at 0 lies on neither side of the horizon); a run of equal
@@ -64,7 +65,9 @@ struct event {
     kind what;
     double t;             // UTC, seconds from 1970 (as point::t)
     std::int64_t second;  // t rounded to the nearest second: the time shown and filed
-    double value;         // azimuth (rise, set) or elevation (culmination, transit), degrees
+    // azimuth (rise, set), or the apparent elevation of the centre
+    // (culmination, transit: elevation.hpp), degrees: what is shown
+    double value;
     double fi;            // illuminated fraction of the sample nearest t
     double el;            // the file's El at t (0 at a rise or set), degrees: where a curve of El has it
 };

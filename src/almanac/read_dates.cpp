@@ -3,6 +3,7 @@
 #include "calendar.hpp"
 #include "record_reader.hpp"
 #include "day_scan.hpp"
+#include "today.hpp"
 #include "year_path.hpp"
 #include "year_table.hpp"
 #include "zone.hpp"
@@ -469,7 +470,10 @@ read_failure read_dates(const dates_request& request, dates_read& out)
     out.offset_s = c.offset_s;
     out.offset_known = c.offset_known;
 
-    out.zone = request.tz ? *request.tz : civil_time::fixed_zone(c.offset_s);
+    const shown_zone shown = zone_to_show(main.parsed, c.offset_s, request.tz, "", request.file_offset);
+    out.zone = shown.zone;
+    out.zone_name = request.tz ? "" : shown.name;
+    out.zone_note = shown.note.empty() ? "" : main.path + ": " + shown.note;
     out.days = civil_days(out.zone, request.first, request.last);
     const double start = double(out.days.front().span.start), end = double(out.days.back().span.end);
     // The file's dates that hold the dates' instants, and one either way

@@ -38,7 +38,8 @@ struct dates_request {
     std::string dir;                         // holds Moon/: "" or "." for the working directory
     std::int32_t year = 0;                   // the year whose file is read, 0 to 9999
     civil_time::civil_date first{}, last{};  // the civil dates, first <= last, within a day of the year
-    std::optional<civil_time::zone> tz;      // their zone; none: the file's own offset
+    std::optional<civil_time::zone> tz;      // their zone (--tz); none: the header's zone, else the file's offset
+    bool file_offset = false;                // without tz: the file's offset even where the header names a zone
     // When set, given every sample used, in time order; by its first call
     // the result's zone and days are set.
     std::function<void(const point&)> each;
@@ -50,7 +51,9 @@ struct dates_read {
     year_file::year_header parsed;  // what the header says
     std::int32_t offset_s = 0;      // the file's time minus UTC, seconds
     bool offset_known = false;      // from the header or measured from T; else 0 is taken
-    civil_time::zone zone;          // the zone of the dates
+    civil_time::zone zone;          // the zone of the dates (today.hpp's zone_to_show)
+    std::string zone_name;          // without tz, the header's zone that zone is ("Europe/Paris"), else empty
+    std::string zone_note;          // "PATH: " and why the header's zone is not used (not in the database), or empty
     std::vector<civil_day> days;    // first to last, with their events
     std::vector<sky::moon_day> moon;  // each date's phase and age, its principal phases, perigee and apogee
     track moon_track;               // the rises, sets, culminations and transits, part by part

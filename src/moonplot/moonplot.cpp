@@ -62,7 +62,7 @@ std::string take_today(moonplot::plot_options& opts)
     const almanac::clock_reading now = almanac::clock_now();
     if (!now.error.empty())
         return now.error;
-    const almanac::today_reading today = almanac::today_in(opts.dir, now.unix_s, opts.tz);
+    const almanac::today_reading today = almanac::today_in(opts.dir, now.unix_s, opts.tz, opts.file_offset);
     civil_time::civil_date d = today.date;
     if (opts.night && today.second_of_day < 43200)
         d = civil_time::civil_from_days(civil_time::days_from_civil(d) - 1);
@@ -95,6 +95,8 @@ int plot_main(int argc, char** argv)
     if (!failed.reason.empty())
         return cli::fail(program, failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
                          cli::exit_failed);
+    if (!in.zone_note.empty())
+        cli::note(program, in.zone_note);
     // The picture shows what cannot be decided; standard error says why.
     for (const std::string& note : in.undecided)
         cli::note(program, note);

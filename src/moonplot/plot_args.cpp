@@ -56,13 +56,15 @@ std::string read_format(plot_options& opts)
 
 std::string usage()
 {
-    return "usage: moonplot [--dir DIR] [--tz ZONE] [--night] [-o FILE] [YEAR MONTH DAY]\n"
+    return "usage: moonplot [--dir DIR] [--tz ZONE | --file-offset] [--night] [-o FILE]\n"
+           "                [YEAR MONTH DAY]\n"
            "Draws the Moon's elevation through one date (today without one), with the\n"
            "horizon, every rise and setting, the culmination and the meridian transit, as\n"
            "SVG (or PNG), from DIR/Moon/moonYYYY.dat.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   the date and times in this IANA time zone, summer time included\n"
-           "              (default: the file's own fixed offset)\n"
+           "              (default: the zone the file was written for, else its offset)\n"
+           "  --file-offset  the date and times at the file's own fixed offset\n"
            "  --night     the night that begins on the date: noon to noon (without a date,\n"
            "              the night that holds now: tonight, or last night before noon)\n"
            "  -o FILE     write the picture to FILE, whole or not at all (default: standard\n"
@@ -77,6 +79,10 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
         cli::parse_reader_args(argc, argv, opts, numbers, [&](int& i) -> std::optional<std::string> {
             if (std::string(argv[i]) == "--night") {
                 opts.night = true;
+                return "";
+            }
+            if (std::string(argv[i]) == "--file-offset") {
+                opts.file_offset = true;
                 return "";
             }
             if (cli::has_value_form(argv[i], "--tz")) {
@@ -96,6 +102,8 @@ std::string parse_args(int argc, const char* const* argv, plot_options& opts)
         });
     if (!bad.empty() || opts.help || opts.version)
         return bad;
+    if (opts.file_offset && !opts.tz_name.empty())
+        return "--tz and --file-offset are two time scales: give one (try --help)";
     const std::string date = read_plot_date(numbers, opts);
     return date.empty() && !opts.tz_name.empty() ? cli::zone_option(opts.tz_name, opts.tz) : date;
 }

@@ -1,4 +1,4 @@
-// moonplot's command line: [--dir DIR] [--tz ZONE] [--night] [-o FILE.svg]
+// moonplot's command line: [--dir DIR] [--tz ZONE | --file-offset] [--night] [-o FILE.svg]
 // [YEAR MONTH DAY].
 #pragma once
 
@@ -18,6 +18,7 @@ struct plot_options : cli::reader_options {
     std::string output;  // the picture's file; empty for standard output
     picture_format format = picture_format::svg;  // from the output's extension
     bool night = false;  // noon of the date to noon of the next, not the date
+    bool file_offset = false;  // the file's own fixed offset, even where the header names a zone
     std::string tz_name; // --tz, as given
     std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset
     bool today = false;  // no date given: today's (year, month and day are then 0)

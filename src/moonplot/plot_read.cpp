@@ -93,6 +93,7 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     request.first = d;
     request.last = opts.night ? night_end(opts, d) : d;
     request.tz = opts.tz;
+    request.file_offset = opts.file_offset;
     almanac::dates_read r;
     span_samples kept;
     bool spanned = false;
@@ -126,7 +127,11 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     const year_file::year_header& h = r.parsed;
     in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(r.header);
     in.date = date_words(opts);
-    in.time_scale = opts.tz ? opts.tz_name : h.utc_offset_min ? calendar::utc_offset_text(*h.utc_offset_min * 60) : "";
+    in.time_scale = opts.tz                ? opts.tz_name
+                    : !r.zone_name.empty() ? r.zone_name
+                    : h.utc_offset_min     ? calendar::utc_offset_text(*h.utc_offset_min * 60)
+                                           : "";
+    in.zone_note = r.zone_note;
     // The Moon's phase of the span (its principal phase, or its shape at
     // the date's noon), and the Sun's light at the header's place.
     in.phase = sky::phase_name(span_phase(r.moon, day));

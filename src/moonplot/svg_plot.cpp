@@ -441,7 +441,7 @@ std::string events(const frame& f, const plot_input& in, layout& lay)
         const std::string id = kind_word(e.what) + (n > 1 ? "-" + std::to_string(n) : std::string());
         const double x = x_of(f, e.t);
         const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
-        const double y = crossing ? y_of(f, 0) : y_of(f, e.value);
+        const double y = crossing ? y_of(f, 0) : y_of(f, e.el);
         marks += e.what == almanac::kind::transit
                      ? "<circle id=\"" + id + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"3\" class=\"transit\"/>\n"
                      : marker(id, x, y);
@@ -456,7 +456,7 @@ std::string events(const frame& f, const plot_input& in, layout& lay)
         const std::string time = almanac::clock_text(in.zone, e.second, false);
         const double x = x_of(f, e.t);
         if (e.what == almanac::kind::culmination) {
-            const double y = y_of(f, e.value);
+            const double y = y_of(f, e.el);
             // Over the peak, else under it or beside it, else the nearest
             // place farther off: a peak near the zenith or the plot's edge,
             // with the curve falling away under it, still finds room.

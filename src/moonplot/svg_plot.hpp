@@ -52,6 +52,7 @@ struct plot_input {
     std::vector<eclipse_mark> eclipses;
     std::vector<std::string> undecided;  // what the samples cannot decide of the span, and why, a line each
     std::string coarse;     // the file's step too long for the almanac's times; empty for any other
+    std::string zone_note;  // why the header's zone is not shown, or empty (said on standard error)
 };
 
 // The Sun's light at an observer from UTC second start to end (at most two

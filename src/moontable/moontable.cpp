@@ -33,7 +33,7 @@ int table_main(int argc, char** argv)
         const almanac::clock_reading now = almanac::clock_now();
         if (!now.error.empty())
             return cli::fail(program, now.error, cli::exit_usage);
-        const civil_time::civil_date today = almanac::today_in(opts.dir, now.unix_s, opts.tz).date;
+        const civil_time::civil_date today = almanac::today_in(opts.dir, now.unix_s, opts.tz, opts.file_offset).date;
         opts.year = today.year;
         opts.month = today.month;
     }
@@ -48,10 +48,13 @@ int table_main(int argc, char** argv)
     }
 
     moontable::month_table table;
-    const almanac::read_failure failed = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name, table);
+    const almanac::read_failure failed = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name,
+                                                               opts.file_offset, table);
     if (!failed.reason.empty())
         return cli::fail(program, failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
                          cli::exit_failed);
+    if (!table.zone_note.empty())
+        cli::note(program, table.zone_note);
     if (!table.coarse.empty())
         cli::note(program, table.coarse);
     if (opts.events || opts.tsv || opts.ics) {

@@ -11,19 +11,21 @@ namespace moontable {
 
 std::string usage()
 {
-    return "usage: moontable [--dir DIR] [--tz ZONE] [--seconds]\n"
+    return "usage: moontable [--dir DIR] [--tz ZONE | --file-offset] [--seconds]\n"
            "                 [--tsv | --events | --ics [--with KINDS]] [YEAR [MONTH]]\n"
            "Prints the Moon's rises, culminations, meridian transits and sets for every\n"
            "date of MONTH (1 to 12), or of the whole YEAR (0 to 9999), or without them\n"
            "of this month, from DIR/Moon/moonYYYY.dat, interpolated between the samples.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   dates and times in this IANA time zone, summer time included\n"
-           "              (default: the file's own fixed offset)\n"
+           "              (default: the zone the file was written for, else its offset)\n"
+           "  --file-offset  dates and times at the file's own fixed offset, as moonrise\n"
+           "              gives them\n"
            "  --seconds   times to the second (default: rounded to the minute)\n"
            "  --tsv       tab-separated columns with a header row, times to the second\n"
            "  --events    one line per event: time (RFC 3339), kind, azimuth or elevation\n"
            "  --ics       an iCalendar file (RFC 5545) of the principal phases, perigee\n"
-           "              and apogee, in UTC or in the --tz zone, for a calendar to import;\n"
+           "              and apogee, in UTC or in the dates' zone, for a calendar to import;\n"
            "              DTSTAMP is SOURCE_DATE_EPOCH when set, else the time of the run\n"
            "  --with KINDS  with --ics, the events of KINDS too: rise, set, culmination,\n"
            "              transit, separated by commas (--with rise,set)\n"
@@ -44,6 +46,8 @@ std::optional<std::string> own_option(int argc, const char* const* argv, int& i,
         opts.ics = true;
     else if (arg == "--seconds")
         opts.seconds = true;
+    else if (arg == "--file-offset")
+        opts.file_offset = true;
     else if (cli::has_value_form(arg, "--with")) {
         const char* value = cli::option_value(argc, argv, i, "--with");
         if (!value)
@@ -79,6 +83,8 @@ std::string parse_args(int argc, const char* const* argv, table_options& opts)
                                                      [&](int& i) { return own_option(argc, argv, i, opts); });
     if (!wrong.empty() || opts.help || opts.version)
         return wrong;
+    if (opts.file_offset && !opts.tz_name.empty())
+        return "--tz and --file-offset are two time scales: give one (try --help)";
     const std::vector<const char*> forms = chosen_forms(opts);
     if (forms.size() > 1)
         return std::string(forms[0]) + " and " + forms[1] + " are two forms of output: give one (try --help)";

@@ -1,4 +1,4 @@
-// moontable's command line: [--dir DIR] [--tz ZONE] [--seconds] [--tsv |
+// moontable's command line: [--dir DIR] [--tz ZONE | --file-offset] [--seconds] [--tsv |
 // --events | --ics [--with KINDS]] [YEAR [MONTH]].
 #pragma once
 
@@ -22,6 +22,7 @@ struct table_options : cli::reader_options {
     bool ics = false;        // an iCalendar file instead of a table
     std::vector<almanac::kind> with;  // --with: the almanac's kinds the calendar adds
     bool seconds = false;    // times to the second in the text table
+    bool file_offset = false;  // the file's own fixed offset, even where the header names a zone
     std::string tz_name;     // --tz, as given
     std::optional<civil_time::zone> tz;  // its zone; none: the file's own offset
 };

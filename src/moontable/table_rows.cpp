@@ -7,7 +7,7 @@ namespace moontable {
 
 almanac::read_failure read_table(const std::string& dir, std::int32_t year, std::int32_t month,
                                  const std::optional<civil_time::zone>& tz, const std::string& tz_name,
-                                 month_table& out)
+                                 bool file_offset, month_table& out)
 {
     const std::int32_t first_month = month ? month : 1, last_month = month ? month : 12;
     almanac::dates_request request;
@@ -16,18 +16,20 @@ almanac::read_failure read_table(const std::string& dir, std::int32_t year, std:
     request.first = {year, first_month, 1};
     request.last = {year, last_month, calendar::days_in_month(year, last_month)};
     request.tz = tz;
+    request.file_offset = file_offset;
     almanac::dates_read r;
     const almanac::read_failure failed = almanac::read_dates(request, r);
     if (!failed.reason.empty())
         return failed;
     // Safe to show: a foreign header is shown as it is.
-    out.title = date_view::shown_text(date_view::header_title(r.header, r.parsed, tz ? tz_name : ""));
+    out.title = date_view::shown_text(date_view::header_title(r.header, r.parsed, tz ? tz_name : r.zone_name));
     out.where = r.parsed.where;
     out.zone = r.zone;
     out.days = std::move(r.days);
     out.moon = std::move(r.moon);
     out.undecided = std::move(r.notes);
     out.coarse = std::move(r.coarse);
+    out.zone_note = std::move(r.zone_note);
     if (!out.days.empty())
         out.eclipses = table_eclipses(out.days.front().span.start, out.days.back().span.end, out.where);
     return {};

@@ -25,13 +25,15 @@ struct month_table {
     std::vector<table_eclipse> eclipses;   // the lunar eclipses that the dates' instants overlap, in time order
     std::vector<std::string> undecided;    // what the samples leave undecided of the dates, a line each
     std::string coarse;              // the file's step too long for the almanac's times; empty for any other
+    std::string zone_note;           // why the header's zone is not shown, or empty
 };
 
 // Reads every date of `month` of `year` (every date of the year when month
-// is 0) from dir's Moon/ folder, in zone tz (the file's own offset when
-// absent; tz_name is how the title names it).
+// is 0) from dir's Moon/ folder, in zone tz (tz_name is how the title names
+// it); without tz in the zone the header names, or with file_offset or
+// where it names none in the file's own offset.
 almanac::read_failure read_table(const std::string& dir, std::int32_t year, std::int32_t month,
                                  const std::optional<civil_time::zone>& tz, const std::string& tz_name,
-                                 month_table& out);
+                                 bool file_offset, month_table& out);
 
 }  // namespace moontable

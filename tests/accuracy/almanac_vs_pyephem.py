@@ -12,7 +12,9 @@ Allowed (the measured worst case beside each, in LIMITS and the constants
 below), at both steps and every place: the transit within 1 s, the greatest
 elevation within 2 s in time; their elevations (the file's El) within 5"
 of the reference's and the greatest elevation's height above the same
-pass's transit elevation within 1" of the reference's; at 60 s rise and
+pass's transit elevation within 1" of the reference's; the elevation
+shown (the apparent elevation of the centre) within 0.02 deg of PyEphem's
+apparent altitude at 1010 hPa and 10 C from 5 deg up; at 60 s rise and
 set within 2 s for at least 99 % of events, at 600 s within 5 s, that share
 required up to 60 deg of latitude (Tromso's and Longyearbyen's printed).
 Everywhere: no event missing or extra. Each tropical reference has a
@@ -64,6 +66,14 @@ LIMITS = {
 # and the fit is left, within 1" (measured 0.36").
 EL_ARCSEC = 5
 CULM_ABOVE_ARCSEC = 1
+# The elevation shown, the apparent elevation of the Moon's centre by
+# Saemundsson's refraction at 1010 hPa and 10 C, against PyEphem's apparent
+# altitude at the same conditions (its own refraction formula), from 5 deg
+# up: within 0.02 deg (measured 0.0037 deg at 7.5 deg, Tromso, most of it
+# the two refraction formulas). Between 0 and 5
+# deg the difference is printed (measured 0.0059 deg, at 0.3 deg).
+APPARENT_DEG = 0.02
+APPARENT_FROM_DEG = 5
 ZENITH_DEG = 1  # a tropical reference's closest pass to the zenith, at most
 
 
@@ -147,6 +157,11 @@ def elevations(kind, pairs, got_transits, ref_transits, lines):
     absolute = max(((abs(g[2] - r[2]) * 3600, r[0]) for g, r in pairs), default=(0, 0))
     text = f"    El worst {absolute[0]:.2f}\" at {iso(absolute[1])} (allowed {EL_ARCSEC}\")"
     ok = absolute[0] <= EL_ARCSEC
+    high = max(((abs(g[1] - r[1]), r[1]) for g, r in pairs if r[1] >= APPARENT_FROM_DEG), default=(0, 0))
+    low = max(((abs(g[1] - r[1]), r[1]) for g, r in pairs if 0 <= r[1] < APPARENT_FROM_DEG), default=(0, 0))
+    text += (f"; shown (apparent) worst {high[0]:.4f} deg at {high[1]:.2f} deg (allowed {APPARENT_DEG}), "
+             f"below {APPARENT_FROM_DEG} deg {low[0]:.4f} deg at {low[1]:.2f} deg")
+    ok = ok and high[0] <= APPARENT_DEG
     if kind == "c":
         above = []
         for g, r in pairs:

@@ -190,6 +190,7 @@ done
 for page in moontable moonplot; do
   says $page "$diag/none" "" $page --tz sydney 2026 $([ $page = moonplot ] && echo 1 1)
   says $page "$diag/none" "" env MOONRISE_NOW=tomorrow $page
+  says $page "$diag/none" "" $page --tz Europe/Paris --file-offset 2026 $([ $page = moonplot ] && echo 1 1)
 done
 # moonplot with standard output on a terminal: script(1) makes a
 # pseudo-terminal of its own for it (and gives back what it wrote there).
