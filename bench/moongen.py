@@ -253,7 +253,7 @@ def write_report(report, base_rev, cpu, n, samples, single, peers, counts, threa
     section = f"""{BEGIN}
 ## moongen
 
-Measured by `bash bench/moongen.sh` (Release builds of this tree and of
+Measured by `bash bench/moongen.sh {base_rev}` (Release builds of this tree and of
 {base_rev}, then `bench/moongen.py`) on a machine with {n} CPUs,
 {time.strftime('%Y-%m-%d', time.gmtime())}: one year, {YEAR}, for the default observer (Greenwich), each
 run writing its file into a directory of its own (`--force`). Commands

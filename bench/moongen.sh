@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# moongen's benchmark: builds this tree and the base commit it is compared
-# with (BASE, main's ef4c989 unless given) in Release, installs Astronomy
+# moongen's benchmark: bash bench/moongen.sh BASE. Builds this tree and the
+# commit BASE it is compared with (any commit git names) in Release, installs Astronomy
 # Engine from npm into the build directory, and writes the moongen section
 # of docs/performance.md (bench/moongen.py). bench/run.sh is the query's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-base=${BASE:-ef4c989}
+[ $# -eq 1 ] || { echo "usage: bash bench/moongen.sh BASE (the commit to compare with, as 45d4c15)" >&2; exit 2; }
+base=$1
 out=build-bench-moongen
 bash scripts/deps.sh --test nodejs
 command -v npm >/dev/null || bash scripts/deps.sh npm

@@ -1,5 +1,6 @@
 // The command-line numbers that every program reads: decimal notation only.
 #include "cli_text.hpp"
+#include "row_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ const decimal_case decimal_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(cli, decimal, testing::ValuesIn(decimal_cases),
-                         [](const testing::TestParamInfo<decimal_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 struct whole_case {
     const char* name;
@@ -111,7 +112,7 @@ const whole_case whole_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(cli, whole, testing::ValuesIn(whole_cases),
-                         [](const testing::TestParamInfo<whole_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 struct range_case {
     const char* name;
@@ -151,6 +152,6 @@ const range_case range_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(cli, in_range, testing::ValuesIn(range_cases),
-                         [](const testing::TestParamInfo<range_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // 1600-2400 against the C library's calendar.
 #include "calendar.hpp"
 #include "ordinal_day.hpp"
+#include "row_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ const date_case date_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(count_days, count_days, testing::ValuesIn(date_cases),
-                         [](const testing::TestParamInfo<date_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 TEST(count_days, every_day_1600_to_2400_matches_gmtime)
 {

@@ -1,7 +1,7 @@
 // The day scan on in-memory blocks.
 #include "block_records.hpp"
-#include "row_name.hpp"
 #include "day_scan.hpp"
+#include "row_name.hpp"
 
 #include "lines.hpp"
 #include "year_fixture.hpp"
@@ -91,7 +91,7 @@ const event_case event_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(day_scan, events, testing::ValuesIn(event_cases),
-                         [](const testing::TestParamInfo<event_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 TEST(day_scan, step_from_last_sample_to_next_block_finds_nothing)
 {
@@ -231,7 +231,7 @@ const bad_case bad_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(day_scan, bad_records, testing::ValuesIn(bad_cases),
-                         [](const testing::TestParamInfo<bad_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 // A field of more than 4096 characters is refused where it begins, without
 // being read to its end (so memory stays small on any file); one of 4096

@@ -11,6 +11,7 @@
 // leap second, 1960 and 2100, and offsets from UTC either side that put the
 // local date on another UTC date.
 #include "ephemeris.hpp"
+#include "row_name.hpp"
 #include "year_writer.hpp"
 
 #include <erfa.h>
@@ -145,7 +146,7 @@ TEST_P(field_reference, every_field_of_a_sample)
 }
 
 INSTANTIATE_TEST_SUITE_P(moongen, field_reference, testing::ValuesIn(moon_cases),
-                         [](const testing::TestParamInfo<moon_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 // The rotation that LG is taken with, on directions 60 deg from the
 // ecliptic: a wrong obliquity tilts the ecliptic about the equinox and

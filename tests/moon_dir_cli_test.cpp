@@ -1,4 +1,5 @@
 // moongen end to end: a directory remembers its place, and --tz.
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,6 @@ const tz_refusal tz_refusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, moongen_tz_refused, testing::ValuesIn(tz_refusals),
-                         [](const testing::TestParamInfo<tz_refusal>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 }  // namespace

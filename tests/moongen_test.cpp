@@ -117,7 +117,7 @@ const args_case args_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, args, testing::ValuesIn(args_cases),
-                         [](const testing::TestParamInfo<args_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 TEST(moongen_args, values_land_where_they_belong)
 {

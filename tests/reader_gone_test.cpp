@@ -1,6 +1,7 @@
 // Every program whose reader of standard output has gone (`| head -n 1`
 // that has exited) ends by SIGPIPE, status 141 in a shell, without a
 // message, as the exit-status tables say: the convention of Unix filters.
+#include "row_name.hpp"
 #include "run_tool.hpp"
 
 #include <fcntl.h>
@@ -81,6 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                     gone_case{"moonplot", MOONPLOT_BIN, {"2026", "12", "22"}, ""},
                     gone_case{"moongen_help", MOONGEN_BIN, {"--help"}, ""},
                     gone_case{"moongen_version", MOONGEN_BIN, {"--version"}, ""}),
-    [](const testing::TestParamInfo<gone_case>& p) { return std::string(p.param.name); });
+    test_support::row_name());
 
 }  // namespace

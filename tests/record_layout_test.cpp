@@ -4,6 +4,7 @@
 // formatted extraction gives.
 #include "field_subset.hpp"
 #include "reference_scan.hpp"
+#include "row_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,6 @@ TEST_P(layouts, a_record_that_breaks_the_layout_anywhere_reads_the_same)
 }
 
 INSTANTIATE_TEST_SUITE_P(day_scan, layouts, testing::ValuesIn(layout_cases),
-                         [](const testing::TestParamInfo<layout_case>& info) { return std::string(info.param.name); });
+                         test_support::row_name());
 
 }  // namespace

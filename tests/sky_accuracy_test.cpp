@@ -9,6 +9,7 @@
 // of 7200 s files within 0.005 s (tests below), so the interpolation holds
 // at that step.
 #include "lunar_file.hpp"
+#include "row_name.hpp"
 #include "sun.hpp"
 
 #include <erfa.h>
@@ -260,6 +261,6 @@ TEST_P(PhaseAccuracy, HourlyFileAsOtherSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, PhaseAccuracy, ::testing::ValuesIn(years),
-                         [](const ::testing::TestParamInfo<year_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "lunar_events.hpp"
 #include "lunar_file.hpp"
 #include "moon_days.hpp"
+#include "row_name.hpp"
 #include "sun.hpp"
 
 #include <erfa.h>
@@ -47,7 +48,7 @@ TEST_P(TimeScales, TtMinusUtc)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeScales, ::testing::ValuesIn(scale_cases),
-                         [](const ::testing::TestParamInfo<scale_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // The values below are the output of tests/reference/sun_reference.py,
 // whose docstring says what each reference is; regenerate them with
@@ -81,7 +82,7 @@ TEST_P(SunLongitude, AgainstPyEphem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SunLongitude, ::testing::ValuesIn(longitude_cases),
-                         [](const ::testing::TestParamInfo<longitude_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // The aberration is in it: the longitude runs 20.5" behind the geometric
 // Sun's, which is the Earth's heliocentric direction reversed.
@@ -146,7 +147,7 @@ TEST_P(SunElevation, AgainstPyEphem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SunElevation, ::testing::ValuesIn(elevation_cases),
-                         [](const ::testing::TestParamInfo<elevation_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 struct crossing_case {
     const char* name;
@@ -189,7 +190,7 @@ TEST_P(SunCrossings, AgainstPyEphem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SunCrossings, ::testing::ValuesIn(crossing_cases),
-                         [](const ::testing::TestParamInfo<crossing_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // The bands, each threshold belonging to the darker side.
 struct light_case {
@@ -219,7 +220,7 @@ TEST_P(LightBands, Band)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LightBands, ::testing::ValuesIn(light_cases),
-                         [](const ::testing::TestParamInfo<light_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // A made-up Moon whose geometric elongation grows uniformly from phase0
 // (deg) at JD(TT) tt0 and whose distance is closest at JD(TT) perigee, with
@@ -326,7 +327,7 @@ TEST_P(LunarFinder, MadeUpMoon)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LunarFinder, ::testing::ValuesIn(finder_cases),
-                         [](const ::testing::TestParamInfo<finder_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // Events in the first and the last interval of the samples are found with
 // the samples there are; an extremum at the last sample cannot be told.
@@ -364,7 +365,7 @@ TEST_P(LunarFinderEdges, Found)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LunarFinderEdges, ::testing::ValuesIn(edge_cases),
-                         [](const ::testing::TestParamInfo<edge_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 // Nothing is handed on until the samples after it settle it, and then in
 // order: a finder fed sample by sample gives what it gives fed all at once,
@@ -467,7 +468,7 @@ TEST_P(LightSpans, Day)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LightSpans, ::testing::ValuesIn(spans_cases),
-                         [](const ::testing::TestParamInfo<spans_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 TEST(LightSpans, Names)
 {
@@ -527,7 +528,7 @@ TEST_P(PhaseShape, Between)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhaseShape, ::testing::ValuesIn(shape_cases),
-                         [](const ::testing::TestParamInfo<shape_case>& i) { return std::string(i.param.name); });
+                         test_support::row_name());
 
 TEST(PhaseShape, Principal)
 {

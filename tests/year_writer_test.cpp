@@ -2,8 +2,8 @@
 // for every value that does not, and each field read back by the day
 // scan's reader within half its last written digit, El's sign kept.
 #include "block_records.hpp"
-#include "row_name.hpp"
 #include "day_scan.hpp"
+#include "row_name.hpp"
 #include "year_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -185,7 +185,7 @@ const refused_case refused_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(moongen, year_writer_refuses, testing::ValuesIn(refused_cases),
-                         [](const testing::TestParamInfo<refused_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 // Elevations an hour apart written by the writer and scanned: a value too
 // small for El's last digit still puts its sample on its own side of the

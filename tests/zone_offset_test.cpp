@@ -1,5 +1,6 @@
 // Offsets as people type them, and the standard offsets of time zones.
 #include "moongen_args.hpp"
+#include "row_name.hpp"
 #include "zone.hpp"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ const offset_case offset_cases[] = {
 #undef REFUSED
 
 INSTANTIATE_TEST_SUITE_P(moongen, typed_offset, testing::ValuesIn(offset_cases),
-                         [](const testing::TestParamInfo<offset_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 // Standard offsets as the zones' laws give them (the legal standard times,
 // not read from the database), and the years in which they changed.
@@ -137,7 +138,7 @@ const zone_case zone_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(civil_time, standard_offset, testing::ValuesIn(zone_cases),
-                         [](const testing::TestParamInfo<zone_case>& p) { return std::string(p.param.name); });
+                         test_support::row_name());
 
 TEST(civil_time_zone, unknown_names_are_values_not_exceptions)
 {
