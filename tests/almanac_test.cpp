@@ -119,7 +119,7 @@ TEST(elevation, centre_and_file_el_invert_each_other)
 
 // Saemundsson's refraction at its own conditions (1010 hPa, 10 C): 29.0'
 // on the horizon, 9.7' at 5 degrees, 1' at 45 degrees, none overhead;
-// below -1 degree the refraction there, shrinking to none at the nadir.
+// below -1 degree the refraction there, shrinking to none at -5 degrees.
 // The result never falls as h rises, so the order of two elevations holds.
 TEST(elevation, apparent_elevation_by_saemundsson)
 {
@@ -130,7 +130,8 @@ TEST(elevation, apparent_elevation_by_saemundsson)
     auto saemundsson = [](double h) { return 1.02 / std::tan((h + 10.3 / (h + 5.11)) * deg); };
     for (const row& t : {row{"horizon", 0, 28.982}, row{"five_degrees", 5, 9.674}, row{"forty_five", 45, 1.0127},
                          row{"zenith", 90, -0.00193}, row{"minus_one", -1, saemundsson(-1)},
-                         row{"halfway_down", -45.5, saemundsson(-1) / 2}, row{"nadir", -90, 0}}) {
+                         row{"halfway_down", -3, saemundsson(-1) / 2}, row{"minus_five", -5, 0}, row{"deep", -28, 0},
+                         row{"nadir", -90, 0}}) {
         SCOPED_TRACE(t.name);
         EXPECT_NEAR((almanac::apparent_elevation(t.h) - t.h) * 60, t.refraction_arcmin, 0.001);
     }
