@@ -18,6 +18,16 @@ namespace {
 using almanac::kind;
 
 constexpr double pi = 3.14159265358979323846;
+
+// Every event of samples in time order, as a reader finds them: each fed,
+// then the finder finished.
+almanac::found events_of_samples(const std::vector<almanac::point>& samples)
+{
+    almanac::finder f;
+    for (const almanac::point& p : samples)
+        almanac::feed(f, p);
+    return almanac::finish(f);
+}
 constexpr double deg = pi / 180;
 
 interpolation::nodes nodes_of(std::vector<double> u, const std::function<double(double)>& f)
@@ -109,7 +119,7 @@ TEST(elevation, centre_and_file_el_invert_each_other)
 
 // Saemundsson's refraction at its own conditions (1010 hPa, 10 C): 29.0'
 // on the horizon, 9.7' at 5 degrees, 1' at 45 degrees, none overhead;
-// below -1 degree the refraction there, shrinking to none at the nadir.
+// below -1 degree the refraction there, shrinking to none at -5 degrees.
 // The result never falls as h rises, so the order of two elevations holds.
 TEST(elevation, apparent_elevation_by_saemundsson)
 {
@@ -120,7 +130,8 @@ TEST(elevation, apparent_elevation_by_saemundsson)
     auto saemundsson = [](double h) { return 1.02 / std::tan((h + 10.3 / (h + 5.11)) * deg); };
     for (const row& t : {row{"horizon", 0, 28.982}, row{"five_degrees", 5, 9.674}, row{"forty_five", 45, 1.0127},
                          row{"zenith", 90, -0.00193}, row{"minus_one", -1, saemundsson(-1)},
-                         row{"halfway_down", -45.5, saemundsson(-1) / 2}, row{"nadir", -90, 0}}) {
+                         row{"halfway_down", -3, saemundsson(-1) / 2}, row{"minus_five", -5, 0}, row{"deep", -28, 0},
+                         row{"nadir", -90, 0}}) {
         SCOPED_TRACE(t.name);
         EXPECT_NEAR((almanac::apparent_elevation(t.h) - t.h) * 60, t.refraction_arcmin, 0.001);
     }
@@ -228,7 +239,7 @@ TEST(events, a_known_sky_at_two_steps_through_the_zenith)
                          row{"moving_declination_600s", {51.5, 10, dec_rate, 40000.4, 600}, 0.005, 1e-5},
                          row{"south_600s", {51.5, 10, 0, 40000.4, 600}, 0.005, 1e-5}}) {
         SCOPED_TRACE(t.name);
-        const almanac::found f = almanac::find_events(samples_of(t.m, 0, 4 * 86400));
+        const almanac::found f = events_of_samples(samples_of(t.m, 0, 4 * 86400));
         const std::vector<almanac::event> truth = events_of(t.m, t.m.step, 4 * 86400 - 2 * t.m.step);
         for (const kind k : {kind::rise, kind::set, kind::culmination, kind::transit}) {
             SCOPED_TRACE(almanac::kind_name(k));
@@ -261,7 +272,7 @@ TEST(events, a_known_sky_at_two_steps_through_the_zenith)
 TEST(events, up_at_follows_the_crossings)
 {
     const sky_model m{51.5, 10, 0, 40000, 60};
-    const almanac::found f = almanac::find_events(samples_of(m, 0, 2 * 86400));
+    const almanac::found f = events_of_samples(samples_of(m, 0, 2 * 86400));
     ASSERT_FALSE(f.crossings.empty());
     for (const almanac::event& e : events_of(m, 60, 2 * 86400 - 120)) {
         if (e.what != kind::rise && e.what != kind::set)
@@ -291,7 +302,7 @@ TEST(events, edge_cases)
         std::vector<almanac::point> p;
         for (std::size_t i = 0; i < t.el.size(); ++i)
             p.push_back({60.0 * double(i), t.el[i], 100, 0.5, 0, distance_km});
-        const almanac::found f = almanac::find_events(p);
+        const almanac::found f = events_of_samples(p);
         int r = 0, s = 0, c = 0;
         for (const almanac::event& e : f.events) {
             r += e.what == kind::rise;
@@ -333,7 +344,7 @@ TEST(events, a_flat_top_is_one_culmination)
         for (std::size_t i = 0; i < t.el.size(); ++i)
             p.push_back({60.0 * double(i), t.el[i], 100, 0.5, 0, distance_km});
         std::vector<double> found;
-        for (const almanac::event& e : almanac::find_events(p).events)
+        for (const almanac::event& e : events_of_samples(p).events)
             if (e.what == kind::culmination)
                 found.push_back(e.t);
         ASSERT_EQ(found.size(), t.within.size());
@@ -371,7 +382,7 @@ TEST(civil_days, files_events_and_marks_dates)
         const double el = h <= 24 ? -1.0 + (h == 24 ? 0.5 : 0) : h <= 60 ? 5 : -5;
         p.push_back({t, el, 90, 0.25 + h / 400.0});
     }
-    const almanac::found f = almanac::find_events(p);
+    const almanac::found f = events_of_samples(p);
     struct row {
         const char* name;
         civil_time::zone z;
@@ -426,7 +437,7 @@ TEST(civil_days, a_gap_leaves_its_date_undecided)
             all.push_back(q);
     }
     const std::vector<almanac::civil_day> days =
-        filed({almanac::find_events(before), almanac::find_events(after)}, all, civil_time::fixed_zone(0));
+        filed({events_of_samples(before), events_of_samples(after)}, all, civil_time::fixed_zone(0));
     using almanac::all_day;
     const all_day sky[5] = {all_day::down, all_day::crosses, all_day::undecided, all_day::down, all_day::undecided};
     for (std::size_t i = 0; i < days.size(); ++i) {

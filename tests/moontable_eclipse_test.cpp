@@ -119,8 +119,8 @@ TEST_P(TableEclipseLines, UnderTheDate)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableEclipseLines, ::testing::ValuesIn(text_cases), test_support::row_name{});
 
-// Each contact in its place among the events, the Moon's elevation its
-// value, the moonrise between two contacts, and no line of another kind
+// Each contact in its place among the events, the Moon's apparent
+// elevation its value (the geometric one from 5 degrees down), the moonrise between two contacts, and no line of another kind
 // for the eclipse.
 TEST_F(TableEclipses, ContactsAmongTheEvents)
 {
@@ -135,10 +135,10 @@ TEST_F(TableEclipses, ContactsAmongTheEvents)
                           "2025-09-07T17:27:00+01:00\tumbral eclipse begins\t-19.6",
                           "2025-09-07T18:30:39+01:00\ttotal eclipse begins\t-9.9",
                           "2025-09-07T19:08:48+01:00\tfull moon\t1.00",
-                          "2025-09-07T19:11:43+01:00\tgreatest eclipse\t-3.6",
+                          "2025-09-07T19:11:43+01:00\tgreatest eclipse\t-3.4",
                           "2025-09-07T19:29:53+01:00\trise\t99.7",
-                          "2025-09-07T19:52:48+01:00\ttotal eclipse ends\t2.6",
-                          "2025-09-07T20:56:27+01:00\tumbral eclipse ends\t11.9",
+                          "2025-09-07T19:52:48+01:00\ttotal eclipse ends\t2.9",
+                          "2025-09-07T20:56:27+01:00\tumbral eclipse ends\t12.0",
                           "2025-09-07T21:55:01+01:00\tpenumbral eclipse ends\t19.6",
                       }));
 }

@@ -51,7 +51,7 @@ double apparent_elevation(double h)
     const double at = std::max(h, -1.0);
     double r = 1.02 / 60 / std::tan((at + 10.3 / (at + 5.11)) * deg);
     if (h < -1)
-        r *= (h + 90) / 89;
+        r *= std::max(0.0, (h + 5) / 4);
     return h + r;
 }
 

@@ -28,9 +28,10 @@ double file_el(double h, double R_km);
 // h raised by the atmospheric refraction of Saemundsson's formula,
 // R = 1.02' cot(h + 10.3 / (h + 5.11)) at 1010 hPa and 10 C (the
 // conditions of the formula as given, so no factor for them). Below -1
-// degree, where the formula no longer holds, the refraction at -1 degree
-// shrinks linearly to none at the nadir, so that the result is
-// continuous and increasing in h.
+// degree, where the formula no longer holds (it has a pole at -5.11), the
+// refraction at -1 degree shrinks linearly to none at -5, past the dip of
+// the horizon from any mountain (under 3 degrees); deeper, h.
+// The result is continuous and increasing in h.
 double apparent_elevation(double h);
 
 }  // namespace almanac

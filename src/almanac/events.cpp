@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace almanac {
 namespace {
@@ -220,12 +221,6 @@ void feed(finder& f, const point& p)
         refine_ready(f, false);
 }
 
-void feed(finder& f, const point_run& run)
-{
-    for (std::size_t i = 0; i < run.n; ++i)
-        feed(f, run.p[i]);
-}
-
 found finish(finder& f)
 {
     if (f.fed > 0)
@@ -235,14 +230,6 @@ found finish(finder& f)
                      [](const event& x, const event& y) { return x.t < y.t; });
     std::sort(f.out.crossings.begin(), f.out.crossings.end());
     return f.out;
-}
-
-found find_events(const std::vector<point>& samples)
-{
-    finder f;
-    for (const point& p : samples)
-        feed(f, p);
-    return finish(f);
 }
 
 bool up_at(const found& f, double t)

@@ -29,7 +29,6 @@
 
 #include "event_finder.hpp"
 
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -47,13 +46,6 @@ struct point {
     // geometric ecliptic longitude of date (deg) and the distance (km).
     // r also gives the semidiameter, which El holds.
     double lg = 0, r = 0;
-};
-
-// A run of samples handed over at once (a block, or a few), in file order.
-struct point_run {
-    const point* p;
-    std::size_t n;
-    bool increasing;  // each sample's t later than the one before it in the run
 };
 
 using kind = year_file::event_kind;
@@ -107,16 +99,10 @@ struct finder {
 // out: it would make the interpolation meaningless.
 void feed(finder& f, const point& p);
 
-// Feeds a run of samples in turn.
-void feed(finder& f, const point_run& run);
-
 // Refines what still waits with the samples there are (near the end of
 // the stream, the straight line or the parabola through two or three) and
 // returns everything found, in time order.
 found finish(finder& f);
-
-// Every event of samples in time order: feed each, then finish.
-found find_events(const std::vector<point>& samples);
 
 // Whether the Moon is above the horizon at instant t, which the samples
 // cover (first_t <= t <= last_t).

@@ -3,6 +3,7 @@
 #include "civil_time.hpp"
 #include "cli_text.hpp"
 #include "date_view.hpp"
+#include "elevation.hpp"
 #include "zone_rule.hpp"
 
 #include <date/date.h>
@@ -153,7 +154,7 @@ std::string description_of(const entry& e)
                                  fixed(x.umbral_magnitude, 3) + ", penumbral " + fixed(x.penumbral_magnitude, 3);
         if (!e.eclipse->placed)
             return what;
-        const double el = e.eclipse->seen.at[int(e.contact)].elevation_deg;
+        const double el = almanac::apparent_elevation(e.eclipse->seen.at[int(e.contact)].elevation_deg);
         return "Elevation " + fixed(el, 1) + "\u00b0 here" + (el < 0 ? ", below the horizon" : "") + "; " + what;
     }
     if (e.moon)

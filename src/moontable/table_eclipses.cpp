@@ -1,6 +1,7 @@
 #include "table_eclipses.hpp"
 
 #include "date_view.hpp"
+#include "elevation.hpp"
 #include "moon_days.hpp"
 
 #include <cmath>
@@ -100,7 +101,7 @@ std::vector<eclipse_event> eclipse_events(const table_eclipse& e)
     for (int c = 0; c < sky::contact_count; ++c)
         if (sky::has_contact(e.eclipse, sky::contact(c)))
             out.push_back({e.second[c], sky::contact_name(sky::contact(c)),
-                           e.placed ? fixed(e.seen.at[c].elevation_deg, 1) : std::string()});
+                           e.placed ? fixed(almanac::apparent_elevation(e.seen.at[c].elevation_deg), 1) : std::string()});
     return out;
 }
 
