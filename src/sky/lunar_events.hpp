@@ -29,6 +29,9 @@ struct moon_sample {
     double FI;      // geocentric illuminated fraction, 0 to 1
 };
 
+// The Moon's geocentric events: an enum apart from the rises and sets of
+// event_finder.hpp's event_kind, since these are the same instant for every
+// observer and are found from LG and R, not from the observer's El.
 enum class lunar_kind { new_moon, first_quarter, full_moon, last_quarter, perigee, apogee };
 
 struct lunar_event {
