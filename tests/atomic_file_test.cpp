@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace file_output;
 using namespace test_support;
@@ -50,15 +51,16 @@ TEST_P(pending_mode, is_0666_less_the_umask_and_without_proc_a_named_file_is_use
     const mode_t old = ::umask(c.umask);
     {
         pending_file f;
-        const int opened = open_pending(dir.path.string(), "moongen", f, c.fd_dir);
+        const failure opened = open_pending(dir.path.string(), "moongen", f, c.fd_dir);
         const bool named = !f.temp.empty();
-        const bool written = opened == 0 && ::write(f.fd, "data\n", 5) == 5;
-        const int committed = written ? commit_pending(f, (dir.path / "moon2026.dat").string(), c.fd_dir) : -1;
+        const bool written = !opened && ::write(f.fd, "data\n", 5) == 5;
+        const failure committed =
+            written ? commit_pending(f, (dir.path / "moon2026.dat").string(), c.fd_dir) : failure{"", "not written"};
         ::umask(old);
-        ASSERT_EQ(opened, 0);
+        ASSERT_FALSE(opened) << opened.reason;
         EXPECT_EQ(named, c.named);
         ASSERT_TRUE(written);
-        ASSERT_EQ(committed, 0);
+        ASSERT_FALSE(committed) << committed.reason;
     }
     struct stat st;
     ASSERT_EQ(::stat((dir.path / "moon2026.dat").c_str(), &st), 0);
@@ -75,9 +77,12 @@ TEST(atomic_file, a_link_that_fails_leaves_nothing)
     temp_dir dir;
     {
         pending_file f;
-        ASSERT_EQ(open_pending(dir.path.string(), "moongen", f), 0);
+        ASSERT_FALSE(open_pending(dir.path.string(), "moongen", f));
         ASSERT_TRUE(f.temp.empty());  // unnamed: this machine has /proc
-        EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), "/nonexistent/fd"), ENOENT);
+        const std::string target = (dir.path / "moon2026.dat").string();
+        const failure unlinked = commit_pending(f, target, "/nonexistent/fd");
+        EXPECT_EQ(unlinked.path, target);
+        EXPECT_EQ(unlinked.reason, std::strerror(ENOENT));
     }
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
@@ -104,12 +109,12 @@ TEST_P(failed_commit, leaves_nothing)
     fs::create_directories(dir.path / "moon2026.dat/inside");
     {
         pending_file f;
-        ASSERT_EQ(open_pending(dir.path.string(), "moonplot", f, fd_dir), 0);
+        ASSERT_FALSE(open_pending(dir.path.string(), "moonplot", f, fd_dir));
         if (!f.temp.empty()) {
             EXPECT_EQ(f.temp.rfind((dir.path / (".moonplot." + std::to_string(::getpid()) + ".")).string(), 0), 0u)
                 << f.temp;
         }
-        EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), fd_dir), EISDIR);
+        EXPECT_EQ(commit_pending(f, (dir.path / "moon2026.dat").string(), fd_dir).reason, std::strerror(EISDIR));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
@@ -176,7 +181,7 @@ TEST_P(cleanup_signal, removes_the_temporary_and_ends_the_process)
     if (pid == 0) {
         remove_temporaries_on_signals();
         pending_file f;
-        if (open_pending(dir.path.string(), "moongen", f, "/nonexistent/fd") != 0 || f.temp.empty())
+        if (open_pending(dir.path.string(), "moongen", f, "/nonexistent/fd") || f.temp.empty())
             _exit(3);
         ::raise(sig);
         _exit(4);  // the signal did not end it
@@ -194,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(atomic_file, cleanup_signal, testing::ValuesIn(signal_c
 struct resolve_case {
     const char* name;
     const char* path;
-    int error;
+    int error;  // the errno whose words the failure gives, or 0
     output_kind kind;
     const char* resolved;  // relative to the directory
 };
@@ -242,9 +247,12 @@ TEST_P(resolve_output_of, names_what_the_path_is)
     const resolve_case& c = GetParam();
     const std::string d = dir.path.string() + "/";
     output_target t;
-    EXPECT_EQ(resolve_output(d + c.path, t), c.error);
-    if (c.error)
+    const failure f = resolve_output(d + c.path, t);
+    EXPECT_EQ(f.reason, c.error ? std::strerror(c.error) : "");
+    if (c.error) {
+        EXPECT_EQ(f.path, d + c.path);  // as given, whatever link on the way failed
         return;
+    }
     EXPECT_EQ(t.kind, c.kind);
     EXPECT_EQ(fs::path(t.path).lexically_normal(), fs::path(d + c.resolved).lexically_normal());
     if (c.kind == output_kind::regular) {
@@ -256,16 +264,24 @@ INSTANTIATE_TEST_SUITE_P(output_path, resolve_output_of, testing::ValuesIn(resol
                          test_support::row_name());
 
 // A character device (made only as root, in the temporary directory) is
-// written to as a stream.
-TEST(output_path, a_device_is_a_stream)
+// written to as a stream; a block device is refused, neither replaced nor
+// written over.
+TEST(output_path, a_character_device_is_a_stream_and_a_block_device_no_output)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "making a device node needs root";
     temp_dir dir;
     ASSERT_EQ(::mknod((dir.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     output_target t;
-    EXPECT_EQ(resolve_output((dir.path / "null").string(), t), 0);
+    EXPECT_FALSE(resolve_output((dir.path / "null").string(), t));
     EXPECT_EQ(t.kind, output_kind::stream);
+    // A loop device's numbers: nothing is ever opened through it here.
+    const std::string block = (dir.path / "block").string();
+    ASSERT_EQ(::mknod(block.c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+    const failure refused = resolve_output(block, t);
+    EXPECT_EQ(refused.path, block);
+    EXPECT_EQ(refused.reason, "not a regular file");
+    EXPECT_EQ(write_output(block, "moonplot", "x").reason, "not a regular file");
 }
 
 TEST(output_path, directory_of_a_path)

@@ -9,10 +9,21 @@
 
 namespace cli {
 
-int fail(const char* program, const std::string& what, int status)
+void say(const char* program, const std::string& text)
 {
     // One write, with no allocation: this also says that memory ran out.
-    std::fprintf(stderr, "%s: %s\n", program, what.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, text.c_str());
+}
+
+int fail(const char* program, const std::string& what, int status)
+{
+    say(program, what);
+    return status;
+}
+
+int fail(const char* program, const descriptor::failure& failed, int status)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", program, failed.path.c_str(), failed.reason.c_str());
     return status;
 }
 
@@ -23,8 +34,8 @@ void note(const char* program, const std::string& text)
 
 int put_out(const char* program, const std::string& text)
 {
-    const std::string why = file_output::write_standard_output(text);
-    return why.empty() ? exit_ok : fail(program, why, exit_failed);
+    const descriptor::failure failed = file_output::write_standard_output(text);
+    return failed ? fail(program, failed, exit_failed) : exit_ok;
 }
 
 int run_main(const char* program, int argc, char** argv, int (*body)(int, char**))

@@ -3,12 +3,21 @@
 // without a word for want of a resource.
 #pragma once
 
+#include "descriptor.hpp"
+
 #include <string>
 
 namespace cli {
 
+// Writes "program: text" on standard error: what a program says of its
+// run (what it took, what it wrote), which is no failure.
+void say(const char* program, const std::string& text);
+
 // Writes "program: what" on standard error; returns status.
 int fail(const char* program, const std::string& what, int status);
+
+// Writes "program: path: reason" on standard error; returns status.
+int fail(const char* program, const descriptor::failure& failed, int status);
 
 // Writes "program: note: text" on standard error: what the output leaves
 // open, which is no failure.

@@ -91,12 +91,12 @@ bool lock_unsupported(int e)
     return e == ENOLCK || e == EBADF || e == EOPNOTSUPP || e == EINVAL;
 }
 
-// Locks a temporary for as long as this process holds it, so that a later
-// run can tell it is alive; where the file system has no locks, the PID in
-// its name alone says so. Returns 0 or the errno.
-int lock_temporary(int fd)
+// Locks the temporary on fd, in dir, for as long as this process holds it,
+// so that a later run can tell it is alive; where the file system has no
+// locks, the PID in its name alone says so. Returns no failure, or dir's.
+failure lock_temporary(int fd, const std::string& dir)
 {
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || lock_unsupported(errno) ? 0 : errno;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || lock_unsupported(errno) ? failure{} : descriptor::failed(dir, errno);
 }
 
 std::string fd_path(const std::string& fd_dir, int fd)
@@ -110,28 +110,29 @@ std::string temp_prefix(const pending_file& f)
     return f.dir + "/." + f.program + "." + std::to_string(::getpid()) + ".";
 }
 
-// A hidden, named temporary file in dir, the fallback for an unnamed one,
-// locked for as long as this process holds it.
-int open_named(pending_file& f)
+// A hidden, named temporary file in f.dir, the fallback for an unnamed
+// one, locked for as long as this process holds it. Returns no failure, or
+// f.dir's.
+failure open_named(pending_file& f)
 {
     std::string name = temp_prefix(f) + "XXXXXX";
     const signals_held held;
     f.fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (f.fd < 0)
-        return errno;
+        return descriptor::failed(f.dir, errno);
     f.temp = name;
     f.signal_slot = publish_temp(name);
-    if (int e = lock_temporary(f.fd))
-        return e;
+    if (failure locked = lock_temporary(f.fd, f.dir))
+        return locked;
     // mkostemp makes the file 0600; give it the mode open(2) would.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return ::fchmod(f.fd, new_file_mode & ~mask) == 0 ? 0 : errno;
+    return ::fchmod(f.fd, new_file_mode & ~mask) == 0 ? failure{} : descriptor::failed(f.dir, errno);
 }
 
 // Links the unnamed file at fd_dir/fd to a free hidden name in its
-// directory. Returns 0 or the errno.
-int link_unnamed(pending_file& f, const std::string& fd_dir)
+// directory. Returns no failure, or the directory's.
+failure link_unnamed(pending_file& f, const std::string& fd_dir)
 {
     const std::string from = fd_path(fd_dir, f.fd);
     timespec now{};
@@ -145,22 +146,24 @@ int link_unnamed(pending_file& f, const std::string& fd_dir)
         if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             f.temp = name;
             f.signal_slot = publish_temp(name);
-            return 0;
+            return {};
         }
         if (errno != EEXIST)
-            return errno;
+            return descriptor::failed(f.dir, errno);
     }
-    return EEXIST;
+    return descriptor::failed(f.dir, EEXIST);
 }
 
-int sync_directory(const std::string& dir)
+// Flushes the directory dir, so that a rename in it survives a power
+// loss. Returns no failure, or dir's.
+failure sync_directory(const std::string& dir)
 {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return errno;
-    const int e = ::fsync(fd) == 0 ? 0 : errno;
+        return descriptor::failed(dir, errno);
+    const failure f = ::fsync(fd) == 0 ? failure{} : descriptor::failed(dir, errno);
     ::close(fd);
-    return e;
+    return f;
 }
 
 // The PID in a hidden name ".PROGRAM.PID.XXXXXX" of program, or -1.
@@ -207,7 +210,7 @@ pending_file::~pending_file()
     withdraw_temp(signal_slot);
 }
 
-int open_pending(const std::string& dir, const std::string& program, pending_file& f, const std::string& fd_dir)
+failure open_pending(const std::string& dir, const std::string& program, pending_file& f, const std::string& fd_dir)
 {
     f.dir = dir;
     f.program = program;
@@ -216,34 +219,34 @@ int open_pending(const std::string& dir, const std::string& program, pending_fil
         // Only a descriptor reachable by name can be linked in at the end.
         struct stat st;
         if (::stat(fd_path(fd_dir, f.fd).c_str(), &st) == 0)
-            return lock_temporary(f.fd);
+            return lock_temporary(f.fd, dir);
         ::close(f.fd);
         f.fd = -1;
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return errno;
+        return descriptor::failed(dir, errno);
     }
     return open_named(f);
 }
 
-int commit_pending(pending_file& f, const std::string& target, const std::string& fd_dir)
+failure commit_pending(pending_file& f, const std::string& target, const std::string& fd_dir)
 {
     // The data first: a rename that reaches the disk before the data
     // would leave an empty file after a power loss.
     if (::fsync(f.fd) != 0)
-        return errno;
+        return descriptor::failed(target, errno);
     // An unnamed file can only be linked to a name that is free.
     if (f.temp.empty())
-        if (int e = link_unnamed(f, fd_dir))
-            return e;
+        if (const failure linked = link_unnamed(f, fd_dir))
+            return {target, linked.reason};
     if (::rename(f.temp.c_str(), target.c_str()) != 0)
-        return errno;  // the destructor removes the temporary
+        return descriptor::failed(target, errno);  // the destructor removes the temporary
     f.temp.clear();
     withdraw_temp(f.signal_slot);
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0)
-        return errno;
-    return sync_directory(f.dir);
+        return descriptor::failed(target, errno);
+    return {target, sync_directory(f.dir).reason};
 }
 
 void remove_temporaries_on_signals()
@@ -275,23 +278,23 @@ int remove_stale_temporaries(const std::string& dir, const std::string& program)
     return removed;
 }
 
-int lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting)
+failure lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting)
 {
     lock.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock.fd < 0)
-        return errno;
+        return descriptor::failed(dir, errno);
     if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0)
-        return 0;
+        return {};
     if (lock_unsupported(errno))
-        return 0;  // as before there were locks: runs do not wait
+        return {};  // as before there were locks: runs do not wait
     if (errno != EWOULDBLOCK)
-        return errno;
+        return descriptor::failed(dir, errno);
     if (waiting)
         waiting();
     while (::flock(lock.fd, LOCK_EX) != 0)
         if (errno != EINTR)
-            return errno;
-    return 0;
+            return descriptor::failed(dir, errno);
+    return {};
 }
 
 }  // namespace file_output

@@ -31,25 +31,22 @@ struct pending_file {
 // Where an unnamed file's descriptor can be reached by name, to link it.
 constexpr const char* proc_fd_dir = "/proc/self/fd";
 
-// The codes returned here are errnos or descriptor::not_a_regular_file
-// (a path that names something other than a regular file where one is
-// required), which descriptor::reason words.
-using descriptor::not_a_regular_file;
-using descriptor::reason;
+// What failed and why, as every routine here returns it.
+using descriptor::failure;
 
 // Opens a new file in dir, mode 0666 less the umask, for `program` (which
 // names a hidden temporary). It is unnamed when the file system can make
 // one and fd_dir/N reaches descriptor N (fd_dir is proc_fd_dir but for
 // tests; without /proc it does not), else it has a hidden temporary name.
-// Returns 0 or the errno.
-int open_pending(const std::string& dir, const std::string& program, pending_file& f,
+// Returns no failure, or dir's.
+failure open_pending(const std::string& dir, const std::string& program, pending_file& f,
                  const std::string& fd_dir = proc_fd_dir);
 
 // Flushes the file's data to disk, gives it the name target (in the same
 // directory), replacing any file there, and flushes the directory so that
-// the new name survives a power loss. Returns 0 or the errno; on failure
-// no temporary name is left.
-int commit_pending(pending_file& f, const std::string& target, const std::string& fd_dir = proc_fd_dir);
+// the new name survives a power loss. Returns no failure, or target's; on
+// failure no temporary name is left.
+failure commit_pending(pending_file& f, const std::string& target, const std::string& fd_dir = proc_fd_dir);
 
 // From now on, SIGINT, SIGTERM and SIGHUP (each unless ignored, as nohup
 // ignores SIGHUP) remove the hidden temporaries of open pending files and
@@ -67,8 +64,8 @@ using held_lock = descriptor::held_fd;
 
 // Takes an exclusive flock on the directory dir, a name that a rename in
 // it never replaces, waiting while another process holds it; `waiting`
-// (if set) is called once before the wait. Returns 0 or the errno; 0
-// without a lock where the file system has no flock locks (some NFS).
-int lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting = {});
+// (if set) is called once before the wait. Returns no failure, or dir's;
+// none without a lock where the file system has no flock locks (some NFS).
+failure lock_directory(const std::string& dir, held_lock& lock, const std::function<void()>& waiting = {});
 
 }  // namespace file_output

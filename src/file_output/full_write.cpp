@@ -23,10 +23,11 @@ int write_all(int fd, const char* p, std::size_t n)
     return 0;
 }
 
-std::string write_standard_output(const std::string& text)
+descriptor::failure write_standard_output(const std::string& text)
 {
     const int e = write_all(STDOUT_FILENO, text);
-    return e ? std::string("standard output: cannot write: ") + std::strerror(e) : std::string();
+    return e ? descriptor::failure{"standard output", std::string("cannot write: ") + std::strerror(e)}
+             : descriptor::failure{};
 }
 
 }  // namespace file_output

@@ -1,13 +1,11 @@
 #include "moon_dir.hpp"
 
-#include "atomic_file.hpp"
 #include "first_line.hpp"
 #include "year_header.hpp"
 #include "year_path.hpp"
 #include "year_table.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -16,18 +14,21 @@
 namespace moongen {
 namespace {
 
-// The year of a file name "moonYYYY.dat", or -1.
+// The name of year's file, as year_path spells it: "moon2026.dat".
+std::string file_name(int year)
+{
+    const std::string path = year_file::year_path("", year);
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The year whose file has the name `name` ("moon2026.dat"), or -1.
 int year_of_name(const std::string& name)
 {
-    if (name.size() != 12 || name.compare(0, 4, "moon") != 0 || name.compare(8, 4, ".dat") != 0)
-        return -1;
-    int year = 0;
-    for (std::size_t i = 4; i < 8; ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return -1;
-        year = year * 10 + (name[i] - '0');
-    }
-    return year;
+    int year = 0, digits = 0;
+    for (const char c : name)
+        if (c >= '0' && c <= '9' && ++digits <= 4)
+            year = year * 10 + (c - '0');
+    return digits == 4 && name == file_name(year) ? year : -1;
 }
 
 // Whether a and b write the same observer, step and offset clauses.
@@ -55,20 +56,20 @@ std::optional<year_request> request_in_header(const std::string& header)
     return year_request{*h.where, *h.step_s, *h.utc_offset_min * 60, h.zone.value_or("")};
 }
 
-int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files, std::string& where)
+descriptor::failure read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files)
 {
     files.clear();
     std::error_code ec;
     std::filesystem::directory_iterator it(moon_dir, ec);
     if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
-        return 0;  // nothing there yet; writing says why when it cannot make the directory
+        return {};  // nothing there yet; writing says why when it cannot make the directory
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (const int year = year_of_name(name); year >= 0)
             files.push_back({moon_dir + "/" + name, year, std::nullopt});
     }
     if (ec)
-        return where = moon_dir, ec.value();
+        return descriptor::failed(moon_dir, ec.value());
     std::sort(files.begin(), files.end(),
               [](const dir_year_file& a, const dir_year_file& b) { return a.year < b.year; });
     for (dir_year_file& f : files) {
@@ -76,30 +77,30 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
         // What is not a file (a FIFO, a directory, a dangling link) holds no
         // year's settings; only the year to be written is checked for it.
         if (const int e = year_file::read_first_line(f.path, header))
-            if (e != file_output::not_a_regular_file && e != EISDIR && e != ENOENT && e != ELOOP)
-                return where = f.path, e;
+            if (e != descriptor::not_a_regular_file && e != EISDIR && e != ENOENT && e != ELOOP)
+                return descriptor::failed(f.path, e);
         f.made_for = request_in_header(header);
     }
-    return 0;
+    return {};
 }
 
-int first_record_date(const std::string& path, std::optional<std::int32_t>& ymd)
+descriptor::failure first_record_date(const std::string& path, std::optional<std::int32_t>& ymd)
 {
     ymd.reset();
     std::ifstream file;
     if (const int e = year_file::open_year_stream(path, file))
-        return e;
+        return descriptor::failed(path, e);
     year_file::year_table table;
     if (!year_file::read_header(file, table).empty())
-        return 0;  // the header was read and judged already; nothing follows it here
+        return {};  // the header was read and judged already; nothing follows it here
     year_file::record_reader reader(*file.rdbuf());
     year_file::sample s{};
     const year_file::read_status r = reader.next(s);
     if (r.step == year_file::record_step::record)
         ymd = s.YMD;
     else if (r.step == year_file::record_step::error && r.error.kind == year_file::read_failure::cannot_read)
-        return r.error.system_error;
-    return 0;
+        return descriptor::failed(path, r.error.system_error);
+    return {};
 }
 
 std::string year_difference(const std::optional<std::int32_t>& ymd, int year)
@@ -167,27 +168,25 @@ std::string take_remembered(const std::vector<dir_year_file>& files, gen_options
     return alike(before, req) && before.zone == req.zone ? "" : listed(taken) + " from " + first->path;
 }
 
-std::string disagreement(const std::vector<dir_year_file>& files, const gen_options& opts)
+descriptor::failure disagreement(const std::vector<dir_year_file>& files, const gen_options& opts)
 {
     for (const dir_year_file& f : files) {
         const bool written_now = std::find(opts.years.begin(), opts.years.end(), f.year) != opts.years.end();
         if (written_now || !f.made_for || alike(*f.made_for, opts.req))
             continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "moon%04d.dat", opts.years.front());
-        return f.path + ": " + header_difference(header_line(*f.made_for), opts.req) + "; --force writes " + name +
-               " beside it anyway" +
-               (mixed(files) ? " (the files there differ among themselves, so none gave the settings not given)" : "");
+        return {f.path, header_difference(header_line(*f.made_for), opts.req) + "; --force writes " +
+                            file_name(opts.years.front()) + " beside it anyway" +
+                            (mixed(files) ? " (the files there differ among themselves, so none gave the settings not given)"
+                                          : "")};
     }
-    return "";
+    return {};
 }
 
 std::string half_place(gen_options& opts)
 {
     std::vector<dir_year_file> files;
-    std::string where;
     // A directory that cannot be read is named by the steps that need it.
-    if (read_year_files(year_file::moon_dir_path(opts.dir), files, where))
+    if (read_year_files(year_file::moon_dir_path(opts.dir), files))
         return "";
     const auto made_by_moongen = [](const dir_year_file& f) { return bool(f.made_for); };
     const bool remembered = !mixed(files) && std::any_of(files.begin(), files.end(), made_by_moongen);
@@ -204,18 +203,14 @@ std::string half_place(gen_options& opts)
     return "";
 }
 
-int settle_with_moon_dir(gen_options& opts, std::string& error)
+descriptor::failure settle_with_moon_dir(gen_options& opts)
 {
     std::vector<dir_year_file> files;
-    std::string where;
-    if (const int e = read_year_files(year_file::moon_dir_path(opts.dir), files, where))
-        return error = where + ": " + file_output::reason(e), 1;
+    if (descriptor::failure f = read_year_files(year_file::moon_dir_path(opts.dir), files))
+        return f;
     if (std::string note = take_remembered(files, opts); !note.empty())
         opts.notes.push_back(note);
-    if (opts.force)
-        return 0;
-    error = disagreement(files, opts);
-    return error.empty() ? 0 : 1;
+    return opts.force ? descriptor::failure{} : disagreement(files, opts);
 }
 
 }  // namespace moongen

@@ -4,6 +4,7 @@
 // year made otherwise.
 #pragma once
 
+#include "descriptor.hpp"
 #include "moongen_args.hpp"
 #include "year_writer.hpp"
 
@@ -26,9 +27,9 @@ struct dir_year_file {
 };
 
 // Reads the header of every moonYYYY.dat in moon_dir, in year order; a
-// missing moon_dir holds none. Returns 0, or the errno with the path it
-// concerns in `where`.
-int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files, std::string& where);
+// missing moon_dir holds none. Returns no failure, or that of moon_dir or
+// of the file that could not be read.
+descriptor::failure read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& files);
 
 // Gives opts.req, for each setting that opts.given lacks, the value of the
 // files made by moongen when they all agree (the zone with the offset), and
@@ -37,15 +38,15 @@ int read_year_files(const std::string& moon_dir, std::vector<dir_year_file>& fil
 std::string take_remembered(const std::vector<dir_year_file>& files, gen_options& opts);
 
 // Why opts.req may not be written beside the files of other years than
-// those it writes: "" when each of them made by moongen was made alike,
-// else the line naming the first that differs and how.
-std::string disagreement(const std::vector<dir_year_file>& files, const gen_options& opts);
+// those it writes: no failure when each of them made by moongen was made
+// alike, else the first that differs, with how.
+descriptor::failure disagreement(const std::vector<dir_year_file>& files, const gen_options& opts);
 
 // The date stamp (yyyymmdd) of the first record of the year file at path,
 // a regular file, as the readers read it: in ymd, or nullopt when the file
-// holds no record that reads (only a header, or damage there). Returns 0
-// or the errno of opening or reading it.
-int first_record_date(const std::string& path, std::optional<std::int32_t>& ymd);
+// holds no record that reads (only a header, or damage there). Returns no
+// failure, or path's when it cannot be opened or read.
+descriptor::failure first_record_date(const std::string& path, std::optional<std::int32_t>& ymd);
 
 // Why a year file whose first record is dated ymd should not be replaced by
 // the file of `year`: "" when it holds that year (its first date is 31
@@ -55,9 +56,8 @@ int first_record_date(const std::string& path, std::optional<std::int32_t>& ymd)
 std::string year_difference(const std::optional<std::int32_t>& ymd, int year);
 
 // The three steps above on opts.dir's Moon/, the note going to
-// opts.notes; --force skips the last. Returns 0, or 1 with the message in
-// error.
-int settle_with_moon_dir(gen_options& opts, std::string& error);
+// opts.notes; --force skips the last. Returns no failure, or the first.
+descriptor::failure settle_with_moon_dir(gen_options& opts);
 
 // Where the year files in opts.dir's Moon/ give no place to take (none
 // made by moongen, or made for several): "" when opts gives the place

@@ -113,8 +113,9 @@ int plot_main(int argc, char** argv)
     }
     // A killed run leaves no hidden temporary behind (SIGKILL aside).
     file_output::remove_temporaries_on_signals();
-    const int e = file_output::write_output(opts.output, program, picture.empty() ? svg : picture);
-    return e ? cli::fail(program, opts.output + ": " + file_output::reason(e), cli::exit_failed) : cli::exit_ok;
+    const file_output::failure unwritten =
+        file_output::write_output(opts.output, program, picture.empty() ? svg : picture);
+    return unwritten ? cli::fail(program, unwritten, cli::exit_failed) : cli::exit_ok;
 }
 
 }  // namespace
