@@ -1,14 +1,15 @@
 #include "elevation.hpp"
 
+#include "el_field.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace almanac {
 namespace {
 
-// What a year file's El is made of, as moongen writes it.
-constexpr double moon_radius_km = 1737.4;  // IAU mean radius
-constexpr double horizon_refraction_deg = 34.0 / 60;
+using year_file::horizon_refraction_deg;
+using year_file::moon_radius_km;
 constexpr double earth_radius_km = 6371;  // the observer's distance from the Earth's centre, mean
 
 constexpr double deg = 3.14159265358979323846 / 180;

@@ -475,6 +475,8 @@ read_failure read_dates(const dates_request& request, dates_read& out)
     out.zone_name = request.tz ? "" : shown.name;
     out.zone_note = shown.note.empty() ? "" : main.path + ": " + shown.note;
     out.days = civil_days(out.zone, request.first, request.last);
+    if (out.days.empty())
+        return {};  // every date asked for is one the zone's clocks skip
     const double start = double(out.days.front().span.start), end = double(out.days.back().span.end);
     // The file's dates that hold the dates' instants, and one either way
     // for the interpolation.

@@ -1,5 +1,7 @@
 #include "ephemeris.hpp"
 
+#include "el_field.hpp"
+
 #include <erfa.h>
 #include <erfam.h>
 
@@ -9,8 +11,8 @@
 namespace ephemeris {
 namespace {
 
-constexpr double moon_radius_km = 1737.4;         // IAU mean radius
-constexpr double horizon_refraction_deg = 34.0 / 60;
+using year_file::horizon_refraction_deg;
+using year_file::moon_radius_km;
 constexpr double mjd_zero = 2400000.5;            // JD of MJD 0
 constexpr double au_per_day_in_c = ERFA_AULT / ERFA_DAYSEC;  // 1 au/day in units of c
 
