@@ -94,16 +94,25 @@ TEST(moontable_cli, tsv_golden)
                         "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\tapsis_km\t"
                         "rise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\tapsis_offset\t"
                         "eclipse\teclipse_begins\teclipse_greatest\teclipse_ends\teclipse_umbral\teclipse_penumbral\t"
-                        "eclipse_seen_from\teclipse_seen_to");
-    // No eclipse in January 2026: its eight cells are empty.
+                        "eclipse_seen_from\teclipse_seen_to\tdark_hours\tdark_begin\tdark_end\tdark_begin_offset\tdark_end_offset");
+    // No eclipse in January 2026: its eight cells are empty. Then the dark
+    // hours of the night that begins on the date: from the end of
+    // astronomical twilight (15:08:47) to the rise at 20:31:47 on the 1st;
+    // from the set at 01:54:38 on the 3rd to the twilight at 04:29:23 in
+    // the night of the 2nd; none on a date's second line.
     const std::string no_eclipse(8, '\t');
     EXPECT_EQ(lines[1], "2026-01-01\t01:11:00\t66\t08:28:37\t42.9\t10:23:14\t28.8\t14:32:04\t267\t0.75\t\t12.6\t"
-                        "waxing gibbous\t\t\t\t\t\t-03:30\t-03:30\t-03:30\t-03:30\t\t" + no_eclipse);
-    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t\t-03:30\t\t\t\t\t" + no_eclipse);
+                        "waxing gibbous\t\t\t\t\t\t-03:30\t-03:30\t-03:30\t-03:30\t\t" + no_eclipse +
+                        "\t5.38\t15:08:47\t20:31:47\t-03:30\t-03:30");
+    EXPECT_EQ(lines[2], "2026-01-01\t20:31:47\t41\t\t\t\t\t\t\t0.75\t\t\t\t\t\t\t\t\t-03:30\t\t\t\t\t" + no_eclipse +
+                        "\t\t\t\t\t");
     EXPECT_EQ(lines[3], "2026-01-02\t\t\t12:00:00\t39.2\t12:34:01\t38.1\t\t\t0.42\tup\t13.6\twaxing gibbous\t\t\t\t\t\t"
-                        "\t-03:30\t-03:30\t\t\t" + no_eclipse);
-    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t\t\t\t\t-03:30\t\t" + no_eclipse);
-    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t\t\t\t\t\t\t" + no_eclipse);
+                        "\t-03:30\t-03:30\t\t\t" + no_eclipse +
+                        "\t2.58\t01:54:38\t04:29:23\t-03:30\t-03:30");
+    EXPECT_EQ(lines[4], "2026-01-03\t\t\t\t\t\t\t01:54:38\t287\t0.30\t\t14.6\twaxing gibbous\t\t\t\t\t\t\t\t\t-03:30\t\t" + no_eclipse +
+                        "\t13.28\t15:11:49\t04:28:42\t-03:30\t-03:30");
+    EXPECT_EQ(lines[32], "2026-01-31\t\t\t\t\t\t\t\t\t0.50\tdown\t12.8\twaxing gibbous\t\t\t\t\t\t\t\t\t\t\t" + no_eclipse +
+                         "\t11.25\t16:21:08\t03:36:05\t-03:30\t-03:30");
     EXPECT_EQ(r.err, coarse_note);
     EXPECT_EQ(r.status, 0);
 }
@@ -853,7 +862,7 @@ TEST(moontable_cli, a_time_the_clocks_show_twice_is_marked)
             continue;
         ++fifth;
         const std::vector<std::string> f = fields_of(l);
-        ASSERT_EQ(f.size(), 32u) << l;
+        ASSERT_EQ(f.size(), 37u) << l;
         EXPECT_EQ(f[5], "02:43:37");  // the transit
         EXPECT_EQ(std::vector<std::string>(f.begin() + 18, f.begin() + 24),
                   (std::vector<std::string>{"+10:00", "+11:00", "+11:00", "+10:00", "", ""}));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include <string>
@@ -151,17 +153,18 @@ TEST_F(TableEclipses, TsvColumns)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_GT(lines.size(), 1u);
-    // The eight columns close the row.
+    // The eight columns from "eclipse" on (the dark hours follow them).
     const std::vector<std::string> header = fields_of(lines[0]);
-    ASSERT_GT(header.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(header.end() - 8, header.end()),
+    const long at = std::find(header.begin(), header.end(), "eclipse") - header.begin();
+    ASSERT_LE(std::size_t(at) + 8, header.size());
+    EXPECT_EQ(std::vector<std::string>(header.begin() + at, header.begin() + at + 8),
               (std::vector<std::string>{"eclipse", "eclipse_begins", "eclipse_greatest", "eclipse_ends", "eclipse_umbral",
                                         "eclipse_penumbral", "eclipse_seen_from", "eclipse_seen_to"}));
     int with = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = fields_of(lines[i]);
         ASSERT_EQ(f.size(), header.size()) << lines[i];
-        const std::vector<std::string> eclipse(f.end() - 8, f.end());
+        const std::vector<std::string> eclipse(f.begin() + at, f.begin() + at + 8);
         if (f[0] != "2025-09-07") {
             EXPECT_EQ(eclipse, std::vector<std::string>(8)) << lines[i];
             continue;

@@ -4,6 +4,7 @@
 #include "date_view.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -234,6 +235,28 @@ civil_time::civil_date last_of_month(const civil_time::civil_date& d)
     return {d.year, d.month, calendar::days_in_month(d.year, d.month)};
 }
 
+// The dark hours' cells of a night, each after a tab: the hours to the
+// hundredth, then the begin and end times of its spans and their offsets,
+// a span's in the same place of each list, separated by commas; all empty
+// for no night (a second line of a date) or one undecided.
+std::string dark_cells(const month_table& t, const almanac::night_dark* n)
+{
+    if (!n || !n->decided)
+        return "\t\t\t\t\t";
+    char hours[32];
+    std::snprintf(hours, sizeof hours, "%.2f", almanac::dark_seconds(*n) / 3600);
+    std::string begin, end, begin_offset, end_offset;
+    for (const almanac::time_span& d : n->dark) {
+        const std::int64_t from = std::llround(d.from), to = std::llround(d.to);
+        const char* comma = begin.empty() ? "" : ",";
+        begin += comma + almanac::clock_text(t.zone, from, true);
+        end += comma + almanac::clock_text(t.zone, to, true);
+        begin_offset += comma + offset_of(t.zone, from);
+        end_offset += comma + offset_of(t.zone, to);
+    }
+    return std::string("\t") + hours + '\t' + begin + '\t' + end + '\t' + begin_offset + '\t' + end_offset;
+}
+
 }  // namespace
 
 std::string text_table(const month_table& t, bool seconds)
@@ -288,7 +311,7 @@ std::string tsv_table(const month_table& t)
                       "illuminated\tall_day\tage\tphase\tphase_event\tphase_time\tapsis\tapsis_time\t"
                       "apsis_km\trise_offset\tculmination_offset\ttransit_offset\tset_offset\tphase_offset\t"
                       "apsis_offset\t" +
-                      std::string(eclipse_columns) + "\n";
+                      std::string(eclipse_columns) + "\tdark_hours\tdark_begin\tdark_end\tdark_begin_offset\tdark_end_offset\n";
     for (std::size_t i = 0; i < t.days.size(); ++i)
         for (std::size_t k = 0; k < lines_of(t.days[i]); ++k) {
             const row_cells c = cells(t, i, k, true, "", false);
@@ -307,7 +330,8 @@ std::string tsv_table(const month_table& t)
             for (const std::string* f : {&c.rise_offset, &c.culm_offset, &c.transit_offset, &c.set_offset})
                 out += '\t' + *f;
             out += '\t' + (phase ? offset_of(t.zone, phase->second) : "") + '\t' + (far ? offset_of(t.zone, far->second) : "");
-            out += '\t' + eclipse_cells(k == 0 ? eclipse_on(t, t.days[i]) : nullptr, t.zone) + '\n';
+            out += '\t' + eclipse_cells(k == 0 ? eclipse_on(t, t.days[i]) : nullptr, t.zone);
+            out += dark_cells(t, k == 0 && i < t.dark.size() ? &t.dark[i] : nullptr) + '\n';
         }
     return out;
 }

@@ -25,6 +25,9 @@ almanac::read_failure read_table(const std::string& dir, std::int32_t year, std:
     out.title = date_view::shown_text(date_view::header_title(r.header, r.parsed, tz ? tz_name : r.zone_name));
     out.where = r.parsed.where;
     out.zone = r.zone;
+    // The last date's night runs into the next date's morning, which the
+    // read's day of margin holds.
+    out.dark = almanac::dark_nights(r.moon_track, r.days, almanac::next_noon(r.zone, r.days.back().date), r.parsed.where);
     out.days = std::move(r.days);
     out.moon = std::move(r.moon);
     out.undecided = std::move(r.notes);

@@ -4,6 +4,7 @@
 
 #include "civil_days.hpp"
 #include "civil_time.hpp"
+#include "dark_hours.hpp"
 #include "moon_days.hpp"
 #include "table_eclipses.hpp"
 #include "year_header.hpp"
@@ -23,6 +24,7 @@ struct month_table {
     std::vector<almanac::civil_day> days;  // in date order
     std::vector<sky::moon_day> moon;       // each date's phase, age, principal phases, perigee and apogee
     std::vector<table_eclipse> eclipses;   // the lunar eclipses that the dates' instants overlap, in time order
+    std::vector<almanac::night_dark> dark;  // the dark hours of the night that begins on each date
     std::vector<std::string> undecided;    // what the samples leave undecided of the dates, a line each
     std::string coarse;              // the file's step too long for the almanac's times; empty for any other
     std::string zone_note;           // why the header's zone is not shown, or empty

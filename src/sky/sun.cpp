@@ -21,15 +21,26 @@ sun_frame make_sun_frame(double utc)
     return f;
 }
 
-double sun_elevation(const sun_frame& frame, const site& where, double utc)
+namespace {
+
+// The elevation of the Sun (degrees) at JD(UTC) utc with the Earth e at
+// that instant: the one rule of sun_elevation and the crossings.
+double elevation_with(const sun_frame& frame, const site& where, double utc, const ephemeris::earth_state& e)
 {
     // The Sun at its apparent direction and 1 au (its distance moves the
     // parallax by under 2%, a hundredth of a second of sunrise).
     double dir[3], topo[3];
-    sun_direction(tt_of_utc(utc), dir);
+    ephemeris::apparent_sun(e, dir);
     ephemeris::topocentric(frame.rc2i, ephemeris::rotation_angle(utc, 0), where, dir, topo);
     const double up = topo[0] * where.up[0] + topo[1] * where.up[1] + topo[2] * where.up[2];
     return std::asin(up / std::sqrt(topo[0] * topo[0] + topo[1] * topo[1] + topo[2] * topo[2])) * ERFA_DR2D;
+}
+
+}  // namespace
+
+double sun_elevation(const sun_frame& frame, const site& where, double utc)
+{
+    return elevation_with(frame, where, utc, ephemeris::earth_at(tt_of_utc(utc), 0));
 }
 
 light light_at(double elevation_deg)
@@ -51,12 +62,20 @@ sun_day sun_crossings(const site& where, double from, double to)
     constexpr double scan_days = 120.0 / ERFA_DAYSEC;
     constexpr double resolution_days = 0.01 / ERFA_DAYSEC;
     const sun_frame frame = make_sun_frame((from + to) / 2);
-    sun_day day{light_at(sun_elevation(frame, where, from)), {}};
+    // The Earth from its nodes (earth_between): eraEpv00 at every one of
+    // the scan's thousand instants a day was nearly all of the cost, some
+    // 28 ms a night, 10 s for a year's nights; the nodes move the Sun by
+    // 0.0006", a few microseconds of a crossing.
+    ephemeris::earth_nodes nodes = ephemeris::make_earth_nodes();
+    auto elevation = [&](double utc) {
+        return elevation_with(frame, where, utc, ephemeris::earth_between(nodes, tt_of_utc(utc)));
+    };
+    sun_day day{light_at(elevation(from)), {}};
     const int steps = std::max(1, int(std::ceil((to - from) / scan_days)));
-    double t0 = from, e0 = sun_elevation(frame, where, from);
+    double t0 = from, e0 = elevation(from);
     for (int k = 1; k <= steps; ++k) {
         const double t1 = k == steps ? to : from + k * (to - from) / steps;
-        const double e1 = sun_elevation(frame, where, t1);
+        const double e1 = elevation(t1);
         for (double h : thresholds) {
             // Above at t1 and not at t0 (or the reverse): the threshold
             // itself counts as below, as light_at counts it.
@@ -66,7 +85,7 @@ sun_day sun_crossings(const site& where, double from, double to)
             double a = t0, b = t1;
             while (b - a > resolution_days) {
                 const double m = (a + b) / 2;
-                ((sun_elevation(frame, where, m) > h) == up0 ? a : b) = m;
+                ((elevation(m) > h) == up0 ? a : b) = m;
             }
             day.crossings.push_back({b, h, up1});
         }
