@@ -11,10 +11,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 8 >/dev/null
 mkdir -p build-fuzz/artifacts
 status=0
-# The targets as fuzz/CMakeLists.txt lists them.
-targets=$(sed -n 's/^set(targets \(.*\))$/\1/p' fuzz/CMakeLists.txt)
-[ -n "$targets" ] || { echo "fuzz.sh: no targets in fuzz/CMakeLists.txt" >&2; exit 1; }
-for t in $targets; do
+# The targets as the build lists them (fuzz/CMakeLists.txt writes the list).
+mapfile -t targets <build-fuzz/fuzz_targets.txt
+[ "${#targets[@]}" -gt 0 ] || { echo "fuzz.sh: build-fuzz/fuzz_targets.txt names no target" >&2; exit 1; }
+for t in "${targets[@]}"; do
   work=$PWD/build-fuzz/corpus/$t
   rm -rf "$work" && mkdir -p "$work"
   cp fuzz/corpus/$t/* "$work"/
