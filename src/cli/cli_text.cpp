@@ -10,11 +10,6 @@ namespace cli {
 
 namespace {
 
-bool is_option(const std::string& arg)
-{
-    return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
-}
-
 // Skips the digits at t; whether there was one.
 bool skip_digits(const char*& t)
 {
@@ -67,6 +62,11 @@ number_read read_whole(const char* text, long long& v)
     errno = 0;
     v = std::strtoll(text, nullptr, 10);
     return errno == ERANGE ? number_read::out_of_range : number_read::ok;
+}
+
+bool is_option(const std::string& arg)
+{
+    return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
 bool has_value_form(const std::string& arg, const std::string& name)

@@ -9,6 +9,11 @@
 
 namespace cli {
 
+// Whether arg is an option rather than an operand: "-" and a letter or a
+// dash, so that "-5" stays an operand (a number, refused as one where it
+// is negative) and so does "-".
+bool is_option(const std::string& arg);
+
 // Whether arg is the option name given with a value: "--name" or
 // "--name=VALUE", and for a one-letter name such as "-o" also "-oVALUE".
 bool has_value_form(const std::string& arg, const std::string& name);
@@ -32,10 +37,9 @@ using own_options = std::function<std::optional<std::string>(int& i)>;
 
 // Reads argv[1] to argv[argc - 1]: --dir DIR, --help, --version, "--",
 // after which every argument is an operand, and the operands, in order,
-// into operands. Any other option goes to own, and one that own does not
-// take is unknown. An option is "-" and a letter or a dash, so that "-5"
-// stays an operand (and is refused as a number) and so does "-". Returns
-// an empty string, or one line saying what is wrong.
+// into operands. Any other option (is_option) goes to own, and one that
+// own does not take is unknown. Returns an empty string, or one line
+// saying what is wrong.
 std::string parse_reader_args(int argc, const char* const* argv, reader_options& opts,
                               std::vector<const char*>& operands, const own_options& own);
 

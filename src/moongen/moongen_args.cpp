@@ -59,22 +59,6 @@ constexpr option_spec options[] = {
 
 using number = cli::number_read;
 
-// A number in decimal notation (cli::read_decimal).
-number to_double(const char* text, double& v)
-{
-    return cli::read_decimal(text, v);
-}
-
-// A whole number in decimal notation in v; too large for a long is out of
-// range.
-number to_long(const char* text, long& v)
-{
-    long long n = 0;
-    const number r = cli::read_whole(text, n);
-    v = long(n);
-    return r;
-}
-
 // A range's end as --help and the messages write it: "-90", "10000".
 std::string number_text(double v)
 {
@@ -105,7 +89,7 @@ std::string decimal_point_hint(const char* text)
         return "";
     pointed[comma] = '.';
     double ignored = 0;
-    return to_double(pointed.c_str(), ignored) == number::not_number ? "" : "; use a decimal point: " + pointed;
+    return cli::read_decimal(pointed.c_str(), ignored) == number::not_number ? "" : "; use a decimal point: " + pointed;
 }
 
 // Checks value against the option's kind and range and stores it. Returns
@@ -114,10 +98,10 @@ std::string store(const option_spec& o, const char* value, gen_options& opts)
 {
     const std::string what = std::string(o.name) + " " + cli::shown(value);
     double x = 0;
-    long n = 0;
+    long long n = 0;
     switch (o.kind) {
     case value_kind::real:
-        if (const number r = to_double(value, x); r != number::ok)
+        if (const number r = cli::read_decimal(value, x); r != number::ok)
             return what + (r == number::not_number
                                ? " is not a number (expected " + range_of(o) + ")" + decimal_point_hint(value)
                                : " is outside " + range_of(o));
@@ -125,7 +109,7 @@ std::string store(const option_spec& o, const char* value, gen_options& opts)
             return what + " is outside " + range_of(o);
         break;
     case value_kind::whole:
-        if (const number r = to_long(value, n); r == number::not_number)
+        if (const number r = cli::read_whole(value, n); r == number::not_number)
             return what + " is not a whole number (expected " + expected(o) + ")";
         else if (r == number::out_of_range || n < o.lo || n > o.hi)
             return what + (o.rule ? " is not " + expected(o) : " is outside " + range_of(o));
@@ -174,8 +158,8 @@ const option_spec* find_option(const std::string& name)
 std::string store_year(const char* text, gen_options& opts)
 {
     const std::string range = std::to_string(first_year) + " to " + std::to_string(last_year);
-    long year;
-    const number r = to_long(text, year);
+    long long year = 0;
+    const number r = cli::read_whole(text, year);
     if (r == number::not_number)
         return "'" + cli::shown(text) + "' is not a year (expected " + range + ")";
     if (r == number::out_of_range || year < first_year || year > last_year)
@@ -239,13 +223,6 @@ std::string apply_zone(gen_options& opts)
     opts.given.utc_offset = true;
     opts.req.zone = z.zone->name();
     return "";
-}
-
-// An argument that names a year rather than an option: anything not
-// starting with '-', a lone '-', and negative numbers.
-bool is_operand(const std::string& arg)
-{
-    return arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9');
 }
 
 // A --help entry: `left` padded to the column of its description, the
@@ -314,7 +291,7 @@ std::string parse_args(int argc, const char* const* argv, gen_options& opts)
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (options_done || is_operand(arg)) {
+        if (options_done || !cli::is_option(arg)) {
             if (std::string bad = store_year(argv[i], opts); !bad.empty())
                 return bad;
             continue;

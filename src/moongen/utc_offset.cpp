@@ -1,9 +1,9 @@
 #include "utc_offset.hpp"
 
+#include "calendar.hpp"
 #include "zone.hpp"
 
 #include <cctype>
-#include <cstdio>
 
 namespace moongen {
 namespace {
@@ -60,13 +60,6 @@ bool read_hours(const std::string& body, int& minutes)
     return body.size() <= 2 || n % 100 < 60;
 }
 
-std::string offset_form(int sign, int minutes)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%02d:%02d", sign < 0 && minutes ? '-' : '+', minutes / 60, minutes % 60);
-    return buf;
-}
-
 // Whether minutes east of UTC are an offset that clocks keep, and so worth
 // suggesting: within 14:00 and a whole number of quarter hours, as every
 // standard offset in use is (:00, :30 and :45). Digits that come to any
@@ -102,7 +95,7 @@ std::string suggested(const std::string& text)
     int minutes = 0;
     if (!read_hours(body, minutes) || !plausible(minutes))
         return "";
-    return offset_form(sign, minutes);
+    return calendar::offset_text(sign * minutes * 60);
 }
 
 }  // namespace
