@@ -12,9 +12,7 @@ namespace {
 // x with `decimals` decimals, trailing zeros (and a bare point) removed.
 std::string trimmed(double x, int decimals)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-    std::string s = buf;
+    std::string s = fixed_text(x, decimals);
     if (s.find('.') != std::string::npos) {
         s.erase(s.find_last_not_of('0') + 1);
         if (s.back() == '.')
@@ -74,13 +72,17 @@ std::size_t display_width(const std::string& s)
     return n;
 }
 
-std::string degrees_text(double v, int decimals, const char* unit, bool minus)
+std::string fixed_text(double v, int decimals)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f%s", decimals, minus ? std::fabs(v) : v, unit);
-    if (!minus)
-        return buf;
-    return (v < 0 && std::round(v * std::pow(10, decimals)) != 0 ? "\u2212" : "") + std::string(buf);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string degrees_text(double v, int decimals)
+{
+    const bool negative = v < 0 && std::round(v * std::pow(10, decimals)) != 0;
+    return (negative ? "\u2212" : "") + fixed_text(std::fabs(v), decimals) + "\u00b0";
 }
 
 std::string place_text(const year_file::place& where)

@@ -21,9 +21,14 @@ std::string shown_text(const std::string& s);
 // Columns of UTF-8 text: its characters (bytes less continuation bytes).
 std::size_t display_width(const std::string& s);
 
-// Degrees with `decimals` decimals and unit after them; the sign a true
-// minus (U+2212) when minus is set, else "-".
-std::string degrees_text(double v, int decimals, const char* unit, bool minus);
+// v with `decimals` decimals, "-" before a negative value, as tables and
+// calendars give a number: "252", "-3.5", "0.87".
+std::string fixed_text(double v, int decimals);
+
+// Degrees as a picture shows them: `decimals` decimals and a degree sign,
+// a true minus (U+2212) before a value that is negative as shown: "−3.5°",
+// "0.0°" for -0.04.
+std::string degrees_text(double v, int decimals);
 
 // "51.4769° N, 0.0005° W, 46 m": degrees with at most six decimals, no
 // trailing zeros; the height in metres to 0.1 m, no trailing ".0".

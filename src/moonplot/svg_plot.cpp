@@ -74,7 +74,7 @@ std::string shortened(const std::string& s, std::size_t most)
 // Degrees with `decimals` decimals and a degree sign, the sign a true minus.
 std::string degrees(double v, int decimals)
 {
-    return date_view::degrees_text(v, decimals, "\u00b0", true);
+    return date_view::degrees_text(v, decimals);
 }
 
 // The elevation range: the samples inside the span and the horizon, with

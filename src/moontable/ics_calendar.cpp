@@ -21,6 +21,7 @@
 namespace moontable {
 namespace {
 
+using date_view::fixed_text;
 using sys_seconds = date::sys_time<std::chrono::seconds>;
 
 // libical's objects, freed with them.
@@ -74,11 +75,6 @@ std::vector<entry> entries_of(const month_table& t, const std::vector<almanac::k
         return a.second < b.second || (a.second == b.second && rank(a) < rank(b));
     });
     return out;
-}
-
-std::string fixed(double x, int decimals)
-{
-    return date_view::degrees_text(x, decimals, "", false);
 }
 
 // "full-moon", "rise": the kind as a UID begins.
@@ -151,18 +147,18 @@ std::string description_of(const entry& e)
         // magnitude 1.362, penumbral 2.344"
         const sky::lunar_eclipse& x = e.eclipse->eclipse;
         const std::string what = std::string("a ") + sky::eclipse_kind_name(x.kind) + " eclipse of the Moon, umbral magnitude " +
-                                 fixed(x.umbral_magnitude, 3) + ", penumbral " + fixed(x.penumbral_magnitude, 3);
+                                 fixed_text(x.umbral_magnitude, 3) + ", penumbral " + fixed_text(x.penumbral_magnitude, 3);
         if (!e.eclipse->placed)
             return what;
         const double el = almanac::apparent_elevation(e.eclipse->seen.at[int(e.contact)].elevation_deg);
-        return "Elevation " + fixed(el, 1) + "\u00b0 here" + (el < 0 ? ", below the horizon" : "") + "; " + what;
+        return "Elevation " + fixed_text(el, 1) + "\u00b0 here" + (el < 0 ? ", below the horizon" : "") + "; " + what;
     }
     if (e.moon)
         return apsis(e.moon->event.kind)
-                   ? "Distance from the Earth's centre " + fixed(e.moon->event.value, 0) + " km"
-                   : "Illuminated fraction " + fixed(e.moon->event.value, 2) + "; geocentric, the same instant everywhere";
+                   ? "Distance from the Earth's centre " + fixed_text(e.moon->event.value, 0) + " km"
+                   : "Illuminated fraction " + fixed_text(e.moon->event.value, 2) + "; geocentric, the same instant everywhere";
     const bool crossing = e.sky->what == almanac::kind::rise || e.sky->what == almanac::kind::set;
-    return crossing ? "Azimuth " + fixed(e.sky->value, 1) + "\u00b0 east of north" : "Elevation " + fixed(e.sky->value, 1) + "\u00b0";
+    return crossing ? "Azimuth " + fixed_text(e.sky->value, 1) + "\u00b0 east of north" : "Elevation " + fixed_text(e.sky->value, 1) + "\u00b0";
 }
 
 // An instant's clock fields in a zone, for a DATE-TIME with no zone of its

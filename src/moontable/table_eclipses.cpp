@@ -9,17 +9,14 @@
 namespace moontable {
 namespace {
 
+using date_view::fixed_text;
+
 const char* const dash = "\u2013";  // en dash, between the times of a span
 const std::string indent(12, ' ');
 
 std::int64_t second_of(double utc)
 {
     return std::int64_t(std::llround(sky::unix_of_jd(utc)));
-}
-
-std::string fixed(double x, int decimals)
-{
-    return date_view::degrees_text(x, decimals, "", false);
 }
 
 std::string at(const civil_time::zone& z, std::int64_t second)
@@ -84,7 +81,7 @@ std::string eclipse_lines(const table_eclipse& e, const std::function<std::strin
     const double magnitude = x.kind == sky::eclipse_kind::penumbral ? x.penumbral_magnitude : x.umbral_magnitude;
     std::string out = indent + sky::eclipse_kind_name(x.kind) + " eclipse " + clock(e.second[int(sky::contact::p1)]) +
                       dash + clock(e.second[int(sky::contact::p4)]) + ", greatest " + clock(greatest_second(e)) +
-                      ", magnitude " + fixed(magnitude, 3) + "\n";
+                      ", magnitude " + fixed_text(magnitude, 3) + "\n";
     if (!e.placed)
         return out;
     if (e.up.empty())
@@ -101,7 +98,7 @@ std::vector<eclipse_event> eclipse_events(const table_eclipse& e)
     for (int c = 0; c < sky::contact_count; ++c)
         if (sky::has_contact(e.eclipse, sky::contact(c)))
             out.push_back({e.second[c], sky::contact_name(sky::contact(c)),
-                           e.placed ? fixed(almanac::apparent_elevation(e.seen.at[c].elevation_deg), 1) : std::string()});
+                           e.placed ? fixed_text(almanac::apparent_elevation(e.seen.at[c].elevation_deg), 1) : std::string()});
     return out;
 }
 
@@ -116,7 +113,7 @@ std::string eclipse_cells(const table_eclipse* e, const civil_time::zone& z)
     const sky::lunar_eclipse& x = e->eclipse;
     std::string out = std::string(sky::eclipse_kind_name(x.kind)) + '\t' + at(z, e->second[int(sky::contact::p1)]) +
                       '\t' + at(z, greatest_second(*e)) + '\t' + at(z, e->second[int(sky::contact::p4)]) + '\t' +
-                      fixed(x.umbral_magnitude, 3) + '\t' + fixed(x.penumbral_magnitude, 3) + '\t';
+                      fixed_text(x.umbral_magnitude, 3) + '\t' + fixed_text(x.penumbral_magnitude, 3) + '\t';
     if (!e->up.empty())
         out += at(z, e->up.front()) + '\t' + at(z, e->up.back());
     else

@@ -13,6 +13,7 @@ namespace {
 
 using almanac::all_day;
 using almanac::kind;
+using date_view::fixed_text;
 
 // The cells of one line in column order; an empty cell for a missing value.
 struct row_cells {
@@ -55,11 +56,6 @@ const sky::dated_event* moon_event(const sky::moon_day& m, bool want_apsis)
     return nullptr;
 }
 
-std::string fixed(double x, int decimals, const char* unit)
-{
-    return date_view::degrees_text(x, decimals, unit, false);
-}
-
 // The k-th event of a kind on a day, or null.
 const almanac::event* nth(const almanac::civil_day& d, kind what, std::size_t k)
 {
@@ -99,17 +95,17 @@ row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds
     const almanac::civil_day& d = t.days[i];
     row_cells c;
     c.date = calendar::iso_date_text(d.date);
-    c.fraction = fixed(d.fraction, 2, "");
+    c.fraction = fixed_text(d.fraction, 2);
     // A date the samples do not wholly cover is undecided, whatever it shows.
     c.sky = d.complete ? sky_text(d.sky) : "?";
     if (k == 0 && i < t.moon.size()) {
-        c.age = fixed(t.moon[i].age_days, 1, "");
+        c.age = fixed_text(t.moon[i].age_days, 1);
         c.phase = sky::phase_name(t.moon[i].phase);
     }
     auto put = [&](kind what, std::string& time, std::string& angle, int decimals, std::string& offset) {
         if (const almanac::event* e = nth(d, what, k)) {
             time = marks ? marked_time(t.zone, e->second, seconds) : almanac::clock_text(t.zone, e->second, seconds);
-            angle = fixed(e->value, decimals, unit);
+            angle = fixed_text(e->value, decimals) + unit;
             offset = offset_of(t.zone, e->second);
         }
     };
@@ -192,7 +188,7 @@ std::string marks_line(const month_table& t, const sky::moon_day& m, bool second
         const sky::dated_event& e = m.events[j];
         line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + marked_time(t.zone, e.second, seconds);
         if (apsis(e))
-            line += " " + fixed(e.event.value, 0, " km");
+            line += " " + fixed_text(e.event.value, 0) + " km";
     }
     return line + '\n';
 }
@@ -324,7 +320,7 @@ std::string tsv_table(const month_table& t)
             out += '\t' + (phase ? std::string(sky::kind_name(phase->event.kind)) : "") + '\t' +
                    (phase ? almanac::clock_text(t.zone, phase->second, true) : "");
             out += '\t' + (far ? std::string(sky::kind_name(far->event.kind)) : "") + '\t' +
-                   (far ? almanac::clock_text(t.zone, far->second, true) : "") + '\t' + (far ? fixed(far->event.value, 1, "") : "");
+                   (far ? almanac::clock_text(t.zone, far->second, true) : "") + '\t' + (far ? fixed_text(far->event.value, 1) : "");
             // Each time's offset, which tells apart the two passes of a
             // time the clocks show twice.
             for (const std::string* f : {&c.rise_offset, &c.culm_offset, &c.transit_offset, &c.set_offset})
@@ -350,10 +346,10 @@ std::string event_lines(const month_table& t)
         const almanac::civil_day& d = t.days[i];
         std::vector<entry> entries;
         for (const almanac::event& e : d.events)
-            entries.push_back({e.second, almanac::kind_name(e.what), fixed(e.value, 1, "")});
+            entries.push_back({e.second, almanac::kind_name(e.what), fixed_text(e.value, 1)});
         if (i < t.moon.size())
             for (const sky::dated_event& m : t.moon[i].events)
-                entries.push_back({m.second, sky::kind_name(m.event.kind), fixed(m.event.value, apsis(m) ? 1 : 2, "")});
+                entries.push_back({m.second, sky::kind_name(m.event.kind), fixed_text(m.event.value, apsis(m) ? 1 : 2)});
         for (const table_eclipse& e : t.eclipses)
             for (const eclipse_event& c : eclipse_events(e))
                 if (c.second >= d.span.start && c.second < d.span.end)
