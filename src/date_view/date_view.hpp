@@ -1,5 +1,6 @@
 // Text as moontable and moonplot show it: text from a file made safe for a
-// terminal or a picture, its width, degrees, a place and a header's title.
+// terminal or a picture, its width, numbers to fixed decimals, degrees, a
+// place and a header's title.
 #pragma once
 
 #include "year_header.hpp"
