@@ -17,8 +17,8 @@ struct held_fd {
     ~held_fd();
 };
 
-// What failed and why, for a "prog: path: reason" line: the result of
-// every routine of the libraries that can fail on a file or a stream.
+// What failed and why, for a "prog: path: reason" line: what file_output's
+// and cli's routines return, and moongen's reading of its Moon directory.
 // reason is empty when nothing failed, and then path means nothing.
 struct failure {
     std::string path;    // the file, directory or stream, as the user named it
