@@ -204,8 +204,8 @@ TEST_P(shown_header, is_safe_text)
 }
 
 // And what moonplot shows of it, in the picture that goes to standard
-// output without -o: the same text, at the start of its title (the place
-// there kept to 48 characters).
+// output without -o: the same text, at the start of its title, whole or
+// cut to the title's first line with "…".
 TEST_P(shown_header, is_safe_text_in_moonplots_title)
 {
     const title_case& c = GetParam();
@@ -216,12 +216,15 @@ TEST_P(shown_header, is_safe_text_in_moonplots_title)
     const std::size_t title = r.out.find("class=\"title");
     ASSERT_NE(title, std::string::npos) << r.out;
     const std::size_t text = r.out.find('>', title) + 1;
-    std::size_t end = 0;  // of the title's first 48 characters
-    for (int characters = 0; end < c.title.size(); ++end)
-        if ((c.title[end] & 0xc0) != 0x80 && characters++ == 48)
-            break;
-    const std::string start = c.title.substr(0, end) + (end < c.title.size() ? "\u2026" : "") + " \u2014 1 January";
-    EXPECT_EQ(r.out.substr(text, start.size()), start);
+    const std::string first_line = r.out.substr(text, r.out.find("</text>", text) - text);
+    const std::string ellipsis = "\u2026";
+    if (first_line.rfind(c.title, 0) == 0)
+        return;  // whole, the date after it or on the next line
+    ASSERT_GT(first_line.size(), ellipsis.size());
+    EXPECT_EQ(first_line.substr(first_line.size() - ellipsis.size()), ellipsis);
+    const std::string kept = first_line.substr(0, first_line.size() - ellipsis.size());
+    EXPECT_EQ(c.title.rfind(kept, 0), 0u) << first_line;
+    EXPECT_GT(kept.size(), 40u) << "a line's worth of it";
 }
 
 const std::string fffd = "\ufffd";

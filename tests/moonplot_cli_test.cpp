@@ -5,6 +5,7 @@
 #include "lines.hpp"
 #include "run_tool.hpp"
 #include "sun.hpp"
+#include "svg_parts.hpp"
 #include "tool_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -124,10 +125,12 @@ std::vector<listed_event> events_of(const temp_dir& dir, const std::string& date
     return out;
 }
 
-// A label's text box as the picture lays it out (7 units a character,
-// its two lines from 12 over the first baseline to 4 under the second).
+// A label's text box as the picture lays it out (the font's advances at
+// 12 px, its first line bold; from 10 over the first baseline to 2 under
+// the last), with the id of the marker it labels.
 struct text_box {
     double x0, y0, x1, y1;
+    std::string id;
 };
 
 std::vector<text_box> label_boxes(const std::string& svg)
@@ -135,24 +138,22 @@ std::vector<text_box> label_boxes(const std::string& svg)
     std::vector<text_box> boxes;
     for (std::size_t at = svg.find("-label\""); at != std::string::npos; at = svg.find("-label\"", at + 1)) {
         const std::size_t open = svg.rfind("<text", at);
+        const std::string id = attribute(svg, open, "id");
+        if (id == "horizon-label" || id == "sunrise-label" || id == "sunset-label" || id == "principal-phase-label")
+            continue;  // a word on a line, or the strip over the plot
         const double x = std::stod(attribute(svg, open, "x")), y = std::stod(attribute(svg, open, "y"));
         const std::string anchor = attribute(svg, open, "text-anchor");
         const std::size_t first = svg.find('>', open) + 1;
-        std::size_t chars = 0;
-        for (std::size_t i = first; svg[i] != '<'; ++i)
-            chars += (static_cast<unsigned char>(svg[i]) & 0xc0) != 0x80;
+        double w = moonplot::svg::text_width(svg.substr(first, svg.find('<', first) - first), 12, true);
         const std::size_t next = svg.find("<text", first);
         // The second line of a two-line label follows it, without an id.
         const bool two_lines = attribute(svg, next, "id").empty() && attribute(svg, next, "class") == "halo";
         if (two_lines) {
-            std::size_t more = 0;
-            for (std::size_t i = svg.find('>', next) + 1; svg[i] != '<'; ++i)
-                more += (static_cast<unsigned char>(svg[i]) & 0xc0) != 0x80;
-            chars = std::max(chars, more);
+            const std::size_t second = svg.find('>', next) + 1;
+            w = std::max(w, moonplot::svg::text_width(svg.substr(second, svg.find('<', second) - second), 12, false));
         }
-        const double w = 7.0 * double(chars);
         const double x0 = anchor == "start" ? x : anchor == "end" ? x - w : x - w / 2;
-        boxes.push_back({x0, y - 10, x0 + w, y + (two_lines ? 18 : 2)});
+        boxes.push_back({x0, y - 10, x0 + w, y + (two_lines ? 17 : 2), id.substr(0, id.size() - 6)});
     }
     return boxes;
 }
@@ -167,6 +168,27 @@ bool crosses(const point& a, const point& b, const text_box& box)
             return true;
     }
     return false;
+}
+
+// No label on another, and each beside its marker: its text within a few
+// units of the marker's circle, as a row under or over the horizon
+// stands, not a row or two farther off.
+void expect_labels_by_their_markers(const std::string& svg, double most)
+{
+    const std::vector<text_box> boxes = label_boxes(svg);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const text_box& a = boxes[i];
+            const text_box& b = boxes[j];
+            EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << a.id << " on " << b.id;
+        }
+        const std::optional<point> m = marker(svg, boxes[i].id);
+        ASSERT_TRUE(m) << boxes[i].id;
+        const double x = std::stod(m->first), y = std::stod(m->second);
+        const double dx = std::max({boxes[i].x0 - x, 0.0, x - boxes[i].x1});
+        const double dy = std::max({boxes[i].y0 - y, 0.0, y - boxes[i].y1});
+        EXPECT_LE(std::hypot(dx, dy), most) << boxes[i].id;
+    }
 }
 
 void expect_no_label_on_the_curve(const std::string& svg)
@@ -230,6 +252,7 @@ TEST(moonplot_cli, markers_match_the_almanac_for_a_month_at_tromso)
         all_day += !rise && !set;
         partial += rise != set;
         expect_no_label_on_the_curve(svg);
+        expect_labels_by_their_markers(svg, 16);
     }
     EXPECT_GE(all_day, 5);   // the polar night, and days the Moon stays up
     EXPECT_GE(partial, 1);   // a rise without a setting, or a setting without a rise
@@ -237,59 +260,147 @@ TEST(moonplot_cli, markers_match_the_almanac_for_a_month_at_tromso)
     EXPECT_TRUE(all_parse_as_xml(dir, files));
 }
 
+// The plot's frame: x, y, width and height of the rectangle of class "frame".
+struct plot_frame {
+    double x, y, w, h;
+};
+
+plot_frame frame_of(const std::string& svg)
+{
+    const std::size_t at = svg.rfind("<rect", svg.find("class=\"frame\""));
+    return {std::stod(attribute(svg, at, "x")), std::stod(attribute(svg, at, "y")), std::stod(attribute(svg, at, "width")),
+            std::stod(attribute(svg, at, "height"))};
+}
+
+// The texts of a class ("tick", "tick change-time") that are clock times,
+// with their x, in the order written.
+std::vector<std::pair<double, std::string>> clock_labels(const std::string& svg, const std::string& cls)
+{
+    std::vector<std::pair<double, std::string>> out;
+    const std::string tag = "class=\"" + cls + "\">";
+    for (std::size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at + 1)) {
+        const std::string t = svg.substr(at + tag.size(), 5);
+        if (std::isdigit(static_cast<unsigned char>(t[0])) && t[2] == ':')
+            out.push_back({std::stod(attribute(svg, svg.rfind("<text", at), "x")), t});
+    }
+    return out;
+}
+
+// The x of every vertical line of a class, in the order written.
+std::vector<double> vertical_lines(const std::string& svg, const std::string& cls)
+{
+    std::vector<double> out;
+    const std::string tag = "class=\"" + cls + "\"/>";
+    for (std::size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at + 1)) {
+        const std::size_t open = svg.rfind("<line", at);
+        if (attribute(svg, open, "x1") == attribute(svg, open, "x2"))
+            out.push_back(std::stod(attribute(svg, open, "x1")));
+    }
+    return out;
+}
+
 // --tz spans the civil date: 25 hours on the 5 April 2026 in Sydney, 23 on
-// 4 October, so the hours of the clock fall closer together; --night runs
-// from noon to the next date's noon and shows both dates, across a change
-// of the clocks too: 25 hours from noon on 4 April (+11:00) to noon on the
-// 5th (+10:00), 23 from 3 to 4 October, whose noons are not 86400 s apart
-// and whose offsets differ from those in force at their midnights.
+// 4 October; --night runs from noon to the next date's noon and shows
+// both dates, across a change of the clocks too: 25 hours from noon on
+// 4 April (+11:00) to noon on the 5th (+10:00), 23 from 3 to 4 October,
+// whose noons are not 86400 s apart and whose offsets differ from those in
+// force at their midnights. The axis is linear in time, every whole hour
+// of the clock one real hour after the one before; a change of the
+// clocks is a dashed line at its instant with the clock times either side
+// of it (Sydney's go back from 03:00 to 02:00 on 5 April, forward from
+// 02:00 to 03:00 on 4 October), in place of an
+// hour's label it would touch; a night's midnight names its date. In
+// Paris on 28 March 2027 the rise at 01:47 stands left of the change, by
+// its 02:00, not by the 03:00 after it.
 TEST(moonplot_cli, the_axis_spans_the_civil_date_or_the_night)
 {
     struct row {
         const char* name;
+        const char* place;
         std::vector<std::string> args;
         int hours;               // whole hours of the clock along the axis, both ends included
         const char* first_tick;  // the axis's first label
         const char* last_tick;   // and its last, at the span's end
         const char* date;        // in the title
+        const char* midnight;    // under the midnight of a night, or ""
+        int change_hour;         // hours from the span's start to the clocks' change, or -1
+        std::vector<std::string> change;  // the clock times either side of it
+        const char* words;       // in the axis's title
     };
     const std::vector<row> rows = {
-        {"ordinary", {"--tz", "Australia/Sydney", "2026", "6", "1"}, 25, "00:00", "00:00", "1 June 2026"},
-        {"end_of_summer_time", {"--tz", "Australia/Sydney", "2026", "4", "5"}, 26, "00:00", "00:00", "5 April 2026"},
-        {"start_of_summer_time", {"--tz", "Australia/Sydney", "2026", "10", "4"}, 24, "00:00", "00:00", "4 October 2026"},
-        {"night", {"--tz", "Australia/Sydney", "--night", "2026", "6", "1"}, 25, "12:00", "12:00", "night of 1 to 2 June 2026"},
-        {"night_across_the_end_of_summer_time", {"--tz", "Australia/Sydney", "--night", "2026", "4", "4"}, 26, "12:00",
-         "12:00", "night of 4 to 5 April 2026"},
-        {"night_across_the_start_of_summer_time", {"--tz", "Australia/Sydney", "--night", "2026", "10", "3"}, 24, "12:00",
-         "12:00", "night of 3 to 4 October 2026"},
-        {"night_at_the_year_end", {"--night", "2026", "12", "31"}, 25, "12:00", "12:00", "night of 31 December 2026 to 1 January 2027"},
-        {"night_at_a_month_end", {"--night", "2026", "9", "30"}, 25, "12:00", "12:00", "night of 30 September to 1 October 2026"},
+        {"ordinary", "sydney", {"--tz", "Australia/Sydney", "2026", "6", "1"}, 25, "00:00", "00:00", "1 June 2026", "",
+         -1, {}, "time of day, Australia/Sydney<"},
+        {"end_of_summer_time", "sydney", {"--tz", "Australia/Sydney", "2026", "4", "5"}, 26, "00:00", "00:00",
+         "5 April 2026", "", 3, {"03:00", "02:00"}, "the clocks go back an hour, from 03:00 to 02:00"},
+        {"start_of_summer_time", "sydney", {"--tz", "Australia/Sydney", "2026", "10", "4"}, 24, "00:00", "00:00",
+         "4 October 2026", "", 2, {"02:00", "03:00"}, "the clocks go forward an hour, from 02:00 to 03:00"},
+        {"night", "sydney", {"--tz", "Australia/Sydney", "--night", "2026", "6", "1"}, 25, "12:00", "12:00",
+         "night of 1 to 2 June 2026", "Tuesday 2 June", -1, {}, "time of day, Australia/Sydney<"},
+        {"night_across_the_end_of_summer_time", "sydney", {"--tz", "Australia/Sydney", "--night", "2026", "4", "4"}, 26,
+         "12:00", "12:00", "night of 4 to 5 April 2026", "Sunday 5 April", 15, {"03:00", "02:00"},
+         "from 03:00 to 02:00"},
+        {"night_across_the_start_of_summer_time", "sydney", {"--tz", "Australia/Sydney", "--night", "2026", "10", "3"},
+         24, "12:00", "12:00", "night of 3 to 4 October 2026", "Sunday 4 October", 14, {"02:00", "03:00"},
+         "from 02:00 to 03:00"},
+        {"night_at_the_year_end", "sydney", {"--night", "2026", "12", "31"}, 25, "12:00", "12:00",
+         "night of 31 December 2026 to 1 January 2027", "Friday 1 January", -1, {}, "time of day, UTC+10:00<"},
+        {"night_at_a_month_end", "sydney", {"--night", "2026", "9", "30"}, 25, "12:00", "12:00",
+         "night of 30 September to 1 October 2026", "Thursday 1 October", -1, {}, "time of day, UTC+10:00<"},
+        {"paris_23_hours", "paris", {"--tz", "Europe/Paris", "2027", "3", "28"}, 24, "00:00", "00:00", "28 March 2027",
+         "", 2, {"02:00", "03:00"}, "the clocks go forward an hour, from 02:00 to 03:00"},
     };
-    temp_dir dir;
-    ASSERT_TRUE(generate(dir.path, {"--lat", "-33.8688", "--lon", "151.2093", "--step", "600", "--utc-offset", "+10:00",
-                                    "2026", "2027"}));
+    temp_dir sydney, paris;
+    ASSERT_TRUE(generate(sydney.path, {"--lat", "-33.8688", "--lon", "151.2093", "--step", "600", "--utc-offset", "+10:00",
+                                       "2026", "2027"}));
+    ASSERT_TRUE(generate(paris.path, {"--lat", "48.8566", "--lon", "2.3522", "--step", "600", "--utc-offset", "+01:00",
+                                      "2027"}));
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
-        const run_result r = plot(dir, t.args);
+        const run_result r = plot(std::string(t.place) == "paris" ? paris : sydney, t.args);
         ASSERT_EQ(r.status, 0) << r.err;
+        const plot_frame f = frame_of(r.out);
         // Every hour has a tick: a grid line with a label every third hour,
-        // a short mark otherwise, all below the plot's bottom (y = 430).
-        int ticks = 0;
-        for (std::size_t at = r.out.find("y2=\"434.00\""); at != std::string::npos; at = r.out.find("y2=\"434.00\"", at + 1))
-            ++ticks;
-        for (std::size_t at = r.out.find("class=\"tick\">"); at != std::string::npos; at = r.out.find("class=\"tick\">", at + 1))
-            ticks += r.out.compare(at + 13, 3, "+") != 0 && std::isdigit(static_cast<unsigned char>(r.out[at + 13])) &&
-                     r.out[at + 15] == ':';
-        EXPECT_EQ(ticks, t.hours);
-        // The first tick after the ground, drawn over the Sun's bands.
-        const std::size_t first = r.out.find("class=\"tick\">", r.out.find("class=\"ground\""));
-        EXPECT_EQ(r.out.substr(first + 13, 5), t.first_tick);
-        std::string last;  // the last label that is a clock time
-        for (std::size_t at = r.out.find("class=\"tick\">"); at != std::string::npos; at = r.out.find("class=\"tick\">", at + 1))
-            if (std::isdigit(static_cast<unsigned char>(r.out[at + 13])) && r.out[at + 15] == ':')
-                last = r.out.substr(at + 13, 5);
-        EXPECT_EQ(last, t.last_tick);
+        // a short mark otherwise; one real hour apart, across a change too.
+        std::vector<double> ticks = vertical_lines(r.out, "grid");
+        std::sort(ticks.begin(), ticks.end());
+        ASSERT_EQ(int(ticks.size()), t.hours);
+        const double hour = f.w / (t.hours - 1);
+        for (std::size_t k = 1; k < ticks.size(); ++k)
+            EXPECT_NEAR(ticks[k] - ticks[k - 1], hour, 0.011) << k;
+        const std::vector<std::pair<double, std::string>> labels = clock_labels(r.out, "tick");
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().second, t.first_tick);
+        EXPECT_EQ(labels.back().second, t.last_tick);
+        EXPECT_NEAR(labels.front().first, f.x, 0.011);
+        EXPECT_NEAR(labels.back().first, f.x + f.w, 0.011);
         EXPECT_NE(r.out.find(t.date), std::string::npos);
+        EXPECT_EQ(text_of(r.out, "midnight-date"), t.midnight);
+        EXPECT_NE(r.out.find(t.words), std::string::npos);
+        const std::vector<double> change = vertical_lines(r.out, "clock-change");
+        const std::vector<std::pair<double, std::string>> change_labels = clock_labels(r.out, "tick change-time");
+        if (t.change_hour < 0) {
+            EXPECT_TRUE(change.empty());
+            EXPECT_TRUE(change_labels.empty());
+        } else {
+            // The changes here fall on a whole hour, and so on a tick.
+            ASSERT_EQ(change.size(), 1u);
+            EXPECT_NEAR(change[0], ticks[std::size_t(t.change_hour)], 0.011);
+            ASSERT_EQ(change_labels.size(), 2u);
+            EXPECT_EQ(change_labels[0].second, t.change[0]);
+            EXPECT_EQ(change_labels[1].second, t.change[1]);
+            EXPECT_LT(change_labels[0].first, change[0]);
+            EXPECT_GT(change_labels[1].first, change[0]);
+            // No hour's label stands by the change's.
+            for (const auto& [x, words] : labels)
+                EXPECT_GT(std::fabs(x - change[0]), 40) << words;
+        }
+        if (std::string(t.place) == "paris") {
+            const std::optional<point> rise = marker(r.out, "rise");
+            ASSERT_TRUE(rise);
+            EXPECT_EQ(text_of(r.out, "rise-label"), "rise 01:47");
+            EXPECT_LT(std::stod(rise->first), change.at(0));
+            EXPECT_GT(std::stod(rise->first), change.at(0) - hour / 2);
+        }
         expect_no_label_on_the_curve(r.out);
     }
 }
@@ -314,6 +425,9 @@ TEST(moonplot_cli, the_night_before_a_skipped_date_runs_to_the_next_noon)
     for (std::size_t at = r.out.find("class=\"tick\">"); at != std::string::npos; at = r.out.find("class=\"tick\">", at + 1))
         hours += std::isdigit(static_cast<unsigned char>(r.out[at + 13])) && r.out[at + 15] == ':';
     EXPECT_EQ(hours, 9);  // 12:00 to 12:00, every third hour labelled
+    EXPECT_EQ(vertical_lines(r.out, "clock-change").size(), 1u);
+    EXPECT_NE(r.out.find("time of day, Pacific/Apia; the clocks go forward a day, skipping 30 December<"),
+              std::string::npos);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--tz", "Pacific/Apia", "2011", "12", "30"},
                                                  {"--tz", "Pacific/Apia", "--night", "2011", "12", "30"}}) {
         SCOPED_TRACE(bracketed(args));
@@ -395,7 +509,7 @@ TEST(moonplot_cli, culmination_near_the_zenith_keeps_its_label_in_the_plot)
     ASSERT_TRUE(peak);
     const double label_y = std::stod(attribute(r.out, at, "y")), peak_y = std::stod(peak->second);
     EXPECT_GT(label_y, peak_y) << "under the peak";
-    EXPECT_GE(label_y - 12, 78.0) << "the top of its text inside the plot, which starts at y = 78";
+    EXPECT_GE(label_y - 12, frame_of(r.out).y) << "the top of its text inside the plot";
 }
 
 // A header that is not moongen's, with XML's special characters, shown as
@@ -404,7 +518,9 @@ TEST(moonplot_cli, culmination_near_the_zenith_keeps_its_label_in_the_plot)
 // The Sun's light behind the curve: bands in the order the day brings
 // them, edge to edge across the plot, each boundary where the Sun's centre
 // crosses its threshold at the file's observer (sun.hpp, against PyEphem
-// in sky_tests), in the date's own time; the title names the phase.
+// in sky_tests), in the date's own time; the sunrise and the sunset marked
+// over the plot at theirs, the legend giving each band's times; the title
+// names the phase.
 TEST(moonplot_cli, light_bands_follow_the_sun)
 {
     struct row {
@@ -415,16 +531,25 @@ TEST(moonplot_cli, light_bands_follow_the_sun)
         int offset_s;
         std::vector<std::string> bands;
         const char* title_end;
+        const char* sunrise;  // the strip's words, or ""
+        const char* sunset;
+        const char* legend;   // the Sun's legend, entry by entry
     };
     const std::vector<row> rows = {
         {"greenwich_december", {"2026"}, {"2026", "12", "22"}, 51.4769, -0.0005, 46, 0,
          {"night", "astronomical", "nautical", "civil", "day", "civil", "nautical", "astronomical", "night"},
-         "waxing gibbous, 98% lit"},
+         "waxing gibbous, 98% lit", "sunrise 08:04", "sunset 15:54",
+         "day 08:04\u201315:54 | civil twilight 07:23\u201308:04, 15:54\u201316:34 | nautical twilight "
+         "06:40\u201307:23, 16:34\u201317:17 | astronomical twilight 05:59\u201306:40, 17:17\u201317:58 | "
+         "night 00:00\u201305:59, 17:58\u201324:00"},
         {"tromso_polar_night", {"--lat", "69.6496", "--lon", "18.9560", "--height", "10", "--utc-offset", "+01:00", "2026"},
          {"2026", "12", "21"}, 69.6496, 18.956, 10, 3600,
-         {"night", "astronomical", "nautical", "civil", "nautical", "astronomical", "night"}, "waxing gibbous, 93% lit"},
+         {"night", "astronomical", "nautical", "civil", "nautical", "astronomical", "night"}, "waxing gibbous, 93% lit",
+         "", "",
+         "civil twilight 09:31\u201313:53 | nautical twilight 07:47\u201309:31, 13:53\u201315:38 | astronomical "
+         "twilight 06:28\u201307:47, 15:38\u201316:56 | night 00:00\u201306:28, 16:56\u201324:00"},
         {"tromso_midnight_sun", {"--lat", "69.6496", "--lon", "18.9560", "--height", "10", "--utc-offset", "+01:00", "2026"},
-         {"2026", "6", "21"}, 69.6496, 18.956, 10, 3600, {"day"}, "% lit"},
+         {"2026", "6", "21"}, 69.6496, 18.956, 10, 3600, {"day"}, "% lit", "", "", "day 00:00\u201324:00"},
     };
     for (const row& t : rows) {
         SCOPED_TRACE(t.name);
@@ -436,9 +561,10 @@ TEST(moonplot_cli, light_bands_follow_the_sun)
         const std::string svg = slurp(dir.path / "p.svg");
         std::vector<std::string> bands;
         std::vector<double> edges;
+        const std::string top = attribute(svg, svg.rfind("<rect", svg.find("class=\"frame\"")), "y");
         for (std::size_t at = svg.find("class=\"light-"); at != std::string::npos; at = svg.find("class=\"light-", at + 1)) {
             const std::size_t open = svg.rfind("<rect", at);
-            if (attribute(svg, open, "y") != "78.00")
+            if (attribute(svg, open, "y") != top)
                 continue;  // a swatch of the legend, under the plot
             bands.push_back(svg.substr(at + 13, svg.find('"', at + 13) - at - 13));
             const double x = std::stod(attribute(svg, open, "x")), w = std::stod(attribute(svg, open, "width"));
@@ -455,11 +581,28 @@ TEST(moonplot_cli, light_bands_follow_the_sun)
         const double day0 = 2440587.5 + (double(days_since_1970(y, m, d)) * 86400 - t.offset_s) / 86400;
         const sky::sun_day sun = sky::sun_crossings(sky::make_site({t.lat, t.lon, t.height}), day0, day0 + 1);
         ASSERT_EQ(sun.crossings.size() + 1, bands.size());
-        for (std::size_t i = 0; i < sun.crossings.size(); ++i)
+        std::vector<double> sun_ticks;  // the sunrise's and the sunset's, over the plot
+        for (std::size_t i = 0; i < sun.crossings.size(); ++i) {
             EXPECT_NEAR(edges[i + 1], 80 + 790 * (sun.crossings[i].utc - day0), 0.011) << i;
-        const std::size_t title = svg.find("class=\"title\">");
-        const std::string text = svg.substr(title, svg.find("</text>", title) - title);
-        EXPECT_EQ(text.substr(text.size() - std::string(t.title_end).size()), t.title_end);
+            if (sun.crossings[i].threshold_deg == sky::sunrise_deg)
+                sun_ticks.push_back(edges[i + 1]);
+        }
+        const std::vector<double> drawn = vertical_lines(svg, "sun-tick");
+        ASSERT_EQ(drawn.size(), sun_ticks.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_NEAR(drawn[i], sun_ticks[i], 0.011);
+        EXPECT_EQ(text_of(svg, "sunrise-label"), t.sunrise);
+        EXPECT_EQ(text_of(svg, "sunset-label"), t.sunset);
+        // Each band's times in the legend: the legend's entries in order.
+        std::string legend;
+        for (std::size_t at = svg.find("class=\"tick\">", svg.find(">Sun:<")); at != std::string::npos;
+             at = svg.find("class=\"tick\">", at + 1))
+            legend += (legend.empty() ? "" : " | ") + svg.substr(at + 13, svg.find('<', at) - at - 13);
+        EXPECT_EQ(legend, t.legend);
+        std::string title;  // its lines, joined
+        for (std::size_t at = svg.find("class=\"title\">"); at != std::string::npos; at = svg.find("class=\"title\">", at + 1))
+            title += svg.substr(at + 15, svg.find("</text>", at) - at - 15);
+        EXPECT_EQ(title.substr(title.size() - std::string(t.title_end).size()), t.title_end);
     }
 }
 
@@ -495,9 +638,11 @@ TEST(moonplot_cli, hostile_header_still_makes_well_formed_xml)
     const run_result r = plot(dir, {"2026", "1", "1", "-o", "p.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(dir.path / "p.svg");
-    // U+FFFE and U+FFFF are well-formed UTF-8 but not XML characters.
+    // U+FFFE and U+FFFF are well-formed UTF-8 but not XML characters. The
+    // header is cut to the title's first line, the date on the next.
     EXPECT_NE(svg.find("bad \ufffd bytes \ufffd\ufffd \ufffd\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd xxx"), std::string::npos);
-    EXPECT_NE(svg.find("x\u2026 \u2014 1 January 2026"), std::string::npos);
+    EXPECT_NE(svg.find("x\u2026</text>\n<text x=\"80.00\" y=\"48.00\" text-anchor=\"start\" class=\"title\">1 January 2026"),
+              std::string::npos);
     EXPECT_TRUE(all_parse_as_xml(dir, {"p.svg"}));
 }
 

@@ -167,7 +167,7 @@ TEST(moonplot_output, paths_refused)
 }
 
 // The name's extension chooses the format: PNG for .png (librsvg's
-// rendering at the picture's 900 x 500 pixels), SVG for .svg in any case
+// rendering at the picture's size, a pixel a user unit), SVG for .svg in any case
 // and for a name without one; -oFILE as -o FILE.
 TEST(moonplot_output, the_name_chooses_svg_or_png)
 {
@@ -190,7 +190,12 @@ TEST(moonplot_output, the_name_chooses_svg_or_png)
         ASSERT_GT(png.size(), 24u);
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_EQ(png.substr(12, 4), "IHDR");
-        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\x84\0\0\x01\xf4", 8)) << "900 x 500";
+        // The picture's own size in pixels: 900 wide, as tall as its SVG says.
+        const std::size_t at = p.svg.find(" height=\"");
+        const unsigned long rows = std::stoul(p.svg.substr(at + 9));
+        EXPECT_EQ(png.substr(16, 4), std::string("\0\0\x03\x84", 4)) << "900 wide";
+        EXPECT_EQ((static_cast<unsigned char>(png[22]) << 8) | static_cast<unsigned char>(png[23]), int(rows));
+        EXPECT_EQ(png.substr(20, 2), std::string("\0\0", 2));
     }
     // The PNG is the picture: the same pixels as librsvg's own converter draws.
     if (fs::exists("/usr/bin/rsvg-convert")) {
@@ -209,7 +214,10 @@ TEST(moonplot_output, the_name_chooses_svg_or_png)
                                    "    return zlib.decompress(idat)\n"
                                    "print(len(pixels('pic.png')), pixels('pic.png') == pixels('ref.png'))"},
                                   p.dir.path, "");
-        EXPECT_EQ(py.out, "1350500 True\n") << py.err;  // 500 rows of a filter byte and 900 RGB pixels
+        const std::size_t at = p.svg.find(" height=\"");
+        const unsigned long rows = std::stoul(p.svg.substr(at + 9));
+        // Each row a filter byte and 900 RGB pixels.
+        EXPECT_EQ(py.out, std::to_string(rows * (1 + 900 * 3)) + " True\n") << py.err;
     }
 }
 

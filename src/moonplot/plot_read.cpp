@@ -70,15 +70,18 @@ void keep(span_samples& k, const almanac::point& p)
 }
 
 // The Moon's phase of the span: the principal phase that falls in it, or
-// else its shape at the date's noon.
-sky::moon_phase span_phase(const std::vector<sky::moon_day>& moon, const almanac::civil_day& day)
+// else its shape at the date's noon; and that principal phase's time.
+sky::moon_phase span_phase(const std::vector<sky::moon_day>& moon, const almanac::civil_day& day,
+                           std::optional<plot_input::phase_time>& principal)
 {
     sky::moon_phase phase = sky::phase_between(moon.front().elongation_deg);
     for (const sky::moon_day& m : moon)
         for (const sky::dated_event& e : m.events)
             if (e.event.kind != sky::lunar_kind::perigee && e.event.kind != sky::lunar_kind::apogee &&
-                e.second >= day.span.start && e.second < day.span.end)
+                e.second >= day.span.start && e.second < day.span.end) {
                 phase = sky::principal_phase(e.event.kind);
+                principal = plot_input::phase_time{e.event.kind, e.second};
+            }
     return phase;
 }
 
@@ -134,9 +137,11 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     in.zone_note = r.zone_note;
     // The Moon's phase of the span (its principal phase, or its shape at
     // the date's noon), and the Sun's light at the header's place.
-    in.phase = sky::phase_name(span_phase(r.moon, day));
+    in.phase = sky::phase_name(span_phase(r.moon, day, in.principal));
+    in.night = opts.night;
+    in.south = h.where && h.where->lat_deg < 0;
     if (h.where)
-        in.light = light_of({h.where->lat_deg, h.where->lon_deg, h.where->height_m}, in.start, in.end);
+        in.light = almanac::sun_light_of(*h.where, in.start, in.end);
     else
         in.light_note = "no day or twilight shown: the header names no place for the Sun";
     in.eclipses = eclipses_of(in.start, in.end);

@@ -1,23 +1,35 @@
 #include "svg_plot.hpp"
 
+#include "calendar.hpp"
+#include "clock_axis.hpp"
 #include "date_view.hpp"
 #include "moon_days.hpp"
+#include "svg_parts.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace moonplot {
 namespace {
 
-constexpr double width = 900, height = 500;
-constexpr double char_w = 7;  // mean advance of a 12 px sans-serif character
+using svg::line;
+using svg::num;
+using svg::rect;
+using svg::text;
+using svg::text_width;
+
+constexpr double width = 900;
+constexpr double plot_height = 352;
+// Sizes of the texts, px, as the style sets them.
+constexpr double title_px = 16, subtitle_px = 13, label_px = 12, tick_px = 11;
 
 // The plot area in user units, the instants across it and the elevations
 // it spans, in degrees.
 struct frame {
-    double left = 80, right = 870, top = 78, bottom = 430;
+    double left = 80, right = 870, top = 78, bottom = 78 + plot_height;
     double start = 0, end = 86400;   // UTC seconds
     double el_min, el_max, el_step;  // el_step: degrees between grid lines
 };
@@ -34,43 +46,6 @@ double y_of(const frame& f, double el)
     return f.bottom - (f.bottom - f.top) * (el - f.el_min) / (f.el_max - f.el_min);
 }
 
-// A coordinate as every element writes it, so that equal points compare equal as text.
-std::string num(double v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
-
-using date_view::utf8_length;
-
-// Text as XML character data: what a header line may hold that is no
-// text to show (controls, DEL, C1, malformed UTF-8) as U+FFFD, by the rule
-// moontable shows it by, so that no terminal control reaches a picture on
-// standard output; then the markup characters as entities.
-std::string escaped(const std::string& s)
-{
-    std::string out;
-    for (const char c : date_view::shown_text(s)) {
-        if (c == '&' || c == '<' || c == '>' || c == '"')
-            out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-// The first `most` characters of UTF-8 text, and "…" when there were more.
-std::string shortened(const std::string& s, std::size_t most)
-{
-    std::size_t i = 0;
-    for (std::size_t count = 0; i < s.size() && count < most; ++count) {
-        const std::size_t n = utf8_length(s, i);
-        i += n ? n : 1;
-    }
-    return i < s.size() ? s.substr(0, i) + "\u2026" : s;
-}
-
 // Degrees with `decimals` decimals and a degree sign, the sign a true minus.
 std::string degrees(double v, int decimals)
 {
@@ -78,12 +53,14 @@ std::string degrees(double v, int decimals)
 }
 
 // The elevation range: the samples inside the span and the horizon, with
-// some room, on a grid of 5, 10, 15 or 30 degrees, with room
-// for the labels below the horizon and above the highest point. A date
-// whose Moon stays low gets a low range, not -90 to +90.
-frame frame_for(const plot_input& in)
+// some room, on a grid of 5, 10, 15 or 30 degrees, with room for the
+// labels below the horizon and above the highest point. A date whose Moon
+// stays low gets a low range, not -90 to +90. The plot starts at `top`.
+frame frame_for(const plot_input& in, double top)
 {
     frame f;
+    f.top = top;
+    f.bottom = top + plot_height;
     f.start = in.start;
     f.end = in.end;
     double lo = 0, hi = 0;
@@ -114,86 +91,108 @@ frame frame_for(const plot_input& in)
     return f;
 }
 
-// SVG elements at user-unit coordinates, styled by class: text anchored
-// at (x, y) (its baseline), a line, a rectangle with the given attributes.
-std::string text(double x, double y, const char* anchor, const std::string& cls, const std::string& s,
-                 const std::string& id = {})
-{
-    return "<text" + (id.empty() ? "" : " id=\"" + id + "\"") + " x=\"" + num(x) + "\" y=\"" + num(y) +
-           "\" text-anchor=\"" + anchor + "\" class=\"" + cls + "\">" + escaped(s) + "</text>\n";
-}
-
-std::string line(double x1, double y1, double x2, double y2, const char* cls)
-{
-    return "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) +
-           "\" class=\"" + cls + "\"/>\n";
-}
-
-std::string rect(double x, double y, double w, double h, const char* attrs)
-{
-    return "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" + num(h) + "\" " +
-           attrs + "/>\n";
-}
-
+// The classes of this picture beyond the shared ones.
 const char* const style =
-    "<style>\n"
-    "text { font-family: 'DejaVu Sans', 'Liberation Sans', Arial, sans-serif; font-size: 12px; fill: #222; }\n"
-    ".title { font-size: 16px; font-weight: bold; }\n"
-    ".subtitle { font-size: 13px; fill: #444; }\n"
-    ".tick { font-size: 11px; fill: #555; }\n"
-    ".axis { font-size: 12px; fill: #444; }\n"
     ".event { font-weight: bold; }\n"
-    ".note { font-size: 15px; fill: #555; font-style: italic; }\n"
-    ".grid { stroke: #c9cfd6; stroke-width: 0.6; }\n"
+    ".sun-time { font-size: 11px; fill: #6b4b10; }\n"
+    ".phase-time { font-size: 11px; fill: #222; }\n"
+    ".sun-tick { stroke: #b07a12; stroke-width: 1.4; }\n"
+    ".phase-tick { stroke: #555; stroke-width: 1; }\n"
     ".horizon { stroke: #3a3a3a; stroke-width: 1.6; }\n"
-    ".frame { fill: none; stroke: #888; stroke-width: 0.8; }\n"
     ".up { fill: none; stroke: #1f4e9c; stroke-width: 2.6; stroke-linejoin: round; }\n"
     ".down { fill: none; stroke: #7d7d7d; stroke-width: 1.4; stroke-dasharray: 5 4; }\n"
-    ".halo { paint-order: stroke; stroke: #fff; stroke-opacity: 0.85; stroke-width: 4px; stroke-linejoin: round; }\n"
     ".marker { fill: #e07b1f; stroke: #fff; stroke-width: 1.5; }\n"
     ".transit { fill: #1f4e9c; stroke: #fff; stroke-width: 1; }\n"
-    ".light-day { fill: #f6f9fd; }\n"
-    ".light-civil { fill: #dbe5f2; }\n"
-    ".light-nautical { fill: #c0cee4; }\n"
-    ".light-astronomical { fill: #a7b7d4; }\n"
-    ".light-night { fill: #8e9fc2; }\n"
-    ".ground { fill: #d9cdb8; fill-opacity: 0.45; }\n"
-    ".title.long { font-size: 14px; }\n";
+    ".ground { fill: #d9cdb8; fill-opacity: 0.45; }\n";
 // The eclipse's classes, in the style only of a picture that has one.
 const char* const eclipse_style =
     ".eclipse-penumbral { fill: none; stroke: #c98a6b; stroke-opacity: 0.45; stroke-width: 12; stroke-linejoin: round; }\n"
     ".eclipse-umbral { fill: none; stroke: #8c2d19; stroke-opacity: 0.6; stroke-width: 12; stroke-linejoin: round; }\n"
     ".eclipse-marker { fill: #8c2d19; stroke: #fff; stroke-width: 1.5; }\n";
 
-const char* band_class(sky::light band)
+// A box in user units: x0, y0, x1, y1.
+struct box {
+    double x0, y0, x1, y1;
+};
+
+bool boxes_meet(const box& a, const box& b)
 {
-    switch (band) {
-    case sky::light::day: return "light-day";
-    case sky::light::civil: return "light-civil";
-    case sky::light::nautical: return "light-nautical";
-    case sky::light::astronomical: return "light-astronomical";
-    case sky::light::night: return "light-night";
-    }
-    return "";
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-// The instants across the span where the zone's clocks show a whole hour,
-// with that hour: 23, 24 or 25 of them on a civil date. Offsets are whole
-// quarter hours, so quarter hours of UTC are the candidates.
-std::vector<std::pair<double, int>> hour_ticks(const frame& f, const civil_time::zone& z)
+// How far a point lies from a box (0 inside it).
+double distance(double x, double y, const box& b)
 {
-    std::vector<std::pair<double, int>> ticks;
-    for (double t = std::ceil(f.start / 900) * 900; t <= f.end; t += 900) {
-        const civil_time::civil_instant c = civil_time::to_civil(z, std::int64_t(t));
-        if (c.second_of_day % 3600 == 0)
-            ticks.push_back({t, c.second_of_day / 3600});
+    const double dx = std::max({b.x0 - x, 0.0, x - b.x1}), dy = std::max({b.y0 - y, 0.0, y - b.y1});
+    return std::hypot(dx, dy);
+}
+
+// "Sunday 4 April".
+std::string weekday_date(const civil_time::civil_date& d)
+{
+    static const char* const names[] = {"Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    const std::int64_t n = civil_time::days_from_civil(d);
+    return std::string(names[((n % 7) + 7) % 7]) + " " + std::to_string(d.day) + " " + months[d.month - 1];
+}
+
+// Whether a change of the clocks moves them by whole days (Samoa's in
+// 2011): the clock times either side of it are the same.
+bool whole_days(const clock_change& c)
+{
+    return (c.after_s - c.before_s) % 86400 == 0;
+}
+
+// The hours of the clock under the plot: a grid line and a label every
+// third hour, a short mark at the others; at a change of the clocks, the
+// dashed line and the two clock times either side of it (class
+// "change-time"), which take the place of any hour's label they would
+// touch; with a night, the date under its midnight. In order across.
+std::string time_axis(const frame& f, const plot_input& in)
+{
+    std::vector<std::pair<double, std::string>> parts;  // x and the elements there
+    const double y = f.bottom + 16;
+    std::vector<box> taken;
+    for (const clock_change& c : clock_changes(in.zone, f.start, f.end)) {
+        const double x = x_of(f, c.t);
+        parts.push_back({x, line(x, f.top, x, f.bottom + 6, "clock-change")});
+        if (whole_days(c))
+            continue;
+        const std::string before = clock_reading(c.t, c.before_s), after = clock_reading(c.t, c.after_s);
+        const double wb = text_width(before, tick_px, false), wa = text_width(after, tick_px, false);
+        parts.push_back({x, text(x - 3, y, "end", "tick change-time", before) +
+                                text(x + 3, y, "start", "tick change-time", after)});
+        taken.push_back({x - 3 - wb - 3, y - 11, x + 3 + wa + 3, y + 3});
     }
-    return ticks;
+    for (const hour_tick& t : hour_ticks(in.zone, f.start, f.end)) {
+        const double x = x_of(f, t.t);
+        if (t.hour % 3 != 0) {
+            parts.push_back({x, line(x, f.bottom, x, f.bottom + 4, "grid")});
+            continue;
+        }
+        char label[8];
+        std::snprintf(label, sizeof label, "%02d:00", t.hour);
+        const double w = text_width(label, tick_px, false);
+        const box b{x - w / 2, y - 11, x + w / 2, y + 3};
+        std::string here = line(x, f.top, x, f.bottom, "grid");
+        if (std::none_of(taken.begin(), taken.end(), [&](const box& o) { return boxes_meet(o, b); }))
+            here += text(x, y, "middle", "tick", label);
+        // The night's midnight, inside the span, names the date it begins.
+        if (in.night && t.hour == 0 && t.t > f.start && t.t < f.end)
+            here += text(x, y + 14, "middle", "tick", weekday_date(civil_time::to_civil(in.zone, std::int64_t(t.t)).date),
+                         "midnight-date");
+        parts.push_back({x, here});
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& p : parts)
+        out += p.second;
+    return out;
 }
 
 // Sky and ground, or the Sun's light in bands across both with the ground
-// tinted over them; the grid with its tick labels (every third hour of the
-// clock), without the horizon.
+// tinted over them; the grid with its tick labels, without the horizon.
 std::string background(const frame& f, const plot_input& in)
 {
     const double h = y_of(f, 0);
@@ -202,23 +201,13 @@ std::string background(const frame& f, const plot_input& in)
         out += rect(f.left, f.top, f.right - f.left, h - f.top, "fill=\"#eaf2fb\"");
         out += rect(f.left, h, f.right - f.left, f.bottom - h, "fill=\"#f1ede6\"");
     } else {
-        for (const plot_input::light_span& l : in.light) {
+        for (const almanac::sun_light& l : in.light) {
             const double x0 = x_of(f, std::max(l.from, f.start)), x1 = x_of(f, std::min(l.to, f.end));
-            const std::string cls = std::string("class=\"") + band_class(l.band) + "\"";
-            out += rect(x0, f.top, x1 - x0, f.bottom - f.top, cls.c_str());
+            out += rect(x0, f.top, x1 - x0, f.bottom - f.top, std::string("class=\"") + svg::band_class(l.band) + "\"");
         }
         out += rect(f.left, h, f.right - f.left, f.bottom - h, "class=\"ground\"");
     }
-    for (const auto& [t, hour] : hour_ticks(f, in.zone)) {
-        const double x = x_of(f, t);
-        if (hour % 3 == 0) {
-            char label[8];
-            std::snprintf(label, sizeof label, "%02d:00", hour);
-            out += line(x, f.top, x, f.bottom, "grid") + text(x, f.bottom + 16, "middle", "tick", label);
-        } else {
-            out += line(x, f.bottom, x, f.bottom + 4, "grid");
-        }
-    }
+    out += time_axis(f, in);
     for (double el = f.el_min; el <= f.el_max + 1e-9; el += f.el_step) {
         const double y = y_of(f, el);
         out += line(f.left, y, f.right, y, "grid");
@@ -228,11 +217,39 @@ std::string background(const frame& f, const plot_input& in)
     return out + line(f.left, h, f.right, h, "horizon");
 }
 
+// How the clocks change in the span, for the axis's title: "; the clocks
+// go forward an hour, from 02:00 to 03:00", "; the clocks go forward a
+// day, skipping 30 December".
+std::string clock_change_words(const frame& f, const plot_input& in)
+{
+    std::string out;
+    for (const clock_change& c : clock_changes(in.zone, f.start, f.end)) {
+        const bool forward = c.after_s > c.before_s;
+        const std::int32_t by = std::abs(c.after_s - c.before_s);
+        out += std::string("; the clocks go ") + (forward ? "forward " : "back ");
+        if (whole_days(c)) {
+            out += by == 86400 ? "a day" : std::to_string(by / 86400) + " days";
+            if (forward && by == 86400) {
+                // The date after the last one shown before the change.
+                const civil_time::civil_date last = civil_time::to_civil(in.zone, std::int64_t(c.t) - 1).date;
+                const std::string skipped =
+                    calendar::long_date_text(civil_time::civil_from_days(civil_time::days_from_civil(last) + 1));
+                out += ", skipping " + skipped.substr(0, skipped.rfind(' '));
+            }
+            continue;
+        }
+        out += by == 3600 ? "an hour" : by % 3600 == 0 ? std::to_string(by / 3600) + " hours" : std::to_string(by / 60) + " minutes";
+        out += ", from " + clock_reading(c.t, c.before_s) + " to " + clock_reading(c.t, c.after_s);
+    }
+    return out;
+}
+
 std::string axes_titles(const frame& f, const plot_input& in)
 {
-    const std::string scale = in.time_scale.empty() ? "time of day" : "time of day, " + in.time_scale;
+    const std::string scale =
+        (in.time_scale.empty() ? "time of day" : "time of day, " + in.time_scale) + clock_change_words(f, in);
     const double mid = (f.top + f.bottom) / 2;
-    return text(f.left, f.bottom + 36, "start", "axis", scale) +
+    return text(f.left, f.bottom + 48, "start", "axis", scale) +
            "<text x=\"22\" y=\"" + num(mid) + "\" text-anchor=\"middle\" class=\"axis\" transform=\"rotate(-90 22 " +
            num(mid) + ")\">elevation of the upper limb</text>\n";
 }
@@ -249,14 +266,15 @@ std::vector<std::pair<double, double>> curve_xy(const frame& f, const std::vecto
 // The curve once, drawn twice: clipped to the sky solid, to the ground
 // dashed (and both to the span across); what is drawn under it (an
 // eclipse's shading, which takes the curve's points) between.
-std::string curve(const frame& f, const std::vector<std::pair<double, double>>& xy, const std::string& under)
+std::string curve(const frame& f, const std::vector<std::pair<double, double>>& xy, const std::string& under,
+                  double picture_height)
 {
     const double h = y_of(f, 0);
     std::string points;
     for (const auto& [x, y] : xy)
         points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
     return "<defs>\n<clipPath id=\"sky\">" + rect(f.left, 0, f.right - f.left, h, "") + "</clipPath>\n" +
-           "<clipPath id=\"ground\">" + rect(f.left, h, f.right - f.left, height - h, "") + "</clipPath>\n" +
+           "<clipPath id=\"ground\">" + rect(f.left, h, f.right - f.left, picture_height - h, "") + "</clipPath>\n" +
            "<polyline id=\"curve\" points=\"" + points + "\"/>\n</defs>\n" + under +
            "<use xlink:href=\"#curve\" class=\"down\" clip-path=\"url(#ground)\"/>\n" +
            "<use xlink:href=\"#curve\" class=\"up\" clip-path=\"url(#sky)\"/>\n";
@@ -264,7 +282,7 @@ std::string curve(const frame& f, const std::vector<std::pair<double, double>>& 
 
 // The eclipses' phases along the curve, under it: the curve drawn wide
 // again, clipped to each phase's stretch of time.
-std::string eclipse_shading(const frame& f, const plot_input& in)
+std::string eclipse_shading(const frame& f, const plot_input& in, double picture_height)
 {
     std::string clips, uses;
     int n = 0;
@@ -274,15 +292,15 @@ std::string eclipse_shading(const frame& f, const plot_input& in)
             if (x1 <= x0)
                 continue;
             const std::string id = "eclipse-" + std::to_string(++n);
-            clips += "<clipPath id=\"" + id + "\">" + rect(x0, 0, x1 - x0, height, "") + "</clipPath>\n";
+            clips += "<clipPath id=\"" + id + "\">" + rect(x0, 0, x1 - x0, picture_height, "") + "</clipPath>\n";
             uses += "<use xlink:href=\"#curve\" class=\"" + std::string(p.umbral ? "eclipse-umbral" : "eclipse-penumbral") +
                     "\" clip-path=\"url(#" + id + ")\"/>\n";
         }
     return clips.empty() ? "" : "<defs>\n" + clips + "</defs>\n" + uses;
 }
 
-// A label of two lines; anchor "start" puts it right of x, "end" left of
-// it, "middle" centred, flipped where it would leave the plot.
+// A label of two lines at (x, y), its first line's baseline; anchor
+// "start" puts it right of x, "end" left of it, "middle" centred.
 struct label {
     std::string id, head, detail;
     double x, y;
@@ -291,7 +309,7 @@ struct label {
 
 double label_width(const label& l)
 {
-    return char_w * double(std::max(date_view::display_width(l.head), date_view::display_width(l.detail)));
+    return std::max(text_width(l.head, label_px, true), text_width(l.detail, label_px, false));
 }
 
 // Where the label's text starts and ends across.
@@ -305,13 +323,12 @@ std::pair<double, double> extent(const label& l)
     return {l.x - w / 2, l.x + w / 2};
 }
 
-void keep_inside(label& l, const frame& f)
+// The box a label's lines take, with a little room: from the first line's
+// ascent to the second's descent (the first's alone without a detail).
+box box_of(const label& l)
 {
     const auto [from, to] = extent(l);
-    if (to > f.right - 2)
-        l = {l.id, l.head, l.detail, l.anchor == "start" ? l.x - 12 : f.right - 4, l.y, "end"};
-    else if (from < f.left + 2)
-        l = {l.id, l.head, l.detail, l.anchor == "end" ? l.x + 12 : f.left + 4, l.y, "start"};
+    return {from - 4, l.y - 13, to + 4, l.y + (l.detail.empty() ? 4 : 19)};
 }
 
 std::string label_text(const label& l)
@@ -323,22 +340,6 @@ std::string label_text(const label& l)
 std::string marker(const std::string& id, double x, double y)
 {
     return "<circle id=\"" + id + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"5\" class=\"marker\"/>\n";
-}
-
-// The box a label's two lines take, in user units: x0, y0, x1, y1.
-struct box {
-    double x0, y0, x1, y1;
-};
-
-box box_of(const label& l)
-{
-    const auto [from, to] = extent(l);
-    return {from - 2, l.y - 12, to + 2, l.y + 19};
-}
-
-bool boxes_meet(const box& a, const box& b)
-{
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
 // Whether the segment from p to q passes through the box (Liang and
@@ -381,13 +382,12 @@ struct layout {
     std::vector<box> taken;
 };
 
-// The first of the candidates inside the plot that neither the curve nor
-// a label placed before runs through; else the first clear of the labels;
-// else the first. The label chosen takes its place.
-label place(layout& lay, std::vector<label> candidates)
+// Of the candidates, the one nearest the point (x, y) that lies inside the
+// plot, clear of the labels and markers placed before, and clear of the
+// curve; else the nearest clear of the labels; else the first. The label
+// chosen takes its place.
+label place(layout& lay, const std::vector<label>& candidates, double x, double y)
 {
-    for (label& l : candidates)
-        keep_inside(l, lay.f);
     auto inside = [&](const label& l) {
         const box b = box_of(l);
         return b.y0 >= lay.f.top && b.y1 <= lay.f.bottom && b.x0 >= lay.f.left && b.x1 <= lay.f.right;
@@ -395,33 +395,39 @@ label place(layout& lay, std::vector<label> candidates)
     auto clear_of_labels = [&](const label& l) {
         return std::none_of(lay.taken.begin(), lay.taken.end(), [&](const box& t) { return boxes_meet(t, box_of(l)); });
     };
-    const label* chosen = nullptr;
+    std::vector<const label*> by_distance;
     for (const label& l : candidates)
-        if (inside(l) && clear_of_labels(l) && !curve_meets(lay.xy, box_of(l))) {
-            chosen = &l;
+        by_distance.push_back(&l);
+    std::stable_sort(by_distance.begin(), by_distance.end(), [&](const label* a, const label* b) {
+        return distance(x, y, box_of(*a)) < distance(x, y, box_of(*b));
+    });
+    const label* chosen = nullptr;
+    for (const label* l : by_distance)
+        if (inside(*l) && clear_of_labels(*l) && !curve_meets(lay.xy, box_of(*l))) {
+            chosen = l;
             break;
         }
-    for (const label& l : candidates)
-        if (!chosen && inside(l) && clear_of_labels(l))
-            chosen = &l;
+    for (const label* l : by_distance)
+        if (!chosen && inside(*l) && clear_of_labels(*l))
+            chosen = l;
     if (!chosen)
         chosen = &candidates.front();
     lay.taken.push_back(box_of(*chosen));
     return *chosen;
 }
 
-// Where a rise's or a setting's label may go: under the horizon in rows on
-// the side where the curve is above it, then on the other side, then over
-// the horizon.
-std::vector<label> horizon_candidates(const frame& f, const label& l, double x, bool rise)
+// Where a rise's or a setting's label may go, around its point on the
+// horizon at x: beside it on either side, under the horizon or over it, in
+// rows farther off, or centred under or over it.
+std::vector<label> horizon_candidates(const frame& f, const label& l, double x)
 {
     std::vector<label> out;
     const double h = y_of(f, 0);
-    for (const double y : {h + 18, h + 52, h + 86, h - 40, h - 74})
-        for (const bool near_side : {true, false}) {
-            const bool right = rise == near_side;
-            out.push_back({l.id, l.head, l.detail, right ? x + 8 : x - 8, y, right ? "start" : "end"});
-        }
+    for (const double y : {h + 20, h - 28, h + 54, h - 62, h + 88, h - 96})
+        for (const bool right : {true, false})
+            out.push_back({l.id, l.head, l.detail, right ? x + 10 : x - 10, y, right ? "start" : "end"});
+    for (const double y : {h + 26, h - 34, h + 60, h - 68})
+        out.push_back({l.id, l.head, l.detail, x, y, "middle"});
     return out;
 }
 
@@ -431,50 +437,60 @@ const char* kind_word(almanac::kind k)
     return k == almanac::kind::set ? "setting" : almanac::kind_name(k);
 }
 
-// The markers of every event and the labels of all but the transits.
+// The markers of every event and the labels of all but the transits, in
+// time order.
 std::string events(const frame& f, const plot_input& in, layout& lay)
 {
     std::string marks, labels;
     int count[4] = {};
+    std::vector<std::string> ids;
     for (const almanac::event& e : in.events) {
         const int n = ++count[int(e.what)];
-        const std::string id = kind_word(e.what) + (n > 1 ? "-" + std::to_string(n) : std::string());
+        ids.push_back(kind_word(e.what) + (n > 1 ? "-" + std::to_string(n) : std::string()));
         const double x = x_of(f, e.t);
         const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
         const double y = crossing ? y_of(f, 0) : y_of(f, e.el);
         marks += e.what == almanac::kind::transit
-                     ? "<circle id=\"" + id + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"3\" class=\"transit\"/>\n"
-                     : marker(id, x, y);
+                     ? "<circle id=\"" + ids.back() + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) +
+                           "\" r=\"3\" class=\"transit\"/>\n"
+                     : marker(ids.back(), x, y);
         lay.taken.push_back({x - 6, y - 6, x + 6, y + 6});
     }
-    count[0] = count[1] = count[2] = count[3] = 0;
-    for (const almanac::event& e : in.events) {
-        const int n = ++count[int(e.what)];
-        if (e.what == almanac::kind::transit)
-            continue;
-        const std::string id = kind_word(e.what) + (n > 1 ? "-" + std::to_string(n) : std::string());
+    // The rises' and settings' labels first: on the horizon, with the curve
+    // through it, they have the fewer places; a culmination's may move
+    // farther along.
+    std::vector<std::size_t> order;
+    std::vector<std::pair<std::size_t, std::string>> placed;  // each label with its event's place in time
+    for (const bool crossings : {true, false})
+        for (std::size_t i = 0; i < in.events.size(); ++i) {
+            const almanac::kind k = in.events[i].what;
+            if ((k == almanac::kind::rise || k == almanac::kind::set) == crossings && k != almanac::kind::transit)
+                order.push_back(i);
+        }
+    for (const std::size_t i : order) {
+        const almanac::event& e = in.events[i];
         const std::string time = almanac::clock_text(in.zone, e.second, false);
         const double x = x_of(f, e.t);
         if (e.what == almanac::kind::culmination) {
             const double y = y_of(f, e.el);
-            // Over the peak, else under it or beside it, else the nearest
+            // Over the peak, else beside it or under it, else the nearest
             // place farther off: a peak near the zenith or the plot's edge,
             // with the curve falling away under it, still finds room.
             std::vector<label> candidates;
             for (const double dy : {-26.0, 24.0, -4.0, 44.0, 64.0, 84.0, 104.0, 124.0})
                 for (const double dx : {0.0, 12.0, -12.0, 60.0, -60.0, 120.0, -120.0, 200.0, -200.0})
-                    candidates.push_back({id, "culmination " + time, "elevation " + degrees(e.value, 1), x + dx, y + dy,
-                                          dx == 0 ? "middle" : dx > 0 ? "start" : "end"});
-            std::stable_sort(candidates.begin(), candidates.end(), [&](const label& a, const label& b) {
-                return std::hypot(a.x - x, a.y - y + 26) < std::hypot(b.x - x, b.y - y + 26);
-            });
-            labels += label_text(place(lay, candidates));
+                    candidates.push_back({ids[i], "culmination " + time, "elevation " + degrees(e.value, 1), x + dx,
+                                          y + dy, dx == 0 ? "middle" : dx > 0 ? "start" : "end"});
+            placed.push_back({i, label_text(place(lay, candidates, x, y))});
             continue;
         }
         const bool rise = e.what == almanac::kind::rise;
-        const label l{id, std::string(rise ? "rise " : "set ") + time, "azimuth " + degrees(e.value, 0), x, 0, ""};
-        labels += label_text(place(lay, horizon_candidates(f, l, x, rise)));
+        const label l{ids[i], std::string(rise ? "rise " : "set ") + time, "azimuth " + degrees(e.value, 0), x, 0, ""};
+        placed.push_back({i, label_text(place(lay, horizon_candidates(f, l, x), x, y_of(f, 0)))});
     }
+    std::sort(placed.begin(), placed.end());
+    for (const auto& p : placed)
+        labels += p.second;
     return marks + labels;
 }
 
@@ -509,7 +525,7 @@ std::string greatest_eclipses(const frame& f, const plot_input& in, layout& lay)
             for (const double dx : {0.0, 12.0, -12.0, 60.0, -60.0, 120.0, -120.0})
                 candidates.push_back({"greatest-eclipse", head, detail, x + dx, y + dy,
                                       dx == 0 ? "middle" : dx > 0 ? "start" : "end"});
-        out += label_text(place(lay, candidates));
+        out += label_text(place(lay, candidates, x, y));
     }
     return out;
 }
@@ -526,10 +542,10 @@ std::string horizon_word(const frame& f, layout& lay)
             const char* anchor = x == f.left + 4 ? "start" : x == f.right - 4 ? "end" : "middle";
             candidates.push_back({"horizon", "horizon", "", x, y, anchor});
         }
-    // One line, not two: its box is the first line's.
     for (const label& l : candidates) {
-        const auto [from, to] = extent(l);
-        const box b{from - 2, l.y - 10, to + 2, l.y + 3};
+        const double w = text_width("horizon", tick_px, false);
+        const double x0 = l.anchor == "start" ? l.x : l.anchor == "end" ? l.x - w : l.x - w / 2;
+        const box b{x0 - 2, l.y - 10, x0 + w + 2, l.y + 3};
         if (!curve_meets(lay.xy, b) &&
             std::none_of(lay.taken.begin(), lay.taken.end(), [&](const box& t) { return boxes_meet(t, b); })) {
             lay.taken.push_back(b);
@@ -576,24 +592,55 @@ std::string all_day_note(const frame& f, const plot_input& in, const std::vector
 }
 
 // The events in time order, each with its time and its azimuth or
-// elevation, kept to a line.
-std::string event_summary(const plot_input& in)
+// elevation: a phrase each.
+std::vector<std::string> event_phrases(const plot_input& in)
 {
-    std::string out;
+    std::vector<std::string> out;
     for (const almanac::event& e : in.events) {
         const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
-        out += (out.empty() ? "" : "  \u00b7  ") + std::string(almanac::kind_name(e.what)) +
-               " " + almanac::clock_text(in.zone, e.second, false) + " (" + degrees(e.value, crossing ? 0 : 1) + ")";
+        out.push_back(std::string(almanac::kind_name(e.what)) + " " + almanac::clock_text(in.zone, e.second, false) +
+                      " (" + degrees(e.value, crossing ? 0 : 1) + ")");
     }
     if (out.empty())  // past the samples' end, none of them may be: say what they cover
-        return in.undecided.empty() ? "no rise, culmination, transit or setting"
-                                    : "no rise, culmination, transit or setting in the samples the file holds";
-    return shortened(out, 110);
+        out.push_back(in.undecided.empty() ? "no rise, culmination, transit or setting"
+                                           : "no rise, culmination, transit or setting in the samples the file holds");
+    return out;
 }
 
-std::string legend(const frame& f, const plot_input& in)
+// A clock time of the span for the legend: "hh:mm", with the span's end
+// as the axis labels it (24:00 at the end of a date).
+std::string clock_at(const plot_input& in, double t)
 {
-    const double y = f.bottom + 36, x = f.right - 290;
+    if (t >= in.end && !in.night)
+        return "24:00";
+    return almanac::clock_text(in.zone, std::llround(t), false);
+}
+
+// The Sun's bands of the span with the times of each: "civil twilight
+// 07:55–08:31, 17:32–18:08".
+std::vector<svg::legend_entry> sun_entries(const plot_input& in)
+{
+    std::vector<svg::legend_entry> out;
+    for (const sky::light band :
+         {sky::light::day, sky::light::civil, sky::light::nautical, sky::light::astronomical, sky::light::night}) {
+        std::string times;
+        for (const almanac::sun_light& l : in.light)
+            if (l.band == band)
+                times += (times.empty() ? " " : ", ") + clock_at(in, l.from) + "\u2013" + clock_at(in, l.to);
+        if (!times.empty())
+            out.push_back({svg::band_class(band), sky::light_name(band) + times});
+    }
+    return out;
+}
+
+// The legend under the axis: the curve's two strokes (and an eclipse's
+// shading) at the right of the axis's title; then the Sun's bands with
+// their times, on as many lines as they take, or why there are none.
+// Returns the elements; y is set to the last line's baseline.
+std::string legend(const frame& f, const plot_input& in, double& y)
+{
+    y = f.bottom + 48;
+    const double x = f.right - 290;
     std::string out = line(x, y - 4, x + 26, y - 4, "up") + text(x + 32, y, "start", "tick", "above the horizon") +
                       line(x + 150, y - 4, x + 176, y - 4, "down") +
                       text(x + 182, y, "start", "tick", "below the horizon");
@@ -603,40 +650,94 @@ std::string legend(const frame& f, const plot_input& in)
         out += line(e, y - 4, e + 22, y - 4, "eclipse-penumbral") + text(e + 28, y, "start", "tick", "penumbral") +
                line(e + 100, y - 4, e + 122, y - 4, "eclipse-umbral") + text(e + 128, y, "start", "tick", "umbral");
     }
-    // The Sun's bands that the span has, under it; or why there are none.
-    const double y2 = f.bottom + 58;
+    y += 22;
     if (in.light.empty())
-        return out + text(f.left, y2, "start", "tick", in.light_note, "light-note");
-    double at = f.left;
-    out += text(at, y2, "start", "tick", "Sun:");
-    at += 34;
-    for (const sky::light band :
-         {sky::light::day, sky::light::civil, sky::light::nautical, sky::light::astronomical, sky::light::night}) {
-        if (std::none_of(in.light.begin(), in.light.end(),
-                         [&](const plot_input::light_span& l) { return l.band == band; }))
-            continue;
-        const std::string name = sky::light_name(band);
-        const std::string swatch = std::string("class=\"") + band_class(band) + "\" stroke=\"#888\" stroke-width=\"0.6\"";
-        out += rect(at, y2 - 10, 14, 12, swatch.c_str()) + text(at + 19, y2, "start", "tick", name);
-        at += 19 + char_w * double(name.size()) + 14;
+        return out + text(f.left, y, "start", "tick", in.light_note, "light-note");
+    out += text(f.left, y, "start", "tick", "Sun:");
+    const double from = f.left + 34;
+    return out + svg::legend_lines(sun_entries(in), from, y, f.right - from, 17);
+}
+
+// What the strip over the plot marks: the sunrise and the sunset (the
+// Sun's upper limb on the horizon), and the principal phase with its disc.
+struct strip_mark {
+    std::string id, words;
+    double x;
+    bool phase;
+};
+
+std::vector<strip_mark> strip_marks(const frame& f, const plot_input& in)
+{
+    std::vector<strip_mark> out;
+    for (std::size_t i = 1; i < in.light.size(); ++i) {
+        const bool rise = in.light[i - 1].band != sky::light::day && in.light[i].band == sky::light::day;
+        const bool set = in.light[i - 1].band == sky::light::day && in.light[i].band != sky::light::day;
+        if (rise || set)
+            out.push_back({rise ? "sunrise" : "sunset",
+                           std::string(rise ? "sunrise " : "sunset ") + clock_at(in, in.light[i].from),
+                           x_of(f, in.light[i].from), false});
+    }
+    if (in.principal)
+        out.push_back({"principal-phase",
+                       std::string(sky::kind_name(in.principal->kind)) + " " +
+                           almanac::clock_text(in.zone, in.principal->second, false),
+                       x_of(f, double(in.principal->second)), true});
+    std::sort(out.begin(), out.end(), [](const strip_mark& a, const strip_mark& b) { return a.x < b.x; });
+    return out;
+}
+
+// The strip's marks laid out in rows over the plot, the first row nearest
+// it, each mark's words centred over its instant (a phase's after its
+// disc) and kept inside the picture, in the first row where they touch no
+// other. Returns the elements; rows is set to the rows used.
+constexpr double strip_row = 15;
+
+std::string strip(const frame& f, const plot_input& in, int& rows)
+{
+    std::string out;
+    std::vector<std::vector<box>> taken;
+    rows = 0;
+    for (const strip_mark& m : strip_marks(f, in)) {
+        const double w = text_width(m.words, tick_px, false) + (m.phase ? 13 : 0);
+        double x0 = std::clamp(m.x - w / 2, 4.0, width - 4 - w);
+        if (m.phase)
+            x0 = m.x + w > width - 4 ? m.x - w - 4 : m.x - 5;  // the disc at its instant
+        std::size_t row = 0;
+        const box b{x0 - 3, 0, x0 + w + 3, 0};
+        while (row < taken.size() && std::any_of(taken[row].begin(), taken[row].end(),
+                                                 [&](const box& o) { return boxes_meet(o, {b.x0, 0, b.x1, 1}); }))
+            ++row;
+        if (row == taken.size())
+            taken.emplace_back();
+        taken[row].push_back({b.x0, 0, b.x1, 1});
+        rows = std::max(rows, int(row) + 1);
+        const double y = f.top - 6 - strip_row * double(row);
+        out += line(m.x, y + 2, m.x, f.top, m.phase ? "phase-tick" : "sun-tick");
+        if (m.phase) {
+            const bool disc_first = x0 >= m.x - 5;
+            const double disc_x = disc_first ? x0 + 5 : x0 + w - 5;
+            out += svg::phase_disc(in.principal->kind, disc_x, y - 4, 4.5, in.south, m.id);
+            out += text(disc_first ? x0 + 13 : x0, y, "start", "phase-time", m.words, m.id + "-label");
+        } else {
+            out += text(x0, y, "start", "sun-time", m.words, m.id + "-label");
+        }
     }
     return out;
+}
+
+// How many rows the strip needs (the same layout as strip, drawn nowhere).
+int strip_rows(const plot_input& in, double top)
+{
+    frame f;
+    f.top = top;
+    f.start = in.start;
+    f.end = in.end;
+    int rows = 0;
+    strip(f, in, rows);
+    return rows;
 }
 
 }  // namespace
-
-std::vector<plot_input::light_span> light_of(const sky::observer& where, double start, double end)
-{
-    const double from = sky::jd_of_unix(start), to = sky::jd_of_unix(end);
-    std::vector<plot_input::light_span> out;
-    for (const sky::light_span& l : sky::light_spans(sky::sun_crossings(sky::make_site(where), from, to), from, to))
-        out.push_back({sky::unix_of_jd(l.from), sky::unix_of_jd(l.to), l.band});
-    if (!out.empty()) {  // the ends exactly, as the plot has them
-        out.front().from = start;
-        out.back().to = end;
-    }
-    return out;
-}
 
 std::vector<plot_input::eclipse_mark> eclipses_of(double start, double end)
 {
@@ -658,39 +759,47 @@ std::vector<plot_input::eclipse_mark> eclipses_of(double start, double end)
 
 std::string plot_svg(const plot_input& in)
 {
-    const frame f = frame_for(in);
-    const std::vector<std::pair<double, double>> xy = curve_xy(f, in.samples);
+    // The title: the place (a header line as it is, for a file not written
+    // by moongen, cut to one line), the date and the phase, each a phrase
+    // that a line never cuts; under it the events.
     char lit[32];
-    std::snprintf(lit, sizeof lit, "%.0f%% illuminated", in.fraction * 100);
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                      "width=\"900\" height=\"500\" viewBox=\"0 0 900 500\">\n";
-    out += style + std::string(in.eclipses.empty() ? "" : eclipse_style) + "</style>\n" +
-           rect(0, 0, width, height, "fill=\"#ffffff\"");
-    // The place is a header line as it is for a file not written by
-    // moongen: kept short enough to leave the date on the picture.
-    // With the phase, the fraction said short. A title too long for 16 px
-    // (a night's dates) is set in 14, and its phase leads the subtitle
-    // instead, where it has the room.
-    char short_lit[32];
-    std::snprintf(short_lit, sizeof short_lit, "%.0f%% lit", in.fraction * 100);
-    const std::string head = shortened(in.place, 48) + " \u2014 " + in.date;
-    const std::string light = in.phase.empty() ? std::string(lit) : in.phase + ", " + short_lit;
-    const std::string title = head + " \u2014 " + light;
-    std::string subtitle = event_summary(in);
-    if (date_view::display_width(title) <= 82)
-        out += text(f.left, 28, "start", "title", title);
-    else {
-        out += text(f.left, 28, "start", "title long", head);
-        subtitle = shortened(light + "  \u00b7  " + subtitle, 110);
+    std::snprintf(lit, sizeof lit, "%.0f%% lit", in.fraction * 100);
+    const std::string light = in.phase.empty() ? std::string(lit) : in.phase + ", " + lit;
+    const double line_width = 870 - 80;
+    const std::vector<std::string> title =
+        svg::wrapped({svg::fitted(in.place, line_width, title_px, true), in.date, light}, " \u2014 ", line_width, title_px, true);
+    const std::vector<std::string> subtitle =
+        svg::wrapped(event_phrases(in), "  \u00b7  ", line_width, subtitle_px, false);
+    std::string head;
+    double y = 28;
+    for (const std::string& l : title) {
+        head += text(80, y, "start", "title", l);
+        y += 20;
     }
-    out += text(f.left, 52, "start", "subtitle", subtitle);
+    y += 2;
+    for (const std::string& l : subtitle) {
+        head += text(80, y, "start", "subtitle", l);
+        y += 17;
+    }
+    // The strip's rows over the plot, then the plot.
+    const double strip_top = y - 6;
+    const int rows = strip_rows(in, strip_top + 8 + strip_row * 3);
+    const frame f = frame_for(in, strip_top + 8 + strip_row * rows);
+    int drawn_rows = 0;
+    const std::string sun_strip = strip(f, in, drawn_rows);
+    double legend_y = 0;
+    const std::string under = legend(f, in, legend_y);
+    const double height = std::ceil(legend_y + 14);
+
+    const std::vector<std::pair<double, double>> xy = curve_xy(f, in.samples);
+    std::string out = svg::open_svg(width, height) + style + (in.eclipses.empty() ? "" : eclipse_style) + "</style>\n" +
+                      rect(0, 0, width, height, "fill=\"#ffffff\"") + head;
     layout lay{f, xy, {}};
     const std::string marks = events(f, in, lay);
     const std::string greatest = greatest_eclipses(f, in, lay);
-    out += background(f, in) + curve(f, xy, eclipse_shading(f, in)) + marks + greatest + horizon_word(f, lay) +
-           all_day_note(f, in, xy);
-    out += axes_titles(f, in) + legend(f, in);
+    out += background(f, in) + sun_strip + curve(f, xy, eclipse_shading(f, in, height), height) + marks + greatest +
+           horizon_word(f, lay) + all_day_note(f, in, xy);
+    out += axes_titles(f, in) + under;
     return out + "</svg>\n";
 }
 

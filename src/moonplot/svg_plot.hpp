@@ -6,12 +6,14 @@
 
 #include "civil_days.hpp"
 #include "civil_time.hpp"
+#include "dark_hours.hpp"
 #include "eclipses.hpp"
 #include "events.hpp"
+#include "lunar_events.hpp"
 #include "sun.hpp"
 
 #include <cstdint>
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,17 @@ struct plot_input {
     std::vector<almanac::event> events;   // the events in [start, end), in time order
     almanac::all_day sky;    // the Moon through the span, where no rise or set tells it
     std::string phase;       // "waxing gibbous", "full moon": the date's phase
-    // The Sun's light through the span at the file's observer, UTC
-    // seconds; empty, with light_note saying why, when the header names no
-    // place.
-    struct light_span {
-        double from, to;
-        sky::light band;
+    // The principal phase that falls in the span, at its second, if one does.
+    struct phase_time {
+        sky::lunar_kind kind;
+        std::int64_t second;
     };
-    std::vector<light_span> light;
+    std::optional<phase_time> principal;
+    bool night = false;      // noon to noon: the midnight between names its date
+    bool south = false;      // the observer is south of the equator (the phase's disc is mirrored)
+    // The Sun's light through the span at the file's observer; empty,
+    // with light_note saying why, when the header names no place.
+    std::vector<almanac::sun_light> light;
     std::string light_note;
     // The lunar eclipses that overlap the span: each phase, penumbral or
     // umbral (partial and total), as a stretch of UTC seconds, and the
@@ -55,22 +60,28 @@ struct plot_input {
     std::string zone_note;  // why the header's zone is not shown, or empty (said on standard error)
 };
 
-// The Sun's light at an observer from UTC second start to end (at most two
-// days): spans of one band each, in time order, covering the interval.
-std::vector<plot_input::light_span> light_of(const sky::observer& where, double start, double end);
-
 // The lunar eclipses whose span overlaps UTC seconds start to end.
 std::vector<plot_input::eclipse_mark> eclipses_of(double start, double end);
 
-// The picture, 900 by 500 user units: a polyline with one point per sample
-// (id "curve"), drawn solid above the horizon and dashed below, circles
-// with ids "rise", "setting", "culmination" and "transit" ("rise-2" for a
-// second rise, and so on) at the events, each but the transit labelled
-// with its time (to the minute, as moontable shows it) and its azimuth or
-// elevation, where the curve does not run through the label; behind them
-// the day, the civil, nautical and astronomical twilight and the night as
-// bands across the plot (classes "light-day" and so on) with their legend,
-// or the note (id "light-note") that says why there are none. Along the
+// The picture, 900 user units wide and as tall as its title and legend
+// need (some 560): the title (the place, the date, the phase) and under it
+// the Moon's events, each on as many lines as it takes, never cut inside
+// a phrase; a strip over the plot with the sunrise and sunset and the
+// principal phase (a disc, id "principal-phase") at their instants; the
+// plot (its frame of class "frame"), a polyline with one point per
+// sample (id "curve"), drawn solid above the horizon and dashed below,
+// circles with ids "rise", "setting", "culmination" and "transit"
+// ("rise-2" for a second rise, and so on) at the events, each but the
+// transit labelled with its time (to the minute, as moontable shows it)
+// and its azimuth or elevation, as near its marker as the curve and the
+// other labels leave room, never on them; behind them the day, the
+// civil, nautical and astronomical twilight and the night as bands
+// across the plot (classes "light-day" and so on) with their legend and
+// times, or the note (id "light-note") that says why there are none.
+// The time axis is linear in time: where the clocks change, a dashed
+// line (class "clock-change") stands at the instant, labelled with the
+// clock times before and after it, and the axis's title says how they
+// change; with a night, the midnight tick names its date. Along the
 // curve, under it, an eclipse's penumbral and umbral phases are shaded
 // (classes "eclipse-penumbral" and "eclipse-umbral", with their legend),
 // and its greatest phase is marked (id "greatest-eclipse") and labelled
