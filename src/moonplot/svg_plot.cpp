@@ -337,11 +337,6 @@ std::string label_text(const label& l)
     return text(l.x, l.y, anchor, "event halo", l.head, l.id + "-label") + text(l.x, l.y + 15, anchor, "halo", l.detail);
 }
 
-std::string marker(const std::string& id, double x, double y)
-{
-    return "<circle id=\"" + id + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"5\" class=\"marker\"/>\n";
-}
-
 // Whether the segment from p to q passes through the box (Liang and
 // Barsky's clipping: the part of the segment inside each edge's half-plane).
 bool segment_meets(std::pair<double, double> p, std::pair<double, double> q, const box& b)
@@ -437,6 +432,16 @@ const char* kind_word(almanac::kind k)
     return k == almanac::kind::set ? "setting" : almanac::kind_name(k);
 }
 
+// A marker: a circle of radius r px and class cls at (x, y), whose place
+// (12 px square, whatever its radius) the labels placed after it keep
+// clear of.
+std::string marker(layout& lay, const std::string& id, double x, double y, int r, const char* cls)
+{
+    lay.taken.push_back({x - 6, y - 6, x + 6, y + 6});
+    return "<circle id=\"" + id + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + std::to_string(r) +
+           "\" class=\"" + cls + "\"/>\n";
+}
+
 // The markers of every event and the labels of all but the transits, in
 // time order.
 std::string events(const frame& f, const plot_input& in, layout& lay)
@@ -450,11 +455,8 @@ std::string events(const frame& f, const plot_input& in, layout& lay)
         const double x = x_of(f, e.t);
         const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
         const double y = crossing ? y_of(f, 0) : y_of(f, e.el);
-        marks += e.what == almanac::kind::transit
-                     ? "<circle id=\"" + ids.back() + "\" cx=\"" + num(x) + "\" cy=\"" + num(y) +
-                           "\" r=\"3\" class=\"transit\"/>\n"
-                     : marker(ids.back(), x, y);
-        lay.taken.push_back({x - 6, y - 6, x + 6, y + 6});
+        const bool transit = e.what == almanac::kind::transit;
+        marks += marker(lay, ids.back(), x, y, transit ? 3 : 5, transit ? "transit" : "marker");
     }
     // The rises' and settings' labels first: on the horizon, with the curve
     // through it, they have the fewer places; a culmination's may move
@@ -516,8 +518,7 @@ std::string greatest_eclipses(const frame& f, const plot_input& in, layout& lay)
         if (t < f.start || t >= f.end || in.samples.empty())
             continue;
         const double x = x_of(f, t), y = y_of(f, curve_el(in, t));
-        out += "<circle id=\"greatest-eclipse\" cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"5\" class=\"eclipse-marker\"/>\n";
-        lay.taken.push_back({x - 6, y - 6, x + 6, y + 6});
+        out += marker(lay, "greatest-eclipse", x, y, 5, "eclipse-marker");
         const std::string head = std::string(sky::eclipse_kind_name(e.kind)) + " eclipse";
         const std::string detail = "greatest " + almanac::clock_text(in.zone, e.greatest, false);
         std::vector<label> candidates;
