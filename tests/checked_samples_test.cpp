@@ -224,6 +224,10 @@ TEST(hostile_files, a_gap_at_the_end_of_a_file_is_not_read_across)
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.err, "moonplot: note: " + note + "\n");
     EXPECT_EQ(p.out.find("id=\"setting\""), std::string::npos) << "no set is marked";
+    // Nothing is drawn across the gap: the curve is clipped to the hours
+    // with samples, and a band says there are none.
+    EXPECT_NE(p.out.find("class=\"gap\""), std::string::npos);
+    EXPECT_NE(p.out.find(">no samples<"), std::string::npos);
 }
 
 // Twelve hours of 22 December as blank lines (the block keeps its length,
@@ -246,6 +250,25 @@ TEST(hostile_files, blank_lines_inside_a_block_are_a_gap)
         } else if (f[0] != "date") {
             EXPECT_NE(f[10], "?") << row;
         }
+    }
+}
+
+// The picture's illuminated fraction is the table's: at the culmination,
+// or at the sample nearest noon on a date without one (1 February 2026).
+TEST(hostile_files, the_pictures_fraction_is_the_tables)
+{
+    const run_result t = run(MOONTABLE_BIN, {"--tsv", "2026", "2"}, hourly_files(), "");
+    ASSERT_EQ(t.status, 0) << t.err;
+    for (const std::string& row : lines_of(t.out)) {
+        const std::vector<std::string> f = fields_of(row);
+        if (f[0] != "2026-02-01" && f[0] != "2026-02-02")
+            continue;
+        SCOPED_TRACE(row);
+        const run_result p = run(MOONPLOT_BIN, {"2026", "2", f[0].substr(8)}, hourly_files(), "");
+        ASSERT_EQ(p.status, 0) << p.err;
+        char lit[32];
+        std::snprintf(lit, sizeof lit, ", %.0f%% lit", std::stod(f[9]) * 100);
+        EXPECT_NE(p.out.find(lit), std::string::npos) << lit;
     }
 }
 
@@ -399,6 +422,88 @@ TEST(hostile_files, a_next_year_at_another_step_is_not_read)
                      "Moon/moon2027.dat: not made for the same observer, step and offset\n");
     for (const std::string& l : lines_of(r.out))
         EXPECT_LT(l.substr(0, 19), "2026-12-31T23:00:00") << l;
+}
+
+}  // namespace
+
+namespace {
+
+// The header's step clause and time clause removed, or contradicted.
+void without(std::vector<std::string>& l, const std::string& clause)
+{
+    const std::size_t at = l[0].find(clause);
+    ASSERT_NE(at, std::string::npos) << clause;
+    l[0].erase(at, clause.size());
+}
+
+// A header that names no step: the samples give it, even where the first
+// of a block is repeated, and a gap is still a gap.
+TEST(hostile_files, the_step_is_measured_where_the_header_names_none)
+{
+    spoilt s([](std::vector<std::string>& l) {
+        without(l, "; step 3600 s");
+        set_field(l[line_of(151, 1)], 1, "000000");  // 31 May's second record at its first's time
+        for (int k = 6; k < 18; ++k)
+            l[line_of(166, k)] = std::string(l[line_of(166, k)].size(), ' ');
+    });
+    const run_result r = run(MOONTABLE_BIN, {"--events", "2026", "6"}, s.dir.path, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "moontable: note: Moon/moon2026.dat: no samples from 2026-06-15 05:00:00 to 2026-06-15 18:00:00: "
+                     "events between cannot be decided\n");
+    EXPECT_TRUE(events_on(r.out, "2026-06-15T1").empty()) << "nothing is found in the gap";
+}
+
+// A header's step that the samples do not keep is refused, and a file
+// whose samples have gaps everywhere says so in a few lines, or is refused
+// when they are too many to be gaps at all.
+TEST(hostile_files, a_step_the_samples_do_not_keep)
+{
+    spoilt contradicted([](std::vector<std::string>& l) {
+        const std::size_t at = l[0].find("step 3600 s");
+        l[0].replace(at, 11, "step 1800 s");
+    });
+    const run_result r = run(MOONTABLE_BIN, {"2026", "1"}, contradicted.dir.path, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "moontable: Moon/moon2026.dat: block 0's first records, at 000000 and 010000, are not the header's "
+                     "step of 1800 s apart\n");
+    EXPECT_EQ(r.status, 1);
+
+    // Every other hour left out after each block's first two samples.
+    spoilt holes([](std::vector<std::string>& l) {
+        without(l, "; step 3600 s");
+        std::vector<std::string> kept{l[0]};
+        for (std::size_t i = 1; i < l.size(); ++i)
+            if ((i - 1) % 24 < 2 || (i - 1) % 2 == 0)
+                kept.push_back(l[i]);
+        l = kept;
+    });
+    const run_result month = run(MOONTABLE_BIN, {"--events", "2026", "1"}, holes.dir.path, "");
+    EXPECT_EQ(month.status, 0);
+    const std::vector<std::string> notes = lines_of(month.err);
+    ASSERT_EQ(notes.size(), 9u) << month.err;
+    EXPECT_EQ(notes.back().rfind("moontable: note: Moon/moon2026.dat: and ", 0), 0u) << notes.back();
+    const run_result year = run(MOONTABLE_BIN, {"--events", "2026"}, holes.dir.path, "");
+    EXPECT_EQ(year.out, "");
+    EXPECT_EQ(year.err.find("more than 1000 gaps in the samples"), 30u) << year.err;
+    EXPECT_EQ(year.status, 1);
+}
+
+// A header that names no offset, and a first record whose T gives none:
+// no instant is known, so nothing that needs one is shown.
+TEST(hostile_files, no_offset_no_almanac)
+{
+    spoilt s([](std::vector<std::string>& l) {
+        without(l, "; time UTC+00:00");
+        set_field(l[line_of(0, 0)], 2, "2461040.623456");
+    });
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"2026", "1"}, {"--ics", "2026", "1"}}) {
+        SCOPED_TRACE(bracketed(args));
+        const run_result r = run(MOONTABLE_BIN, args, s.dir.path, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "moontable: Moon/moon2026.dat: the header gives no UTC offset, nor do the records' times, so "
+                         "the times cannot be placed\n");
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_P(shown_header, is_safe_text)
 {
     const title_case& c = GetParam();
     temp_dir dir;
-    write_file(dir.path / "Moon/moon2026.dat", year_text(c.header, std::vector<std::vector<double>>(32, {-1, 2, -1})));
+    write_file(dir.path / "Moon/moon2026.dat", dated_year_file(c.header, std::vector<std::vector<fixture_sample>>(32, {{-1, 180, 0.5}, {2, 180, 0.5}, {-1, 180, 0.5}}), 10800, 2026));
     const run_result r = run(MOONTABLE_BIN, {"2026", "1"}, dir.path, "");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out).at(0), c.title);
@@ -210,7 +210,7 @@ TEST_P(shown_header, is_safe_text_in_moonplots_title)
 {
     const title_case& c = GetParam();
     temp_dir dir;
-    write_file(dir.path / "Moon/moon2026.dat", year_text(c.header, std::vector<std::vector<double>>(32, {-1, 2, -1})));
+    write_file(dir.path / "Moon/moon2026.dat", dated_year_file(c.header, std::vector<std::vector<fixture_sample>>(32, {{-1, 180, 0.5}, {2, 180, 0.5}, {-1, 180, 0.5}}), 10800, 2026));
     const run_result r = run(MOONPLOT_BIN, {"2026", "1", "1"}, dir.path, "");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::size_t title = r.out.find("class=\"title");

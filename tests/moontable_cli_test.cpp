@@ -291,14 +291,17 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
         {{"--events", "2025"}, "moontable: Moon/moon2025.dat: no block for day 200\n", 1},
     });
     // Without an offset in the header, the records' Julian Dates give it;
-    // these give none (the same T throughout), so --tz has nothing to go on.
+    // these give none (the same T throughout), so no instant is known:
+    // neither the phases', nor the Sun's, nor an event's offset.
     write_file(dir.path / "Moon/moon2024.dat", year_text("h", std::vector<std::vector<double>>(367, {-1, 2, -1}), 10000, 2024));
     expect_failures(MOONTABLE_BIN, dir, {
         {{"--tz", "UTC", "2024", "1"},
          "moontable: Moon/moon2024.dat: the header gives no UTC offset, nor do the records' times, so --tz cannot "
          "place them\n", 1},
+        {{"--events", "2024", "1"},
+         "moontable: Moon/moon2024.dat: the header gives no UTC offset, nor do the records' times, so the times "
+         "cannot be placed\n", 1},
     });
-    EXPECT_EQ(table(dir, {"2024", "1"}).status, 0) << "the file's own time needs no offset";
     // A month well before the file's end needs only its own blocks.
     const run_result r = table(dir, {"--tsv", "2025", "1"});
     EXPECT_EQ(r.status, 0);

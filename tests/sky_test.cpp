@@ -613,8 +613,9 @@ INSTANTIATE_TEST_SUITE_P(Samples, MoonDays, ::testing::Values(0, 1),
 namespace {
 
 // A gap in the samples around the full moon of 3 January 2026 (10:03 UTC):
-// no phase is found across it, and the phases on either side still are.
-TEST(MoonDays, NothingIsFoundAcrossAGap)
+// nothing is interpolated across it; the full moon in it comes from ERFA,
+// and the phases on either side from the samples still.
+TEST(MoonDays, APhaseInAGapComesFromErfa)
 {
     test_support::temp_dir dir;
     ASSERT_EQ(test_support::run(MOONGEN_BIN, {"--step", "3600", "2026"}, dir.path, "").status, 0);
@@ -637,10 +638,18 @@ TEST(MoonDays, NothingIsFoundAcrossAGap)
         sky::feed(state, s);
     }
     std::vector<sky::lunar_kind> found;
+    double full = 0;
     for (const sky::moon_day& d : sky::finish(state))
-        for (const sky::dated_event& e : d.events)
+        for (const sky::dated_event& e : d.events) {
             found.push_back(e.event.kind);
-    EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::full_moon), 0);
+            if (e.event.kind == sky::lunar_kind::full_moon)
+                full = e.event.utc;
+        }
+    EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::full_moon), 1);
+    double erfa = 0;
+    for (const sky::lunar_event& e : sky::phases_between(gap_from, gap_to))
+        erfa = e.kind == sky::lunar_kind::full_moon ? e.utc : erfa;
+    EXPECT_EQ(full, erfa) << "the gap's full moon is ERFA's, not an interpolation across the gap";
     EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::new_moon), 1);        // 18 January
     EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::last_quarter), 1);    // 10 January
     EXPECT_EQ(std::count(found.begin(), found.end(), sky::lunar_kind::first_quarter), 1);   // 26 January

@@ -200,10 +200,12 @@ bool same_observer(const year_file::year_header& a, const year_file::year_header
     return place && a.step_s == b.step_s && a.utc_offset_min == b.utc_offset_min;
 }
 
-// The first two records of the block of `day` in f: the offset from the
-// first's T where the header gives none, the step from the two where it
-// gives none. False when the block is not there.
-bool probe(year_input& f, std::int64_t day, sampling& c)
+// The first records of the block of `day` in f: the offset from the
+// first's T where the header gives none; the step from the first two at
+// different times where the header gives none, and where it gives one,
+// that they are that step apart. False when the block is not there;
+// *why says what is wrong with it otherwise.
+bool probe(year_input& f, std::int64_t day, sampling& c, bool header_step, std::string& why)
 {
     const std::int64_t ordinal = day - block0_day(f.year);
     sample a{}, b{};
@@ -212,11 +214,23 @@ bool probe(year_input& f, std::int64_t day, sampling& c)
         return false;
     if (!c.offset_known)
         measure_offset(day, a, c);
-    if (c.step_s == 0 && f.reader->next(b).step == year_file::record_step::record) {
-        const std::int32_t sa = second_of_day(a.HMS), sb = second_of_day(b.HMS);
-        if (sa >= 0 && sb > sa)
-            c.step_s = sb - sa;
+    // The step is the least time between consecutive records of the
+    // block's first few (a time repeated, or one left out, is no step).
+    std::int32_t prev = second_of_day(a.HMS), least = 0, first_gap = 0;  // first_gap: packed, as HMS
+    for (int k = 0; k < 8 && prev >= 0 && f.reader->next(b).step == year_file::record_step::record; ++k) {
+        const std::int32_t sb = second_of_day(b.HMS);
+        if (sb > prev) {
+            if (least == 0)
+                first_gap = b.HMS;
+            least = least == 0 ? sb - prev : std::min(least, sb - prev);
+        }
+        prev = sb;
     }
+    if (least > 0 && !header_step)
+        c.step_s = least;
+    else if (least > 0 && least != c.step_s)
+        why = "block " + std::to_string(ordinal) + "'s first records, at " + hms_text(a.HMS) + " and " +
+              hms_text(first_gap) + ", are not the header's step of " + std::to_string(c.step_s) + " s apart";
     return true;
 }
 
@@ -267,6 +281,10 @@ void use(feeder& f, const sample& s, std::int64_t day, const std::string& path)
     if (f.last_second >= 0) {
         if (!(t > f.last_t))
             return;  // out of order: left out, and so a gap where it stood
+        // A file whose header names no step, and whose first records did
+        // not show it, shows it here.
+        if (f.c.step_s == 0 && t - f.last_t < 86400)
+            f.c.step_s = std::int32_t(t - f.last_t);
         if (f.c.step_s > 0 && t > next_expected(f)) {
             f.gaps.push_back({f.last_t, t, *f.last_path});
             close_part(f);
@@ -284,6 +302,9 @@ void use(feeder& f, const sample& s, std::int64_t day, const std::string& path)
     f.last_second = second;
     f.last_path = &path;
 }
+
+// A file with more gaps than this is not one of samples at a step.
+constexpr std::size_t most_gaps = 1000;
 
 // Reads the block of day `day` from f. required: the file must have it
 // (a date asked for); else a missing block only ends what f gives.
@@ -314,6 +335,8 @@ std::string read_block(feeder& fd, year_input& f, std::int64_t day, bool require
         if (const fault bad = field_fault(s, day, fd.c, first); bad != fault::none)
             return "record ending at byte " + std::to_string(f.reader->offset()) + ": " + fault_text(bad, s, fd.c);
         use(fd, s, day, f.path);
+        if (fd.gaps.size() > most_gaps)
+            return "more than " + std::to_string(most_gaps) + " gaps in the samples: they do not keep the file's step";
     }
 }
 
@@ -371,10 +394,21 @@ void undecided_notes(const feeder& f, const neighbour& before, const neighbour& 
         notes.push_back("events before " + local_text(z, parts.front().first_t) +
                         " (the file's first sample) cannot be decided" +
                         (before.unused.empty() ? "" : ": " + before.f.path + ": " + before.unused));
-    for (const gap& g : f.gaps)
-        if (g.to > start && g.from < end)
+    // A file that is full of gaps (a header's step that its samples do not
+    // keep) says so in a few lines, not one a gap.
+    constexpr std::size_t most_gap_notes = 8;
+    std::size_t told = 0, more = 0;
+    for (const gap& g : f.gaps) {
+        if (!(g.to > start && g.from < end))
+            continue;
+        if (told++ < most_gap_notes)
             notes.push_back(g.path + ": no samples from " + local_text(z, g.from) + " to " + local_text(z, g.to) +
                             ": events between cannot be decided");
+        else
+            ++more;
+    }
+    if (more > 0)
+        notes.push_back(f.out.path + ": and " + std::to_string(more) + " more gaps in the samples after those");
     if (parts.back().last_t < end)
         notes.push_back("events after " + local_text(z, parts.back().last_t) +
                         " (the last sample) cannot be decided" +
@@ -462,11 +496,20 @@ read_failure read_dates(const dates_request& request, dates_read& out)
     // date where the file lacks it) tells what the header does not.
     const std::int64_t first_asked = civil_time::days_from_civil(request.first);
     const std::int64_t last_asked = civil_time::days_from_civil(request.last);
-    for (std::int64_t day = std::max(first_asked - 1, block0_day(main.year)); day <= first_asked; ++day)
-        if ((c.offset_known && c.step_s > 0) || probe(main, day, c))
+    const bool header_step = c.step_s > 0;
+    for (std::int64_t day = std::max(first_asked - 1, block0_day(main.year)); day <= first_asked + 1; ++day) {
+        why.clear();
+        const bool there = probe(main, day, c, header_step, why);
+        if (!why.empty())
+            return {main.path, why};
+        if (there && c.step_s > 0)
             break;
-    if (request.tz && !c.offset_known)
-        return {main.path, "the header gives no UTC offset, nor do the records' times, so --tz cannot place them"};
+    }
+    // Without the offset no instant is known: not the phases', the Sun's,
+    // nor the one an event's offset would state.
+    if (!c.offset_known)
+        return {main.path, request.tz ? "the header gives no UTC offset, nor do the records' times, so --tz cannot place them"
+                                      : "the header gives no UTC offset, nor do the records' times, so the times cannot be placed"};
     out.offset_s = c.offset_s;
     out.offset_known = c.offset_known;
 
@@ -494,6 +537,8 @@ read_failure read_dates(const dates_request& request, dates_read& out)
     out.moon = sky::finish(f.moon);
     file_events(out.moon_track, out.days);
     undecided_notes(f, before, after, start, end);
+    for (const gap& g : f.gaps)
+        out.gaps.push_back({g.from, g.to});
     out.coarse = coarse_step_text(out);
     return {};
 }

@@ -30,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace almanac {
@@ -57,6 +58,7 @@ struct dates_read {
     std::vector<civil_day> days;    // first to last, with their events
     std::vector<sky::moon_day> moon;  // each date's phase and age, its principal phases, perigee and apogee
     track moon_track;               // the rises, sets, culminations and transits, part by part
+    std::vector<std::pair<double, double>> gaps;  // between the parts: the samples on either side, UTC seconds
     std::vector<std::string> notes;  // what the samples leave undecided of the dates, and why: a line each
     std::string coarse;             // the file's step is too long for the almanac; empty for any other
 };

@@ -100,12 +100,11 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     almanac::dates_read r;
     span_samples kept;
     bool spanned = false;
-    almanac::civil_day shown;  // the one span the picture shows
     request.each = [&](const almanac::point& p) {
         if (!spanned) {  // the zone and the dates are known by now
-            shown = plot_day(opts, r.days);
-            kept.points.start = double(shown.span.start);
-            kept.points.end = double(shown.span.end);
+            const almanac::civil_day span = plot_day(opts, r.days);
+            kept.points.start = double(span.span.start);
+            kept.points.end = double(span.span.end);
             spanned = true;
         }
         keep(kept, p);
@@ -113,9 +112,9 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     const almanac::read_failure failed = almanac::read_dates(request, r);
     if (!failed.reason.empty())
         return failed;
-    if (!spanned)
-        shown = plot_day(opts, r.days);
-    std::vector<almanac::civil_day> one{shown};
+    // The day as the reading left it (its noon's fraction among it), with
+    // the picture's span.
+    std::vector<almanac::civil_day> one{plot_day(opts, r.days)};
     almanac::file_events(r.moon_track, one);
     const almanac::civil_day& day = one.front();
     in.zone = r.zone;
@@ -125,6 +124,9 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     in.sky = day.sky;
     in.fraction = day.fraction;
     in.undecided = r.notes;
+    for (const auto& g : r.gaps)
+        if (g.second > in.start && g.first < in.end)
+            in.gaps.push_back(g);
     in.coarse = r.coarse;
     in.samples = points_to_draw(kept.points);
     const year_file::year_header& h = r.parsed;

@@ -104,6 +104,11 @@ const char* const style =
     ".marker { fill: #e07b1f; stroke: #fff; stroke-width: 1.5; }\n"
     ".transit { fill: #1f4e9c; stroke: #fff; stroke-width: 1; }\n"
     ".ground { fill: #d9cdb8; fill-opacity: 0.45; }\n";
+// The classes of the gaps in the samples, in the style only of a picture
+// that has one.
+const char* const gap_style =
+    ".gap { fill: #ffffff; fill-opacity: 0.75; stroke: #9a9a9a; stroke-dasharray: 2 3; }\n"
+    ".gap-note { font-size: 11px; fill: #555; }\n";
 // The eclipse's classes, in the style only of a picture that has one.
 const char* const eclipse_style =
     ".eclipse-penumbral { fill: none; stroke: #c98a6b; stroke-opacity: 0.45; stroke-width: 12; stroke-linejoin: round; }\n"
@@ -263,21 +268,59 @@ std::vector<std::pair<double, double>> curve_xy(const frame& f, const std::vecto
     return xy;
 }
 
+// The stretches of the plot, across, that have samples: all of it but the
+// gaps between samples, where no curve is drawn.
+std::vector<std::pair<double, double>> sampled_stretches(const frame& f, const plot_input& in)
+{
+    std::vector<std::pair<double, double>> out;
+    double x = f.left;
+    for (const auto& [from, to] : in.gaps) {
+        const double x0 = std::clamp(x_of(f, from), f.left, f.right), x1 = std::clamp(x_of(f, to), f.left, f.right);
+        if (x0 > x)
+            out.push_back({x, x0});
+        x = std::max(x, x1);
+    }
+    if (x < f.right)
+        out.push_back({x, f.right});
+    return out;
+}
+
+// Each gap in the samples inside the plot as a band that says so.
+std::string gap_bands(const frame& f, const plot_input& in)
+{
+    std::string out;
+    for (const auto& [from, to] : in.gaps) {
+        const double x0 = std::clamp(x_of(f, from), f.left, f.right), x1 = std::clamp(x_of(f, to), f.left, f.right);
+        if (x1 <= x0)
+            continue;
+        out += rect(x0, f.top, x1 - x0, f.bottom - f.top, "class=\"gap\"");
+        if (x1 - x0 >= 64)
+            out += text((x0 + x1) / 2, f.top + 16, "middle", "gap-note", "no samples");
+    }
+    return out;
+}
+
 // The curve once, drawn twice: clipped to the sky solid, to the ground
-// dashed (and both to the span across); what is drawn under it (an
-// eclipse's shading, which takes the curve's points) between.
-std::string curve(const frame& f, const std::vector<std::pair<double, double>>& xy, const std::string& under,
-                  double picture_height)
+// dashed (and both to the span across, less the gaps in the samples, so
+// that nothing is drawn between the samples on either side of one); what
+// is drawn under it (an eclipse's shading, which takes the curve's points)
+// between.
+std::string curve(const frame& f, const plot_input& in, const std::vector<std::pair<double, double>>& xy,
+                  const std::string& under, double picture_height)
 {
     const double h = y_of(f, 0);
     std::string points;
     for (const auto& [x, y] : xy)
         points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
-    return "<defs>\n<clipPath id=\"sky\">" + rect(f.left, 0, f.right - f.left, h, "") + "</clipPath>\n" +
-           "<clipPath id=\"ground\">" + rect(f.left, h, f.right - f.left, picture_height - h, "") + "</clipPath>\n" +
-           "<polyline id=\"curve\" points=\"" + points + "\"/>\n</defs>\n" + under +
+    std::string sky, ground;
+    for (const auto& [x0, x1] : sampled_stretches(f, in)) {
+        sky += rect(x0, 0, x1 - x0, h, "");
+        ground += rect(x0, h, x1 - x0, picture_height - h, "");
+    }
+    return "<defs>\n<clipPath id=\"sky\">" + sky + "</clipPath>\n" + "<clipPath id=\"ground\">" + ground +
+           "</clipPath>\n" + "<polyline id=\"curve\" points=\"" + points + "\"/>\n</defs>\n" + under +
            "<use xlink:href=\"#curve\" class=\"down\" clip-path=\"url(#ground)\"/>\n" +
-           "<use xlink:href=\"#curve\" class=\"up\" clip-path=\"url(#sky)\"/>\n";
+           "<use xlink:href=\"#curve\" class=\"up\" clip-path=\"url(#sky)\"/>\n" + gap_bands(f, in);
 }
 
 // The eclipses' phases along the curve, under it: the curve drawn wide
@@ -793,12 +836,13 @@ std::string plot_svg(const plot_input& in)
     const double height = std::ceil(legend_y + 14);
 
     const std::vector<std::pair<double, double>> xy = curve_xy(f, in.samples);
-    std::string out = svg::open_svg(width, height) + style + (in.eclipses.empty() ? "" : eclipse_style) + "</style>\n" +
+    std::string out = svg::open_svg(width, height) + style + (in.eclipses.empty() ? "" : eclipse_style) +
+                      (in.gaps.empty() ? "" : gap_style) + "</style>\n" +
                       rect(0, 0, width, height, "fill=\"#ffffff\"") + head;
     layout lay{f, xy, {}};
     const std::string marks = events(f, in, lay);
     const std::string greatest = greatest_eclipses(f, in, lay);
-    out += background(f, in) + sun_strip + curve(f, xy, eclipse_shading(f, in, height), height) + marks + greatest +
+    out += background(f, in) + sun_strip + curve(f, in, xy, eclipse_shading(f, in, height), height) + marks + greatest +
            horizon_word(f, lay) + all_day_note(f, in, xy);
     out += axes_titles(f, in) + under;
     return out + "</svg>\n";

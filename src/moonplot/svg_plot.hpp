@@ -56,6 +56,7 @@ struct plot_input {
     };
     std::vector<eclipse_mark> eclipses;
     std::vector<std::string> undecided;  // what the samples cannot decide of the span, and why, a line each
+    std::vector<std::pair<double, double>> gaps;  // spans without samples in [start, end), UTC seconds: no curve there
     std::string coarse;     // the file's step too long for the almanac's times; empty for any other
     std::string zone_note;  // why the header's zone is not shown, or empty (said on standard error)
 };

@@ -122,8 +122,13 @@ std::vector<moon_day> finish(moon_days_state& state)
     for (std::size_t i = 0; i < state.taken.size(); ++i) {
         if (next_gap < state.gaps.size() && state.gaps[next_gap] == i) {
             // What the samples before the gap settle, then a finder of its
-            // own for those after it; noons in the gap come from ERFA.
+            // own for those after it. The phases in the gap, and the noons,
+            // come from ERFA, as beyond the samples: they are the same
+            // instant everywhere, which the file's samples only follow.
             finish(finder, events);
+            for (const lunar_event& e : phases_between(state.taken[i - 1].utc, state.taken[i].utc))
+                if (events.empty() || events.back().kind != e.kind || std::fabs(e.utc - events.back().utc) > 60 / 86400.0)
+                    events.push_back(e);
             finder = make_lunar_finder();
             ++next_gap;
         }

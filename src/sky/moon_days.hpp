@@ -63,7 +63,8 @@ moon_days_state start_moon_days(const std::vector<day_span>& days);
 void feed(moon_days_state& state, const moon_sample& s);
 
 // The samples stop here and resume after a gap: nothing is interpolated
-// across it (a phase, perigee or apogee in it is not found).
+// across it. A principal phase in the gap is found straight from ERFA; a
+// perigee or apogee in it, or within an hour or two of it, is not found.
 void gap(moon_days_state& state);
 
 std::vector<moon_day> finish(moon_days_state& state);
