@@ -200,6 +200,14 @@ TEST(moontable_cli, title_names_the_time_scale)
 }
 
 // A file of dated blocks of three samples each, for the year `year`.
+// What standard error says of that file's step of eight hours, which its
+// header does not name but its samples show.
+std::string eight_hours_note(int year)
+{
+    return "moontable: note: Moon/moon" + std::to_string(year) + ".dat: a step of 28800 s is too long for the "
+           "almanac's times, which want at most 3600 s (moongen's default is 60 s)\n";
+}
+
 std::string three_sample_file(int year)
 {
     return dated_year_file("h", std::vector<std::vector<fixture_sample>>(367, {{-1, 0, 0.5}, {2, 0, 0.5}, {-1, 0, 0.5}}),
@@ -305,7 +313,7 @@ TEST(moontable_cli, bad_arguments_and_year_file_problems)
     // A month well before the file's end needs only its own blocks.
     const run_result r = table(dir, {"--tsv", "2025", "1"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, eight_hours_note(2025));
 }
 
 TEST(moontable_cli, help_version_and_a_failed_write)
@@ -327,10 +335,14 @@ TEST(moontable_cli, help_version_and_a_failed_write)
     for (const char* form : {"--tsv", "--events", "--seconds", "--ics"}) {
         SCOPED_TRACE(form);
         r = table(dir, {form, "2026", "3"}, full);
-        EXPECT_EQ(r.err, "moontable: standard output: cannot write: No space left on device\n");
+        EXPECT_EQ(r.err, eight_hours_note(2026) + "moontable: standard output: cannot write: No space left on device\n");
         EXPECT_EQ(r.status, 1);
     }
-    // Past a file-size limit: the reason, not death by SIGXFSZ.
+    // Past a file-size limit: the reason, not death by SIGXFSZ. (An hourly
+    // file, of which standard error has nothing else to say.)
+    write_file(dir.path / "Moon/moon2026.dat",
+               dated_year_file("h", std::vector<std::vector<fixture_sample>>(367, std::vector<fixture_sample>(24, {-1, 0, 0.5})),
+                               3600, 2026));
     run_limits limited;
     limited.file_size = 100;  // standard error's file too: room for the message
     r = table(dir, {"2026", "3"}, limited);

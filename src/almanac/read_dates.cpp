@@ -415,11 +415,11 @@ void undecided_notes(const feeder& f, const neighbour& before, const neighbour& 
                         (after.unused.empty() ? "" : ": " + after.f.path + ": " + after.unused));
 }
 
-std::string coarse_step_text(const dates_read& r)
+std::string coarse_step_text(const dates_read& r, std::int32_t step_s)
 {
-    if (!r.parsed.step_s || *r.parsed.step_s <= longest_step_s)
+    if (step_s <= longest_step_s)
         return {};
-    return r.path + ": a step of " + std::to_string(*r.parsed.step_s) + " s is too long for the almanac's times, " +
+    return r.path + ": a step of " + std::to_string(step_s) + " s is too long for the almanac's times, " +
            "which want at most " + std::to_string(longest_step_s) + " s (moongen's default is 60 s)";
 }
 
@@ -539,7 +539,8 @@ read_failure read_dates(const dates_request& request, dates_read& out)
     undecided_notes(f, before, after, start, end);
     for (const gap& g : f.gaps)
         out.gaps.push_back({g.from, g.to});
-    out.coarse = coarse_step_text(out);
+    // The header's step, or the one the samples showed.
+    out.coarse = coarse_step_text(out, f.c.step_s);
     return {};
 }
 

@@ -5,10 +5,12 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <librsvg/rsvg.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -114,6 +116,13 @@ GLogWriterOutput log_to_parent(GLogLevelFlags level, const GLogField* fields, gs
 [[noreturn]] void render_child(const std::string& svg, int fd)
 {
     child_fd = fd;
+    // What Fontconfig and the like write of their own is not moonplot's
+    // line, and a renderer that runs out of memory leaves no core.
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0)
+        ::dup2(null, STDERR_FILENO);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     g_log_set_writer_func(log_to_parent, nullptr, nullptr);
     int code = 1;
     try {
@@ -141,6 +150,9 @@ std::string system_text(const char* doing)
 std::string render_png(const std::string& svg, std::string& png)
 {
     png.clear();
+    // A SIGCHLD ignored by whoever started moonplot would make the child's
+    // end unknowable (waitpid would fail): its default, for this wait.
+    std::signal(SIGCHLD, SIG_DFL);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return system_text("pipe");
@@ -167,8 +179,11 @@ std::string render_png(const std::string& svg, std::string& png)
     }
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (waited != pid)
+        return system_text("waitpid");
     const char tag = got.empty() ? ' ' : got[0];
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && tag == 'P') {
         png = got.substr(1);
