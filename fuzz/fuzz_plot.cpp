@@ -5,8 +5,11 @@
 // ranges and that the SVG is valid UTF-8 without control characters, with
 // its text elements closed and one curve point per sample drawn; and, read
 // as moontable reads January, that every date's age and elongation lie in
-// their ranges.
+// their ranges; and, as January's chart, that it has a column for each
+// night and each night's dark hours lie within it.
+#include "chart_read.hpp"
 #include "plot_read.hpp"
+#include "svg_chart.hpp"
 #include "svg_plot.hpp"
 
 #include <unistd.h>
@@ -104,6 +107,22 @@ void check_month(const std::string& dir)
     }
 }
 
+// January's chart: a column for each night, each night's dark hours
+// within it.
+void check_chart(const moonplot::plot_options& opts)
+{
+    moonplot::chart_input in{};
+    if (!moonplot::read_chart(opts, in).reason.empty())
+        return;
+    require(in.nights.size() == 31);
+    for (const moonplot::chart_night& n : in.nights)
+        for (const almanac::time_span& d : n.dark)
+            require(d.from >= n.start && d.to <= n.end && d.from < d.to);
+    const std::string svg = moonplot::chart_svg(in);
+    require(clean_utf8(svg));
+    require(count(svg, "<g id=\"night-") == 31);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -122,5 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     opts.night = true;
     check(opts);
     check_month(opts.dir);
+    opts.night = false;
+    opts.kind = moonplot::picture_kind::month;
+    opts.day = 0;
+    check_chart(opts);
     return 0;
 }

@@ -651,7 +651,15 @@ TEST(moonplot_cli, bad_arguments_and_year_file_problems)
     temp_dir dir;
     write_file(dir.path / "Moon/moon2025.dat", "header\n");
     expect_failures(MOONPLOT_BIN, dir, {
-        {{"2026", "12"}, "moonplot: expected YEAR MONTH DAY (try --help)\n", 2},
+        {{"2026", "12", "1", "1"}, "moonplot: expected YEAR MONTH DAY, YEAR MONTH or YEAR (try --help)\n", 2},
+        {{"2026", "13"}, "moonplot: month 13 is not 1 to 12\n", 2},
+        {{"20x6"}, "moonplot: '20x6' is not a year (try --help)\n", 2},
+        {{"--night", "2026", "12"},
+         "moonplot: --night is for one date: a chart of a month or a year shows each of its nights (try --help)\n", 2},
+        {{"2026", "--night"},
+         "moonplot: --night is for one date: a chart of a month or a year shows each of its nights (try --help)\n", 2},
+        {{"2026", "12"}, "moonplot: Moon/moon2026.dat: cannot open: No such file or directory (write it with moongen 2026 in this directory, or see moongen(1))\n", 1},
+        {{"2025"}, "moonplot: Moon/moon2025.dat: fewer than two day blocks\n", 1},
         {{"2026", "2", "29"}, "moonplot: day 29 is not 1 to 28\n", 2},
         {{"2026", "4", "0"}, "moonplot: day 0 is not 1 to 30\n", 2},
         {{"2026", "13", "1"}, "moonplot: month 13 is not 1 to 12\n", 2},
@@ -709,7 +717,7 @@ TEST(moonplot_cli, help_and_version)
     temp_dir dir;
     run_result r = plot(dir, {"--help"});
     EXPECT_EQ(r.out.rfind("usage: moonplot [--dir DIR] [--tz ZONE | --file-offset] [--night] [-o FILE]\n"
-                          "                [YEAR MONTH DAY]\n",
+                          "                [YEAR MONTH DAY | YEAR MONTH | YEAR]\n",
                           0),
               0u);
     EXPECT_EQ(r.status, 0);

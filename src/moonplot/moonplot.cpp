@@ -1,6 +1,8 @@
 // moonplot: one date's (or night's) lunar elevation as an SVG picture,
-// from the year file's samples, with the almanac's events.
+// from the year file's samples, with the almanac's events; or the chart
+// of a month's or a year's nights.
 #include "atomic_file.hpp"
+#include "chart_read.hpp"
 #include "calendar.hpp"
 #include "civil_days.hpp"
 #include "cli_text.hpp"
@@ -10,6 +12,7 @@
 #include "plot_read.hpp"
 #include "png_picture.hpp"
 #include "program.hpp"
+#include "svg_chart.hpp"
 #include "svg_plot.hpp"
 #include "today.hpp"
 #include "version.hpp"
@@ -27,6 +30,8 @@ constexpr const char* program = "moonplot";
 // Without --tz the file's fixed offset skips none.
 std::string skipped_date(const moonplot::plot_options& opts)
 {
+    if (opts.kind != moonplot::picture_kind::day)
+        return {};  // a chart has no column for a skipped date, which begins no night
     const civil_time::civil_date d{opts.year, opts.month, opts.day};
     if (!opts.tz || almanac::date_exists(*opts.tz, d))
         return {};
@@ -72,6 +77,49 @@ std::string take_today(moonplot::plot_options& opts)
     return "";
 }
 
+// Says on standard error what the picture leaves undecided, and why, and
+// why the header's zone is not the one shown.
+void notes(const std::string& zone_note, const std::vector<std::string>& undecided, const std::string& coarse)
+{
+    if (!zone_note.empty())
+        cli::note(program, zone_note);
+    for (const std::string& note : undecided)
+        cli::note(program, note);
+    if (!coarse.empty())
+        cli::note(program, coarse);
+}
+
+// The line that says why reading failed.
+std::string failure_text(const moonplot::plot_options& opts, const almanac::read_failure& failed)
+{
+    return failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir);
+}
+
+// The date's (or night's) picture as SVG into svg: "" or why it could not
+// be read.
+std::string read_day(const moonplot::plot_options& opts, std::string& svg)
+{
+    moonplot::plot_input in{};
+    const almanac::read_failure failed = moonplot::read_plot(opts, in);
+    if (!failed.reason.empty())
+        return failure_text(opts, failed);
+    notes(in.zone_note, in.undecided, in.coarse);
+    svg = moonplot::plot_svg(in);
+    return "";
+}
+
+// The month's or the year's chart, likewise.
+std::string read_chart(const moonplot::plot_options& opts, std::string& svg)
+{
+    moonplot::chart_input in{};
+    const almanac::read_failure failed = moonplot::read_chart(opts, in);
+    if (!failed.reason.empty())
+        return failure_text(opts, failed);
+    notes(in.zone_note, in.undecided, in.coarse);
+    svg = moonplot::chart_svg(in);
+    return "";
+}
+
 int plot_main(int argc, char** argv)
 {
     moonplot::plot_options opts;
@@ -90,19 +138,10 @@ int plot_main(int argc, char** argv)
     }
     if (const std::string skipped = skipped_date(opts); !skipped.empty())
         return cli::fail(program, skipped, cli::exit_usage);
-    moonplot::plot_input in{};
-    const almanac::read_failure failed = moonplot::read_plot(opts, in);
-    if (!failed.reason.empty())
-        return cli::fail(program, failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
-                         cli::exit_failed);
-    if (!in.zone_note.empty())
-        cli::note(program, in.zone_note);
-    // The picture shows what cannot be decided; standard error says why.
-    for (const std::string& note : in.undecided)
-        cli::note(program, note);
-    if (!in.coarse.empty())
-        cli::note(program, in.coarse);
-    const std::string svg = moonplot::plot_svg(in);
+    std::string svg;
+    const std::string failed = opts.kind == moonplot::picture_kind::day ? read_day(opts, svg) : read_chart(opts, svg);
+    if (!failed.empty())
+        return cli::fail(program, failed, cli::exit_failed);
     if (opts.output.empty())
         return cli::put_out(program, svg);
     std::string picture;

@@ -9,18 +9,23 @@
 namespace moonplot {
 namespace {
 
+// The date, the month or the year asked for: three numbers, two or one
+// (none: today, which the caller takes).
 std::string read_plot_date(const std::vector<const char*>& numbers, plot_options& opts)
 {
     opts.today = numbers.empty();
     if (opts.today)
         return "";
-    if (numbers.size() != 3)
-        return "expected YEAR MONTH DAY (try --help)";
+    if (numbers.size() > 3)
+        return "expected YEAR MONTH DAY, YEAR MONTH or YEAR (try --help)";
+    opts.kind = numbers.size() == 3 ? picture_kind::day : numbers.size() == 2 ? picture_kind::month : picture_kind::year;
     std::string bad = cli::parse_in_range(numbers[0], "year", 0, 9999, opts.year);
-    if (bad.empty())
+    if (bad.empty() && numbers.size() > 1)
         bad = cli::parse_in_range(numbers[1], "month", 1, 12, opts.month);
-    if (bad.empty())
+    if (bad.empty() && numbers.size() > 2)
         bad = cli::parse_in_range(numbers[2], "day", 1, calendar::days_in_month(opts.year, opts.month), opts.day);
+    if (bad.empty() && opts.night && opts.kind != picture_kind::day)
+        bad = "--night is for one date: a chart of a month or a year shows each of its nights (try --help)";
     return bad;
 }
 
@@ -57,10 +62,12 @@ std::string read_format(plot_options& opts)
 std::string usage()
 {
     return "usage: moonplot [--dir DIR] [--tz ZONE | --file-offset] [--night] [-o FILE]\n"
-           "                [YEAR MONTH DAY]\n"
+           "                [YEAR MONTH DAY | YEAR MONTH | YEAR]\n"
            "Draws the Moon's elevation through one date (today without one), with the\n"
-           "horizon, every rise and setting, the culmination and the meridian transit, as\n"
-           "SVG (or PNG), from DIR/Moon/moonYYYY.dat.\n"
+           "horizon, every rise and setting, the culmination and the meridian transit; or,\n"
+           "for YEAR MONTH or YEAR, the chart of its nights: each from noon to noon, the\n"
+           "Sun's light, the Moon above the horizon and the dark hours. As SVG (or PNG),\n"
+           "from DIR/Moon/moonYYYY.dat.\n"
            "  --dir DIR   directory that holds Moon/ (default .)\n"
            "  --tz ZONE   the date and times in this IANA time zone, summer time included\n"
            "              (default: the zone the file was written for, else its offset)\n"

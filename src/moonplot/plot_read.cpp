@@ -87,6 +87,20 @@ sky::moon_phase span_phase(const std::vector<sky::moon_day>& moon, const almanac
 
 }  // namespace
 
+std::string place_words(const almanac::dates_read& r)
+{
+    return r.parsed.where ? "Moon at " + date_view::place_text(*r.parsed.where) : date_view::header_text(r.header);
+}
+
+std::string time_scale_words(const plot_options& opts, const almanac::dates_read& r)
+{
+    const year_file::year_header& h = r.parsed;
+    return opts.tz                ? opts.tz_name
+           : !r.zone_name.empty() ? r.zone_name
+           : h.utc_offset_min     ? calendar::utc_offset_text(*h.utc_offset_min * 60)
+                                  : "";
+}
+
 almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
 {
     const civil_time::civil_date d{opts.year, opts.month, opts.day};
@@ -130,12 +144,9 @@ almanac::read_failure read_plot(const plot_options& opts, plot_input& in)
     in.coarse = r.coarse;
     in.samples = points_to_draw(kept.points);
     const year_file::year_header& h = r.parsed;
-    in.place = h.where ? "Moon at " + date_view::place_text(*h.where) : date_view::header_text(r.header);
+    in.place = place_words(r);
     in.date = date_words(opts);
-    in.time_scale = opts.tz                ? opts.tz_name
-                    : !r.zone_name.empty() ? r.zone_name
-                    : h.utc_offset_min     ? calendar::utc_offset_text(*h.utc_offset_min * 60)
-                                           : "";
+    in.time_scale = time_scale_words(opts, r);
     in.zone_note = r.zone_note;
     // The Moon's phase of the span (its principal phase, or its shape at
     // the date's noon), and the Sun's light at the header's place.

@@ -2,6 +2,7 @@
 
 #include "date_view.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace moonplot::svg {
@@ -177,7 +178,8 @@ std::string rect(double x, double y, double w, double h, const std::string& attr
 
 std::string open_svg(double width, double height)
 {
-    const std::string w = num(width), h = num(height);
+    // Whole units, as the pictures' sizes are: the pixels of a PNG.
+    const std::string w = std::to_string(std::lround(width)), h = std::to_string(std::lround(height));
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
            w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +

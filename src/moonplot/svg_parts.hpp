@@ -34,9 +34,9 @@ std::string line(double x1, double y1, double x2, double y2, const char* cls);
 // A rectangle with the given attributes (class="..." fill="..." and so on).
 std::string rect(double x, double y, double w, double h, const std::string& attrs);
 
-// The SVG document's opening (its size in user units, as many pixels)
-// and the style every picture shares; its own classes follow, then
-// "</style>".
+// The SVG document's opening (its size in whole user units, as many
+// pixels) and the style every picture shares; its own classes follow,
+// then "</style>".
 std::string open_svg(double width, double height);
 
 // The width in user units of text set at px pixels in DejaVu Sans, the

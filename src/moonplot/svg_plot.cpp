@@ -465,7 +465,8 @@ std::vector<label> horizon_candidates(const frame& f, const label& l, double x)
         for (const bool right : {true, false})
             out.push_back({l.id, l.head, l.detail, right ? x + 10 : x - 10, y, right ? "start" : "end"});
     for (const double y : {h + 26, h - 34, h + 60, h - 68})
-        out.push_back({l.id, l.head, l.detail, x, y, "middle"});
+        for (const double dx : {0.0, -20.0, 20.0})
+            out.push_back({l.id, l.head, l.detail, x + dx, y, "middle"});
     return out;
 }
 
@@ -521,11 +522,17 @@ std::string events(const frame& f, const plot_input& in, layout& lay)
             // Over the peak, else beside it or under it, else the nearest
             // place farther off: a peak near the zenith or the plot's edge,
             // with the curve falling away under it, still finds room.
+            // Centred over or under it, also slid along so that its text
+            // still stands over the peak: as near, and clear of a
+            // neighbour's label.
             std::vector<label> candidates;
+            const std::string head = "culmination " + time, detail = "elevation " + degrees(e.value, 1);
+            for (const double dy : {-26.0, 24.0})
+                for (const double dx : {0.0, -20.0, 20.0, -40.0, 40.0})
+                    candidates.push_back({ids[i], head, detail, x + dx, y + dy, "middle"});
             for (const double dy : {-26.0, 24.0, -4.0, 44.0, 64.0, 84.0, 104.0, 124.0})
                 for (const double dx : {0.0, 12.0, -12.0, 60.0, -60.0, 120.0, -120.0, 200.0, -200.0})
-                    candidates.push_back({ids[i], "culmination " + time, "elevation " + degrees(e.value, 1), x + dx,
-                                          y + dy, dx == 0 ? "middle" : dx > 0 ? "start" : "end"});
+                    candidates.push_back({ids[i], head, detail, x + dx, y + dy, dx == 0 ? "middle" : dx > 0 ? "start" : "end"});
             placed.push_back({i, label_text(place(lay, candidates, x, y))});
             continue;
         }
