@@ -224,14 +224,7 @@ namespace {
 // The Earth's state at node k of the cache, computed into it when missing.
 const earth_state& earth_node(earth_nodes& nodes, long k)
 {
-    for (int i = 0; i < 5; ++i)
-        if (nodes.index[i] == k)
-            return nodes.state[i];
-    const int i = nodes.next;
-    nodes.next = (i + 1) % 5;
-    nodes.index[i] = k;
-    nodes.state[i] = earth_at(double(k) * earth_node_days, 0);
-    return nodes.state[i];
+    return node_value(nodes, k, [](long i) { return earth_at(double(i) * earth_node_days, 0); });
 }
 
 // The Hermite polynomial through values f[j] and derivatives d[j] (per
@@ -258,10 +251,7 @@ void hermite_4(const double f[4], const double d[4], double x, double& value, do
 
 earth_nodes make_earth_nodes()
 {
-    earth_nodes n{};
-    for (long& k : n.index)
-        k = -1;  // no node: JD(TT) -6 is outside every year file
-    return n;
+    return empty_node_cache<earth_state, 5>();
 }
 
 namespace {

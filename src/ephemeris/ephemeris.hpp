@@ -11,6 +11,8 @@
 // 1950-2100). Sun: the Earth from eraEpv00.
 #pragma once
 
+#include "node_cache.hpp"
+
 #include "year_header.hpp"
 
 #include <vector>
@@ -166,11 +168,7 @@ earth_state earth_at(double tt1, double tt2);
 // holds the nodes last used.
 constexpr double earth_node_days = 4;
 
-struct earth_nodes {
-    long index[5];
-    earth_state state[5];
-    int next;
-};
+using earth_nodes = node_cache<earth_state, 5>;
 
 earth_nodes make_earth_nodes();
 

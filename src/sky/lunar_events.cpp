@@ -31,14 +31,8 @@ double wrap_360(double deg)
 // cache or computed into it.
 double node_longitude(sun_nodes& nodes, long i)
 {
-    for (int k = 0; k < 8; ++k)
-        if (nodes.index[k] == i)
-            return nodes.lon[k];
-    const int k = nodes.next;
-    nodes.next = (k + 1) % 8;
-    nodes.index[k] = i;
-    nodes.lon[k] = ephemeris::sun_longitude_between(nodes.earth, double(i) * node_days);
-    return nodes.lon[k];
+    return node_value(nodes.lon, i,
+                      [&](long k) { return ephemeris::sun_longitude_between(nodes.earth, double(k) * node_days); });
 }
 
 }  // namespace
@@ -361,8 +355,7 @@ double geometric_to_apparent(double elongation_deg, double R_km)
 lunar_finder make_lunar_finder()
 {
     lunar_finder f{};
-    for (long& i : f.sun.index)
-        i = -1;  // no node: JD(TT) -1 is outside every year file
+    f.sun.lon = ephemeris::empty_node_cache<double, 8>();
     f.sun.interval = -1;
     f.sun.earth = ephemeris::make_earth_nodes();
     f.tt_day = -1e9;

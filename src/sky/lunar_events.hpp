@@ -59,9 +59,7 @@ double elongation(double utc, double LG_deg, double R_km);
 // module's nodes four days apart (sun_longitude_between), as each node is
 // when first needed: a year's nodes cost some 40 M instructions.
 struct sun_nodes {
-    long index[8];
-    double lon[8];
-    int next;
+    ephemeris::node_cache<double, 8> lon;
     long interval;     // the node before which the last tt lay (-1: none yet)
     double around[4];  // the nodes interval - 1 to interval + 2, unwrapped
     ephemeris::earth_nodes earth;
