@@ -1,7 +1,7 @@
 // countDays: anchor dates, the Gregorian century rule, and every day of
 // 1600-2400 against the C library's calendar.
 #include "calendar.hpp"
-#include "ordinal_day.hpp"
+#include "stamps.hpp"
 #include "row_name.hpp"
 
 #include <gtest/gtest.h>

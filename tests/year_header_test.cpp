@@ -113,3 +113,21 @@ TEST(year_header, the_zone_clause)
 }
 
 }  // namespace
+
+namespace {
+
+// What a file was made for, as every reader and moongen compare it: the
+// observer, step and offset clauses as they stand, or nothing without one.
+TEST(year_header, made_for)
+{
+    const std::string start(year_file::moongen_header_start);
+    const std::string place = "lat +48.856600 lon +2.352200 deg height 35.0 m (WGS84)";
+    EXPECT_EQ(year_file::made_for(start + place + "; step 60 s; time UTC+01:00; zone Europe/Paris; TT = UTC"),
+              place + ", step 60 s, time UTC+01:00");
+    EXPECT_EQ(year_file::made_for(start + place + "; time UTC+01:00; TT = UTC"), "");
+    EXPECT_EQ(year_file::made_for(start + place + "; step 60 s; TT = UTC"), "");
+    EXPECT_NE(year_file::made_for(start + place + "; step 60 s; time UTC+01:00"),
+              year_file::made_for(start + place + "; step 600 s; time UTC+01:00"));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "calendar.hpp"
 #include "record_reader.hpp"
+#include "stamps.hpp"
 #include "day_scan.hpp"
 #include "today.hpp"
 #include "year_path.hpp"
@@ -67,15 +68,7 @@ struct sampling {
     std::int32_t step_s = 0;  // 0 while not known
 };
 
-// Seconds since the date's midnight of a packed time, or -1 when it is no
-// time of day.
-std::int32_t second_of_day(std::int32_t hms)
-{
-    const std::int32_t h = hms / 10000, m = hms / 100 % 100, s = hms % 100;
-    if (hms < 0 || h > 23 || m > 59 || s > 59)
-        return -1;
-    return h * 3600 + m * 60 + s;
-}
+using year_file::second_of_day;
 
 // UTC seconds from 1970 of second `second` of day `day` in a time scale
 // offset_s ahead of UTC.
@@ -193,12 +186,6 @@ void measure_offset(std::int64_t day, const sample& s, sampling& c)
     }
 }
 
-bool same_observer(const year_file::year_header& a, const year_file::year_header& b)
-{
-    const bool place = a.where && b.where && a.where->lat_deg == b.where->lat_deg &&
-                       a.where->lon_deg == b.where->lon_deg && a.where->height_m == b.where->height_m;
-    return place && a.step_s == b.step_s && a.utc_offset_min == b.utc_offset_min;
-}
 
 // The first records of the block of `day` in f: the offset from the
 // first's T where the header gives none; the step from the first two at
@@ -375,7 +362,8 @@ std::string open_neighbour(const std::string& dir, const year_input& main, std::
     }
     if (!why.empty())
         return why;
-    if (!same_observer(main.parsed, n.f.parsed))
+    const std::string made_for = year_file::made_for(main.table.header);
+    if (made_for.empty() || made_for != year_file::made_for(n.f.table.header))
         n.unused = "not made for the same observer, step and offset";
     return {};
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "civil_days.hpp"
+#include "descriptor.hpp"
 #include "civil_time.hpp"
 #include "events.hpp"
 #include "moon_days.hpp"
@@ -65,9 +66,7 @@ struct dates_read {
 
 // Why reading failed: the file and the reason, for a "prog: path: reason"
 // line; reason is empty when it did not.
-struct read_failure {
-    std::string path, reason;
-};
+using read_failure = descriptor::failure;
 
 // Reads the dates of the request into out.
 read_failure read_dates(const dates_request& request, dates_read& out);

@@ -1,6 +1,7 @@
 #include "moon_dir.hpp"
 
 #include "first_line.hpp"
+#include "stamps.hpp"
 #include "year_header.hpp"
 #include "year_path.hpp"
 #include "year_table.hpp"
@@ -106,7 +107,7 @@ descriptor::failure first_record_date(const std::string& path, std::optional<std
 std::string year_difference(const std::optional<std::int32_t>& ymd, int year)
 {
     // A file for `year` starts with block 0, the last date of the year before.
-    const std::int32_t first = (year - 1) * 10000 + 1231;
+    const std::int64_t first = year_file::block_stamp(year, 0);
     if (!ymd || *ymd == first)
         return "";
     if (*ymd % 10000 == 1231)

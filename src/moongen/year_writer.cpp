@@ -251,7 +251,7 @@ std::string header_line(const year_request& req)
 
 std::string request_summary(const year_request& req)
 {
-    return year_file::observer_clause(req.where) + ", " + step_clause(req.step_s) + ", " + time_clause(req.utc_offset_s);
+    return year_file::made_for(header_line(req));
 }
 
 std::string header_difference(const std::string& existing, const year_request& req)

@@ -1,7 +1,7 @@
 #include "query.hpp"
 
 #include "calendar.hpp"
-#include "ordinal_day.hpp"
+#include "stamps.hpp"
 #include "exit_status.hpp"
 #include "line_output.hpp"
 #include "year_file_hint.hpp"

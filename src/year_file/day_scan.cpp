@@ -91,11 +91,6 @@ day_info block_end(const read_status& r, std::int64_t first_end, std::int64_t ne
     return info;
 }
 
-time split_hms(std::int32_t hms)
-{
-    return {hms / 10000, hms / 100 % 100, hms % 100};
-}
-
 day_info get_day_info(std::istream& file, std::ostream& out)
 {
     record_reader reader(*file.rdbuf());

@@ -9,18 +9,13 @@
 
 #include "event_finder.hpp"
 #include "record_reader.hpp"
+#include "stamps.hpp"
 
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 
 namespace year_file {
-
-struct time {
-    std::int32_t hours;
-    std::int32_t minutes;
-    std::int32_t seconds;
-};
 
 // How a scan ended.
 enum class scan_end {
@@ -51,8 +46,6 @@ struct day_info {
 // own first record) is the block length. No events are set.
 day_info block_end(const read_status& r, std::int64_t first_end, std::int64_t next_end);
 
-// Splits a packed hh*10000 + mm*100 + ss stamp (truncating division).
-time split_hms(std::int32_t hms);
 
 // Scans the day block that starts at the stream's position (leading
 // whitespace allowed). Writes one echo line to out (flushed) for every

@@ -117,6 +117,18 @@ std::string time_clause(std::int32_t utc_offset_min)
     return "time " + calendar::utc_offset_text(utc_offset_min * 60);
 }
 
+std::string made_for(const std::string& header)
+{
+    std::string clauses;
+    for (const char* key : {"lat ", "step ", "time "}) {
+        const std::string c = header_clause(header, key);
+        if (c.empty())
+            return "";
+        clauses += (clauses.empty() ? "" : ", ") + c;
+    }
+    return clauses;
+}
+
 std::string header_clause(const std::string& header, const std::string& key)
 {
     for (std::size_t at = moongen_header_start.size(); at < header.size();) {

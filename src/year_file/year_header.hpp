@@ -63,6 +63,13 @@ std::string header_clause(const std::string& header, const std::string& key);
 constexpr double max_lat_deg = 90, max_lon_deg = 180, min_height_m = -1000, max_height_m = 10000;
 constexpr double max_step_s = 86400;  // a step is 1 s to a day
 
+// The clauses of moongen's header that say what a file was made for, its
+// observer, step and offset, as they stand in it, ", "-joined ("lat
+// +51.476900 lon -0.000500 deg height 46.0 m (WGS84), step 60 s, time
+// UTC+00:00"), or "" when it lacks one: two files were made alike exactly
+// when these are equal and not empty.
+std::string made_for(const std::string& header);
+
 // Picks the clauses above out of a header line (without its line feed);
 // each is absent where the line lacks it or its number does not read as
 // one in moongen's ranges (a place in the ranges above, a step of 1 to

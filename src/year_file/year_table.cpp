@@ -1,7 +1,7 @@
 #include "year_table.hpp"
 
 #include "descriptor.hpp"
-#include "ordinal_day.hpp"
+#include "stamps.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-// The ordinal day by which a year file is looked up, and the date stamp
-// each block carries.
+// The year file's stamps: the ordinal day by which a date's block is found,
+// the date stamp each block carries, and a record's packed time of day.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,19 @@ std::int64_t countDays(std::int32_t year, std::int32_t months, std::int32_t day)
 // `ordinal` of year's file carries: the date `ordinal` days after 31
 // December of year - 1 (block 1 is 1 January).
 std::int64_t block_stamp(std::int32_t year, std::int64_t ordinal);
+
+// A time of day as moonrise prints it.
+struct time {
+    std::int32_t hours;
+    std::int32_t minutes;
+    std::int32_t seconds;
+};
+
+// Splits a packed hh*10000 + mm*100 + ss stamp (truncating division).
+time split_hms(std::int32_t hms);
+
+// Seconds since midnight of a packed time, or -1 where it is no time of
+// day (negative, or an hour past 23, a minute or second past 59).
+std::int32_t second_of_day(std::int32_t hms);
 
 }  // namespace year_file
