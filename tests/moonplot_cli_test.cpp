@@ -438,6 +438,93 @@ TEST(moonplot_cli, the_night_before_a_skipped_date_runs_to_the_next_noon)
     }
 }
 
+// The texts of a class, in the order written.
+std::vector<std::string> texts_of(const std::string& svg, const std::string& cls)
+{
+    std::vector<std::string> out;
+    const std::string tag = "class=\"" + cls + "\">";
+    for (std::size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at + 1))
+        out.push_back(svg.substr(at + tag.size(), svg.find("</text>", at) - at - tag.size()));
+    return out;
+}
+
+// The title and the line of events wrap between their phrases, never
+// inside one: every event of the night stands whole, "rise 03:11 (100°)",
+// no line is wider than the plot and nothing is cut short (the nights
+// that lost their last events to an ellipsis before, Sydney's of 3 April
+// and 22 January 2027, among them). The principal phase of the span
+// stands over the plot at its time.
+TEST(moonplot_cli, titles_wrap_and_keep_every_event)
+{
+    temp_dir sydney, paris;
+    ASSERT_TRUE(generate(sydney.path, {"--lat", "-33.8688", "--lon", "151.2093", "--step", "600", "--tz",
+                                       "Australia/Sydney", "2027"}));
+    ASSERT_TRUE(generate(paris.path, {"--lat", "48.8566", "--lon", "2.3522", "--step", "600", "--tz", "Europe/Paris",
+                                      "2027"}));
+    struct row {
+        const char* name;
+        const temp_dir& dir;
+        std::vector<std::string> args;
+        const char* phase;  // over the plot, or ""
+    };
+    const std::vector<row> rows = {
+        {"sydney_3_april", sydney, {"--night", "2027", "4", "3"}, ""},
+        {"sydney_22_january", sydney, {"--night", "2027", "1", "22"}, "full moon 23:17"},
+        {"paris_22_january", paris, {"--night", "2027", "1", "22"}, "full moon 13:17"},
+        {"paris_day", paris, {"2027", "1", "22"}, "full moon 13:17"},
+        {"paris_across_the_clocks", paris, {"--night", "2027", "3", "27"}, ""},
+    };
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const run_result r = plot(t.dir, t.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> title = texts_of(r.out, "title"), subtitle = texts_of(r.out, "subtitle");
+        ASSERT_FALSE(title.empty());
+        ASSERT_FALSE(subtitle.empty());
+        std::string events;
+        for (const std::string& l : subtitle) {
+            EXPECT_LE(moonplot::svg::text_width(l, 13, false), 790) << l;
+            EXPECT_EQ(l.find("\u2026"), std::string::npos) << l;
+            events += (events.empty() ? "" : "  \u00b7  ") + l;
+        }
+        for (const std::string& l : title) {
+            EXPECT_LE(moonplot::svg::text_width(l, 16, true), 790) << l;
+            EXPECT_EQ(l.find("\u2026"), std::string::npos) << l;
+        }
+        // The span's events from the almanac, each whole on the lines: its
+        // kind, its time to the minute and its angle.
+        const bool night = t.args[0] == "--night";
+        const std::string date = t.args[t.args.size() - 3] + "-" + (t.args[t.args.size() - 2].size() == 1 ? "0" : "") +
+                                 t.args[t.args.size() - 2] + "-" + (t.args.back().size() == 1 ? "0" : "") + t.args.back();
+        const run_result listed =
+            run(MOONTABLE_BIN, {"--events", "2027", t.args[t.args.size() - 2]}, t.dir.path, "");
+        const run_result next = run(MOONTABLE_BIN, {"--events", "2027", std::to_string(std::stoi(t.args[t.args.size() - 2]) + 1)},
+                                    t.dir.path, "");
+        // The date after (none of these is a month's last).
+        char after[16];
+        std::snprintf(after, sizeof after, "%s%02d", date.substr(0, 8).c_str(), std::stoi(date.substr(8)) + 1);
+        int found = 0;
+        for (const std::string& l : lines_of(listed.out + next.out)) {
+            const std::vector<std::string> f = fields_of(l);
+            const std::string day = f[0].substr(0, 10), clock = f[0].substr(11, 8);
+            // The night: from noon of the date to the next noon.
+            const bool in_span = night ? (day == date && clock >= "12:00:00") || (day == after && clock < "12:00:00")
+                                       : day == date;
+            if (!in_span || (f[1] != "rise" && f[1] != "set" && f[1] != "culmination" && f[1] != "transit"))
+                continue;
+            const int s = std::stoi(clock.substr(0, 2)) * 3600 + std::stoi(clock.substr(3, 2)) * 60 +
+                          std::stoi(clock.substr(6, 2)) + 30;
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%s %02d:%02d (", f[1].c_str(), s / 3600, s / 60 % 60);
+            EXPECT_NE(events.find(shown), std::string::npos) << shown << " in " << events;
+            ++found;
+        }
+        EXPECT_EQ(found, int(std::count(events.begin(), events.end(), '(')));
+        EXPECT_GE(found, 4);
+        EXPECT_EQ(text_of(r.out, "principal-phase-label"), t.phase);
+    }
+}
+
 // A night past the last year file's end is drawn as far as the samples
 // go, and standard error says what cannot be decided and why; with the
 // next year's file there, nothing is said.

@@ -49,7 +49,7 @@ int table_main(int argc, char** argv)
 
     moontable::month_table table;
     const almanac::read_failure failed = moontable::read_table(opts.dir, opts.year, opts.month, opts.tz, opts.tz_name,
-                                                               opts.file_offset, table);
+                                                               opts.file_offset, opts.tsv, table);
     if (!failed.reason.empty())
         return cli::fail(program, failed.path + ": " + cli::with_missing_file_hint(failed.reason, opts.year, opts.dir),
                          cli::exit_failed);

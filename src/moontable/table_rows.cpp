@@ -7,7 +7,7 @@ namespace moontable {
 
 almanac::read_failure read_table(const std::string& dir, std::int32_t year, std::int32_t month,
                                  const std::optional<civil_time::zone>& tz, const std::string& tz_name,
-                                 bool file_offset, month_table& out)
+                                 bool file_offset, bool dark_hours, month_table& out)
 {
     const std::int32_t first_month = month ? month : 1, last_month = month ? month : 12;
     almanac::dates_request request;
@@ -27,7 +27,9 @@ almanac::read_failure read_table(const std::string& dir, std::int32_t year, std:
     out.zone = r.zone;
     // The last date's night runs into the next date's morning, which the
     // read's day of margin holds.
-    out.dark = almanac::dark_nights(r.moon_track, r.days, almanac::next_noon(r.zone, r.days.back().date), r.parsed.where);
+    if (dark_hours)
+        out.dark = almanac::dark_nights(r.moon_track, r.days, almanac::next_noon(r.zone, r.days.back().date),
+                                        r.parsed.where);
     out.days = std::move(r.days);
     out.moon = std::move(r.moon);
     out.undecided = std::move(r.notes);

@@ -24,7 +24,7 @@ struct month_table {
     std::vector<almanac::civil_day> days;  // in date order
     std::vector<sky::moon_day> moon;       // each date's phase, age, principal phases, perigee and apogee
     std::vector<table_eclipse> eclipses;   // the lunar eclipses that the dates' instants overlap, in time order
-    std::vector<almanac::night_dark> dark;  // the dark hours of the night that begins on each date
+    std::vector<almanac::night_dark> dark;  // the dark hours of the night that begins on each date, when asked for
     std::vector<std::string> undecided;    // what the samples leave undecided of the dates, a line each
     std::string coarse;              // the file's step too long for the almanac's times; empty for any other
     std::string zone_note;           // why the header's zone is not shown, or empty
@@ -33,9 +33,11 @@ struct month_table {
 // Reads every date of `month` of `year` (every date of the year when month
 // is 0) from dir's Moon/ folder, in zone tz (tz_name is how the title names
 // it); without tz in the zone the header names, or with file_offset or
-// where it names none in the file's own offset.
+// where it names none in the file's own offset; with dark_hours each
+// night's dark hours too (the Sun's crossings, some 1.2 ms a night, which
+// only --tsv shows).
 almanac::read_failure read_table(const std::string& dir, std::int32_t year, std::int32_t month,
                                  const std::optional<civil_time::zone>& tz, const std::string& tz_name,
-                                 bool file_offset, month_table& out);
+                                 bool file_offset, bool dark_hours, month_table& out);
 
 }  // namespace moontable
