@@ -452,7 +452,9 @@ TEST(moongen_year_path, another_years_file_is_not_replaced)
     temp_dir dir;
     ASSERT_EQ(run(MOONGEN_BIN, {"--step", "86400", "2026"}, dir.path, "").status, 0);
     const std::string year_2026 = slurp(dir.path / "Moon/moon2026.dat");
-    const std::string refusal = "moongen: Moon/moon2027.dat: made for year 2026, not year 2027; --force replaces it\n";
+    // Through the link, what --force would replace is the file it names.
+    const std::string refusal =
+        "moongen: Moon/moon2027.dat: made for year 2026, not year 2027; --force replaces Moon/moon2026.dat\n";
     fs::create_symlink("moon2026.dat", dir.path / "Moon/moon2027.dat");
     run_result r = run(MOONGEN_BIN, {"2027"}, dir.path, "");
     EXPECT_EQ(r.status, 1);
@@ -467,7 +469,7 @@ TEST(moongen_year_path, another_years_file_is_not_replaced)
     fs::copy_file(dir.path / "Moon/moon2026.dat", dir.path / "Moon/moon2027.dat");
     r = run(MOONGEN_BIN, {"--step", "86400", "2027"}, dir.path, "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, refusal);
+    EXPECT_EQ(r.err, "moongen: Moon/moon2027.dat: made for year 2026, not year 2027; --force replaces it\n");
     EXPECT_EQ(slurp(dir.path / "Moon/moon2027.dat"), year_2026);
     r = run(MOONGEN_BIN, {"--step", "86400", "--force", "2027"}, dir.path, "");
     EXPECT_EQ(r.status, 0) << r.err;

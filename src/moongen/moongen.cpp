@@ -71,7 +71,9 @@ failure check_existing(const std::string& path, const moongen::year_request& req
             return {path, f.reason};
         why = moongen::year_difference(ymd, year);
     }
-    return why.empty() ? failure{} : failure{path, why + "; --force replaces it"};
+    // Through a link, what --force would replace is the file it names.
+    const std::string replaced = target.path == path ? "it" : target.path;
+    return why.empty() ? failure{} : failure{path, why + "; --force replaces " + replaced};
 }
 
 // Runs writing in the same Moon directory take turns, from the check of
