@@ -2,15 +2,13 @@
 
 #include "calendar.hpp"
 #include "plot_read.hpp"
+#include "svg_parts.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace moonplot {
 namespace {
-
-const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
 
 // The nights that begin on the dates first to last among days (which end
 // with the date after last, when the zone's clocks show it): each to the
@@ -126,7 +124,7 @@ almanac::read_failure read_chart(const plot_options& opts, chart_input& in)
     file_phases(r.moon, nights);
     in.place = place_words(r);
     in.year = year;
-    in.span = year ? std::to_string(opts.year) : std::string(month_names[opts.month - 1]) + " " + std::to_string(opts.year);
+    in.span = year ? std::to_string(opts.year) : svg::month_name(opts.month) + " " + std::to_string(opts.year);
     in.time_scale = time_scale_words(opts, r);
     in.zone = r.zone;
     in.south = where && where->lat_deg < 0;

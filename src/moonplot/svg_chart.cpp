@@ -1,5 +1,6 @@
 #include "svg_chart.hpp"
 
+#include "calendar.hpp"
 #include "clock_axis.hpp"
 #include "svg_parts.hpp"
 
@@ -139,13 +140,6 @@ double y_at(const geometry& g, const std::vector<piece>& pieces, double t)
     return y_of(g, pieces.empty() ? 0 : pieces.back().s + (t - pieces.back().from));
 }
 
-std::string iso_date(const civil_time::civil_date& d)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", int(d.year), int(d.month), int(d.day));
-    return buf;
-}
-
 // "21:02–01:47, 04:10–06:45": spans in the zone's clock time.
 std::string spans_words(const chart_input& in, const std::vector<almanac::time_span>& spans)
 {
@@ -175,7 +169,7 @@ std::string hours_text(double seconds)
 // The tooltip of a night: its dark hours and the Moon's.
 std::string night_title(const chart_input& in, const chart_night& n)
 {
-    std::string t = "night of " + iso_date(n.date);
+    std::string t = "night of " + calendar::iso_date_text(n.date);
     if (!n.up)
         return t + ": not decided by the samples";
     if (n.decided_to < n.end)
@@ -192,7 +186,7 @@ std::string night_title(const chart_input& in, const chart_night& n)
 std::string night_column(const geometry& g, const chart_input& in, const chart_night& n, double x)
 {
     const std::vector<piece> pieces = pieces_of(in.zone, n.start, n.end);
-    std::string out = "<g id=\"night-" + iso_date(n.date) + "\" class=\"night\">\n<title>" +
+    std::string out = "<g id=\"night-" + calendar::iso_date_text(n.date) + "\" class=\"night\">\n<title>" +
                       svg::escaped(night_title(in, n)) + "</title>\n";
     if (n.light.empty())
         out += span_rects(g, pieces, x, n.start, n.end, 0, 1, "class=\"no-sun\"");
@@ -241,9 +235,6 @@ std::string hour_axis(const geometry& g)
     return out;
 }
 
-const char* const weekdays[] = {"Th", "Fr", "Sa", "Su", "Mo", "Tu", "We"};
-const char* const short_months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Under a month's columns: each night's date, its weekday and its dark
 // hours ("?" undecided, nothing without the Sun).
@@ -257,10 +248,10 @@ std::string month_footer(const geometry& g, const chart_input& in, double& y)
     for (std::size_t i = 0; i < in.nights.size(); ++i) {
         const chart_night& n = in.nights[i];
         const double mid = g.left + g.column * (double(i) + 0.5);
-        const std::int64_t day = civil_time::days_from_civil(n.date);
-        const int wd = int(((day % 7) + 7) % 7);
+        const std::string weekday = svg::weekday_name(n.date);
+        const bool weekend = weekday == "Saturday" || weekday == "Sunday";
         out += text(mid, bottom + 14, "middle", "date", std::to_string(n.date.day));
-        out += text(mid, bottom + 26, "middle", wd == 2 || wd == 3 ? "weekend" : "weekday", weekdays[wd]);
+        out += text(mid, bottom + 26, "middle", weekend ? "weekend" : "weekday", weekday.substr(0, 2));
         if (in.light_note.empty())
             out += text(mid, bottom + 40, "middle", "hours",
                         n.up && n.decided_to >= n.end ? hours_text(seconds_of(n.dark)) : "?");
@@ -280,7 +271,7 @@ std::string year_footer(const geometry& g, const chart_input& in, double& y)
             continue;
         const double x0 = g.left + g.column * double(first), x1 = g.left + g.column * double(i);
         out += svg::line(x0, g.top, x0, bottom + 6, "hour-line");
-        out += text((x0 + x1) / 2, bottom + 16, "middle", "month", short_months[in.nights[first].date.month - 1]);
+        out += text((x0 + x1) / 2, bottom + 16, "middle", "month", svg::month_name(in.nights[first].date.month).substr(0, 3));
         first = i;
     }
     y = bottom + 16;

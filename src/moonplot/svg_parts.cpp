@@ -246,6 +246,20 @@ std::string fitted(const std::string& s, double width, double px, bool bold)
     return cut;
 }
 
+std::string weekday_name(const calendar::civil_date& d)
+{
+    // 1 January 1970 was a Thursday.
+    static const char* const names[] = {"Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
+    const std::int64_t n = calendar::days_from_civil(d);
+    return names[((n % 7) + 7) % 7];
+}
+
+std::string month_name(std::int32_t month)
+{
+    const std::string words = calendar::long_date_text({2000, month, 1});  // "1 March 2000"
+    return words.substr(2, words.size() - 7);
+}
+
 const char* band_class(sky::light band)
 {
     switch (band) {

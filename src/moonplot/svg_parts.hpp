@@ -5,9 +5,11 @@
 // them, so that they look and behave alike.
 #pragma once
 
+#include "calendar.hpp"
 #include "sun.hpp"
 #include "lunar_events.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,11 @@ std::vector<std::string> wrapped(const std::vector<std::string>& phrases, const 
 // else cut after the last whole word that leaves room for "…" (or, when
 // that would keep less than half the line, inside the word), with "…".
 std::string fitted(const std::string& s, double width, double px, bool bold);
+
+// The names the pictures give dates: the weekday of a date ("Sunday"),
+// and a month's ("March", 1 to 12), as calendar::long_date_text has it.
+std::string weekday_name(const calendar::civil_date& d);
+std::string month_name(std::int32_t month);
 
 // The class of a band of the Sun's light: "light-day", "light-civil",
 // "light-nautical", "light-astronomical", "light-night".

@@ -135,11 +135,7 @@ double distance(double x, double y, const box& b)
 // "Sunday 4 April".
 std::string weekday_date(const civil_time::civil_date& d)
 {
-    static const char* const names[] = {"Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
-    const std::int64_t n = civil_time::days_from_civil(d);
-    return std::string(names[((n % 7) + 7) % 7]) + " " + std::to_string(d.day) + " " + months[d.month - 1];
+    return svg::weekday_name(d) + " " + std::to_string(d.day) + " " + svg::month_name(d.month);
 }
 
 // Whether a change of the clocks moves them by whole days (Samoa's in
