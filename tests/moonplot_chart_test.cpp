@@ -306,6 +306,28 @@ TEST_F(chart_test, phases_stand_over_their_nights)
     EXPECT_EQ(r.out.find("id=\"phase-5\""), std::string::npos);
 }
 
+// An eclipse's night carries a mark at its greatest, of its kind, as
+// moontable --events gives it (20 February 2027, penumbral, whose greatest
+// falls after midnight in Paris); no other night does.
+TEST_F(chart_test, an_eclipse_marks_its_night)
+{
+    const run_result r = plot({"2027", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const run_result events = run(MOONTABLE_BIN, {"--events", "2027", "2"}, dir->path, "");
+    std::string night;
+    for (const std::string& l : lines_of(events.out)) {
+        const std::vector<std::string> f = fields_of(l);
+        if (f[1] == "greatest eclipse")
+            night = f[0].substr(11, 2) < "12" ? day_before(f[0].substr(0, 10)) : f[0].substr(0, 10);
+    }
+    ASSERT_EQ(night, "2027-02-20");
+    for (const auto& [date, markup] : nights_of(r.out)) {
+        SCOPED_TRACE(date);
+        EXPECT_EQ(markup.find("class=\"eclipse-penumbral\"") != std::string::npos, date == night);
+    }
+    EXPECT_NE(r.out.find("penumbral eclipse of the Moon, at its greatest"), std::string::npos) << "the legend says it";
+}
+
 // A year: a column of three units for each of its nights, the months
 // under them, and the PNG as tall and as wide as the SVG says.
 TEST_F(chart_test, a_year_has_a_column_for_each_night)

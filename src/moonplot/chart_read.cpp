@@ -1,11 +1,13 @@
 #include "chart_read.hpp"
 
 #include "calendar.hpp"
+#include "eclipses.hpp"
 #include "plot_read.hpp"
 #include "svg_parts.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace moonplot {
 namespace {
@@ -83,6 +85,25 @@ void decide(const almanac::track& t, chart_night& n)
     }
 }
 
+// Each lunar eclipse under the night that holds its greatest phase, as a
+// mark at that instant that names its kind and magnitude: the nights an
+// eclipse can be watched from, when the Moon is up then.
+void file_eclipses(std::vector<chart_night>& nights)
+{
+    if (nights.empty())
+        return;
+    for (const sky::lunar_eclipse& e :
+         sky::lunar_eclipses(sky::jd_of_unix(nights.front().start), sky::jd_of_unix(nights.back().end))) {
+        const double t = sky::unix_of_jd(e.utc[int(sky::contact::greatest)]);
+        char words[96];
+        std::snprintf(words, sizeof words, "%s eclipse of the Moon, magnitude %.3f", sky::eclipse_kind_name(e.kind),
+                      e.kind == sky::eclipse_kind::penumbral ? e.penumbral_magnitude : e.umbral_magnitude);
+        for (chart_night& n : nights)
+            if (t >= n.start && t < n.end)
+                n.marks.push_back({t, std::string("eclipse-") + sky::eclipse_kind_name(e.kind), words});
+    }
+}
+
 }  // namespace
 
 almanac::read_failure read_chart(const plot_options& opts, chart_input& in)
@@ -122,6 +143,7 @@ almanac::read_failure read_chart(const plot_options& opts, chart_input& in)
         decide(r.moon_track, n);
     }
     file_phases(r.moon, nights);
+    file_eclipses(nights);
     in.place = place_words(r);
     in.year = year;
     in.span = year ? std::to_string(opts.year) : svg::month_name(opts.month) + " " + std::to_string(opts.year);

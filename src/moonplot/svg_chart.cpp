@@ -49,6 +49,10 @@ const char* const style =
     ".hours { font-size: 9px; fill: #0b0f20; }\n"
     ".phase-time { font-size: 9px; fill: #333; }\n"
     ".month { font-size: 11px; fill: #333; }\n";
+// The eclipses' marks, in the style only of a chart that has one.
+const char* const eclipse_style =
+    ".eclipse-penumbral { fill: #c98a6b; stroke: #ffffff; stroke-width: 1; }\n"
+    ".eclipse-partial, .eclipse-total { fill: #b3321c; stroke: #ffffff; stroke-width: 1; }\n";
 
 // The hatch of what the samples leave undecided.
 const char* const hatch =
@@ -213,10 +217,11 @@ std::string night_column(const geometry& g, const chart_input& in, const chart_n
             const double y = y_at(g, pieces, double(p.second));
             out += svg::line(x + 1, y, x + g.column - 1, y, "phase-line");
         }
+    // A mark stays visible in a year's narrow columns.
     for (const night_mark& m : n.marks) {
         const double y = y_at(g, pieces, m.t);
         out += "<circle cx=\"" + num(x + g.column / 2) + "\" cy=\"" + num(y) + "\" r=\"" +
-               num(std::max(2.0, g.column / 3)) + "\" class=\"" + svg::escaped(m.cls) + "\"><title>" +
+               num(std::max(3.5, g.column / 3)) + "\" class=\"" + svg::escaped(m.cls) + "\"><title>" +
                svg::escaped(m.words) + "</title></circle>\n";
     }
     return out + "</g>\n";
@@ -325,6 +330,15 @@ std::string legend(const geometry& g, const chart_input& in, double& y)
     if (std::any_of(in.nights.begin(), in.nights.end(), [](const chart_night& n) { return !n.dark.empty(); }))
         entries.push_back({"dark", "dark hours: night, the Moon down"});
     entries.push_back({"moon", "the Moon above the horizon, as bright as it is full"});
+    // An eclipse's night, when the chart has one: a ring at its greatest.
+    for (const char* kind : {"penumbral", "partial", "total"}) {
+        const std::string cls = std::string("eclipse-") + kind;
+        const bool there = std::any_of(in.nights.begin(), in.nights.end(), [&](const chart_night& n) {
+            return std::any_of(n.marks.begin(), n.marks.end(), [&](const night_mark& m) { return m.cls == cls; });
+        });
+        if (there)
+            entries.push_back({cls, std::string(kind) + " eclipse of the Moon, at its greatest"});
+    }
     y += 24;
     std::string out = svg::legend_lines(entries, g.left, y, g.right - g.left, 17);
     y += 19;
@@ -401,7 +415,10 @@ std::string chart_svg(const chart_input& in)
     for (int h = 3; h < 24; h += 3)
         lines += svg::line(g.left, y_of(g, h * 3600.0), g.right, y_of(g, h * 3600.0), "hour-line");
     lines += rect(g.left, g.top, g.right - g.left, g.height, "class=\"frame\"");
-    return svg::open_svg(g.width, height) + style + "</style>\n" + hatch + rect(0, 0, g.width, height, "fill=\"#ffffff\"") +
+    const bool eclipses = std::any_of(in.nights.begin(), in.nights.end(), [](const chart_night& n) {
+        return std::any_of(n.marks.begin(), n.marks.end(), [](const night_mark& m) { return m.cls.rfind("eclipse-", 0) == 0; });
+    });
+    return svg::open_svg(g.width, height) + style + (eclipses ? eclipse_style : "") + "</style>\n" + hatch + rect(0, 0, g.width, height, "fill=\"#ffffff\"") +
            head + body + lines + phase_row(g, in) + footer + key + "</svg>\n";
 }
 
