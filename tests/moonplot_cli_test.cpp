@@ -1,7 +1,7 @@
 // moonplot end to end: the built program in a temporary working directory,
 // its picture checked against the day scan of the same file.
 #include "calendar.hpp"
-#include "date_view.hpp"
+#include "shown.hpp"
 #include "lines.hpp"
 #include "run_tool.hpp"
 #include "sun.hpp"

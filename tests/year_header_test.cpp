@@ -1,6 +1,6 @@
 // The header clauses moongen writes, picked out for titles and the time
 // format; anything else shown as it is.
-#include "date_view.hpp"
+#include "shown.hpp"
 #include "row_name.hpp"
 #include "year_header.hpp"
 
@@ -26,7 +26,7 @@ class header_title : public testing::TestWithParam<title_row> {};
 TEST_P(header_title, shows_the_clauses_or_the_line)
 {
     const title_row& t = GetParam();
-    EXPECT_EQ(date_view::header_title(t.header, year_file::parse_header(t.header)), t.title);
+    EXPECT_EQ(shown::header_title(t.header, year_file::parse_header(t.header)), t.title);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,7 @@
 #include "plot_read.hpp"
 
 #include "calendar.hpp"
-#include "date_view.hpp"
+#include "shown.hpp"
 #include "plot_points.hpp"
 #include "year_header.hpp"
 
@@ -89,7 +89,7 @@ sky::moon_phase span_phase(const std::vector<sky::moon_day>& moon, const almanac
 
 std::string place_words(const almanac::dates_read& r)
 {
-    return r.parsed.where ? "Moon at " + date_view::place_text(*r.parsed.where) : date_view::header_text(r.header);
+    return r.parsed.where ? "Moon at " + shown::place_text(*r.parsed.where) : shown::header_text(r.header);
 }
 
 std::string time_scale_words(const plot_options& opts, const almanac::dates_read& r)

@@ -1,6 +1,6 @@
 #include "svg_parts.hpp"
 
-#include "date_view.hpp"
+#include "shown.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -45,7 +45,7 @@ constexpr sign_width signs[] = {
 // byte that starts none: shown_text has made such bytes U+FFFD already).
 char32_t code_at(const std::string& s, std::size_t i, std::size_t& n)
 {
-    n = date_view::utf8_length(s, i);
+    n = shown::utf8_length(s, i);
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (n <= 1) {
         n = 1;
@@ -148,7 +148,7 @@ std::string num(double v)
 std::string escaped(const std::string& s)
 {
     std::string out;
-    for (const char c : date_view::shown_text(s)) {
+    for (const char c : shown::shown_text(s)) {
         if (c == '&' || c == '<' || c == '>' || c == '"')
             out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
         else

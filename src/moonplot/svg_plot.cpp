@@ -2,7 +2,7 @@
 
 #include "calendar.hpp"
 #include "clock_axis.hpp"
-#include "date_view.hpp"
+#include "shown.hpp"
 #include "moon_days.hpp"
 #include "svg_parts.hpp"
 
@@ -49,7 +49,7 @@ double y_of(const frame& f, double el)
 // Degrees with `decimals` decimals and a degree sign, the sign a true minus.
 std::string degrees(double v, int decimals)
 {
-    return date_view::degrees_text(v, decimals);
+    return shown::degrees_text(v, decimals);
 }
 
 // The elevation range: the samples inside the span and the horizon, with

@@ -2,7 +2,7 @@
 
 #include "civil_time.hpp"
 #include "cli_text.hpp"
-#include "date_view.hpp"
+#include "shown.hpp"
 #include "elevation.hpp"
 #include "zone_rule.hpp"
 
@@ -21,7 +21,7 @@
 namespace moontable {
 namespace {
 
-using date_view::fixed_text;
+using shown::fixed_text;
 using sys_seconds = date::sys_time<std::chrono::seconds>;
 
 // libical's objects, freed with them.
@@ -273,7 +273,7 @@ icalcomponent* event_component(const month_table& t, const calendar_request& r, 
     icalcomponent_add_property(ev, icalproperty_new_summary(summary_of(e).c_str()));
     icalcomponent_add_property(ev, icalproperty_new_description(description_of(e).c_str()));
     if (t.where) {
-        icalcomponent_add_property(ev, icalproperty_new_location(date_view::place_text(*t.where).c_str()));
+        icalcomponent_add_property(ev, icalproperty_new_location(shown::place_text(*t.where).c_str()));
         icalcomponent_add_property(ev, icalproperty_new_geo(icalgeotype{t.where->lat_deg, t.where->lon_deg}));
     }
     // An instant, not a busy hour.
@@ -303,7 +303,7 @@ std::string ics_calendar(const month_table& t, const calendar_request& r, std::s
     icalcomponent_add_property(cal.get(), icalproperty_new_prodid(r.product.c_str()));
     icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
     icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
-    const std::string name = t.where ? "Moon at " + date_view::place_text(*t.where) : "Moon";
+    const std::string name = t.where ? "Moon at " + shown::place_text(*t.where) : "Moon";
     icalcomponent_add_property(cal.get(), icalproperty_new_name(name.c_str()));
     // The name that calendar applications show for a subscription, where
     // NAME (RFC 7986) is not yet read.

@@ -1,6 +1,6 @@
 #include "table_eclipses.hpp"
 
-#include "date_view.hpp"
+#include "shown.hpp"
 #include "elevation.hpp"
 #include "moon_days.hpp"
 
@@ -9,7 +9,7 @@
 namespace moontable {
 namespace {
 
-using date_view::fixed_text;
+using shown::fixed_text;
 
 const char* const dash = "\u2013";  // en dash, between the times of a span
 const std::string indent(12, ' ');

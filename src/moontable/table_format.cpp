@@ -1,7 +1,7 @@
 #include "table_format.hpp"
 
 #include "calendar.hpp"
-#include "date_view.hpp"
+#include "shown.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace {
 
 using almanac::all_day;
 using almanac::kind;
-using date_view::fixed_text;
+using shown::fixed_text;
 
 // The cells of one line in column order; an empty cell for a missing value.
 struct row_cells {
@@ -118,12 +118,12 @@ row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds
 
 std::string left(const std::string& s, std::size_t w)
 {
-    return s + std::string(w > date_view::display_width(s) ? w - date_view::display_width(s) : 0, ' ');
+    return s + std::string(w > shown::display_width(s) ? w - shown::display_width(s) : 0, ' ');
 }
 
 std::string right(const std::string& s, std::size_t w)
 {
-    return std::string(w > date_view::display_width(s) ? w - date_view::display_width(s) : 0, ' ') + s;
+    return std::string(w > shown::display_width(s) ? w - shown::display_width(s) : 0, ' ') + s;
 }
 
 const char* const dash = "\u2014";

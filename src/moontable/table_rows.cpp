@@ -1,7 +1,7 @@
 #include "table_rows.hpp"
 
 #include "calendar.hpp"
-#include "date_view.hpp"
+#include "shown.hpp"
 
 namespace moontable {
 
@@ -22,7 +22,7 @@ almanac::read_failure read_table(const std::string& dir, std::int32_t year, std:
     if (!failed.reason.empty())
         return failed;
     // Safe to show: a foreign header is shown as it is.
-    out.title = date_view::shown_text(date_view::header_title(r.header, r.parsed, tz ? tz_name : r.zone_name));
+    out.title = shown::shown_text(shown::header_title(r.header, r.parsed, tz ? tz_name : r.zone_name));
     out.where = r.parsed.where;
     out.zone = r.zone;
     // The last date's night runs into the next date's morning, which the

@@ -1,4 +1,4 @@
-#include "date_view.hpp"
+#include "shown.hpp"
 
 #include "calendar.hpp"
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace date_view {
+namespace shown {
 namespace {
 
 // x with `decimals` decimals, trailing zeros (and a bare point) removed.
@@ -109,4 +109,4 @@ std::string header_title(const std::string& line, const year_file::year_header& 
     return title;
 }
 
-}  // namespace date_view
+}  // namespace shown

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace date_view {
+namespace shown {
 
 // Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 where
 // the bytes there are not one or encode a character that text shown from
@@ -44,4 +44,4 @@ std::string header_text(const std::string& line);
 std::string header_title(const std::string& line, const year_file::year_header& h,
                          const std::string& zone_name = "");
 
-}  // namespace date_view
+}  // namespace shown
