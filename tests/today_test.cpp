@@ -149,7 +149,7 @@ TEST_F(no_date, a_clock_that_is_not_an_instant_and_a_missing_year)
             const run_result r = in_sydney(program, {});
             EXPECT_EQ(r.status, 2);
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, name + ": MOONRISE_NOW is not an instant of UTC as 2027-01-22T18:30:00Z\n");
+            EXPECT_EQ(r.err, name + ": MOONRISE_NOW tomorrow: not an instant of UTC as 2027-01-22T18:30:00Z\n");
         }
         // No file for today: the usual line, for this year.
         fixed_clock clock("2031-06-01T00:00:00Z");

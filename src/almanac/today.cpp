@@ -39,7 +39,7 @@ clock_reading clock_now()
     if (const char* set = std::getenv(clock_variable)) {
         clock_reading r;
         if (!read_utc_instant(set, r.unix_s))
-            r.error = std::string(clock_variable) + " is not an instant of UTC as 2027-01-22T18:30:00Z";
+            r.error = std::string(clock_variable) + " " + set + ": not an instant of UTC as 2027-01-22T18:30:00Z";
         return r;
     }
     return {std::int64_t(std::time(nullptr)), {}};

@@ -52,7 +52,8 @@ const char* const style =
 // The eclipses' marks, in the style only of a chart that has one.
 const char* const eclipse_style =
     ".eclipse-penumbral { fill: #c98a6b; stroke: #ffffff; stroke-width: 1; }\n"
-    ".eclipse-partial, .eclipse-total { fill: #b3321c; stroke: #ffffff; stroke-width: 1; }\n";
+    ".eclipse-partial { fill: #d9661a; stroke: #ffffff; stroke-width: 1; }\n"
+    ".eclipse-total { fill: #8c1c12; stroke: #ffffff; stroke-width: 1; }\n";
 
 // The hatch of what the samples leave undecided.
 const char* const hatch =

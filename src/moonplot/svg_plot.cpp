@@ -113,7 +113,8 @@ const char* const gap_style =
 const char* const eclipse_style =
     ".eclipse-penumbral { fill: none; stroke: #c98a6b; stroke-opacity: 0.45; stroke-width: 12; stroke-linejoin: round; }\n"
     ".eclipse-umbral { fill: none; stroke: #8c2d19; stroke-opacity: 0.6; stroke-width: 12; stroke-linejoin: round; }\n"
-    ".eclipse-marker { fill: #8c2d19; stroke: #fff; stroke-width: 1.5; }\n";
+    ".eclipse-marker { fill: #8c2d19; stroke: #fff; stroke-width: 1.5; }\n"
+    ".eclipse-marker.penumbral { fill: #c98a6b; }\n";
 
 // A box in user units: x0, y0, x1, y1.
 struct box {
@@ -564,7 +565,9 @@ std::string greatest_eclipses(const frame& f, const plot_input& in, layout& lay)
         if (t < f.start || t >= f.end || in.samples.empty())
             continue;
         const double x = x_of(f, t), y = y_of(f, curve_el(in, t));
-        out += marker(lay, "greatest-eclipse", x, y, 5, "eclipse-marker");
+        // In the colour of the deepest phase it reaches.
+        out += marker(lay, "greatest-eclipse", x, y, 5,
+                      e.kind == sky::eclipse_kind::penumbral ? "eclipse-marker penumbral" : "eclipse-marker");
         const std::string head = std::string(sky::eclipse_kind_name(e.kind)) + " eclipse";
         const std::string detail = "greatest " + almanac::clock_text(in.zone, e.greatest, false);
         std::vector<label> candidates;
@@ -691,11 +694,16 @@ std::string legend(const frame& f, const plot_input& in, double& y)
     std::string out = line(x, y - 4, x + 26, y - 4, "up") + text(x + 32, y, "start", "tick", "above the horizon") +
                       line(x + 150, y - 4, x + 176, y - 4, "down") +
                       text(x + 182, y, "start", "tick", "below the horizon");
-    // The eclipse's phases, between the axis's title and those.
+    // The eclipse's phases, between the axis's title and those: the
+    // umbral one only where an eclipse has it.
     if (!in.eclipses.empty()) {
         const double e = x - 200;
-        out += line(e, y - 4, e + 22, y - 4, "eclipse-penumbral") + text(e + 28, y, "start", "tick", "penumbral") +
-               line(e + 100, y - 4, e + 122, y - 4, "eclipse-umbral") + text(e + 128, y, "start", "tick", "umbral");
+        const bool umbral = std::any_of(in.eclipses.begin(), in.eclipses.end(), [](const plot_input::eclipse_mark& m) {
+            return std::any_of(m.phases.begin(), m.phases.end(), [](const plot_input::eclipse_phase& p) { return p.umbral; });
+        });
+        out += line(e, y - 4, e + 22, y - 4, "eclipse-penumbral") + text(e + 28, y, "start", "tick", "penumbral");
+        if (umbral)
+            out += line(e + 100, y - 4, e + 122, y - 4, "eclipse-umbral") + text(e + 128, y, "start", "tick", "umbral");
     }
     y += 22;
     if (in.light.empty())
