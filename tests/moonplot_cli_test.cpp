@@ -814,3 +814,22 @@ TEST(moonplot_cli, help_and_version)
 }
 
 }  // namespace
+
+namespace {
+
+// A time in the hour the clocks show twice carries the table's mark in the
+// picture too, and the line under the title says what the mark means.
+TEST(moonplot_cli, a_time_shown_twice_is_marked)
+{
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--lat", "-33.8688", "--lon", "151.2093", "--height", "58", "--tz",
+                                    "Australia/Sydney", "--step", "600", "2026"}));
+    const run_result r = run(MOONPLOT_BIN, {"--night", "2026", "4", "4"}, dir.path, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(text_of(r.out, "culmination-label"), "culmination 02:44\u00b9");
+    EXPECT_NE(r.out.find("\u00b9 \u00b2: the first, the second time the clocks show it"), std::string::npos);
+    const run_result table = run(MOONTABLE_BIN, {"2026", "4"}, dir.path, "");
+    EXPECT_NE(table.out.find("02:44\u00b9"), std::string::npos) << "the table's mark for the same time";
+}
+
+}  // namespace

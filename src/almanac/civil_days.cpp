@@ -45,6 +45,14 @@ std::string clock_text(const civil_time::zone& z, std::int64_t second, bool seco
     return buf;
 }
 
+std::string marked_clock_text(const civil_time::zone& z, std::int64_t second, bool seconds)
+{
+    const civil_time::clock_pass pass = civil_time::pass_at(z, second);
+    return clock_text(z, second, seconds) + (pass == civil_time::clock_pass::first    ? first_pass_mark
+                                             : pass == civil_time::clock_pass::second ? second_pass_mark
+                                                                                      : "");
+}
+
 std::vector<civil_day> civil_days(const civil_time::zone& z, const civil_time::civil_date& first,
                                   const civil_time::civil_date& last)
 {

@@ -63,6 +63,14 @@ void file_events(const track& t, std::vector<civil_day>& days);
 // under the date it belongs to.
 std::string clock_text(const civil_time::zone& z, std::int64_t second, bool seconds);
 
+// clock_text with the mark of its pass where the clocks show that time
+// twice, as they go back: "02:44¹" the first time, "02:44²" the second.
+std::string marked_clock_text(const civil_time::zone& z, std::int64_t second, bool seconds);
+
+// The marks above, and what they mean, for a legend.
+constexpr const char* first_pass_mark = "\u00b9";
+constexpr const char* second_pass_mark = "\u00b2";
+
 // Local noon of date d, whose span is span, as a UTC instant: 12 hours past
 // local midnight at the offset in force 12 hours after the date began.
 double local_noon(const civil_time::zone& z, const civil_time::civil_date& d, const civil_time::utc_span& span);

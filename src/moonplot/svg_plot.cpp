@@ -512,7 +512,7 @@ std::string events(const frame& f, const plot_input& in, layout& lay)
         }
     for (const std::size_t i : order) {
         const almanac::event& e = in.events[i];
-        const std::string time = almanac::clock_text(in.zone, e.second, false);
+        const std::string time = almanac::marked_clock_text(in.zone, e.second, false);
         const double x = x_of(f, e.t);
         if (e.what == almanac::kind::culmination) {
             const double y = y_of(f, e.el);
@@ -646,11 +646,16 @@ std::string all_day_note(const frame& f, const plot_input& in, const std::vector
 std::vector<std::string> event_phrases(const plot_input& in)
 {
     std::vector<std::string> out;
+    bool marked = false;
     for (const almanac::event& e : in.events) {
         const bool crossing = e.what == almanac::kind::rise || e.what == almanac::kind::set;
-        out.push_back(std::string(almanac::kind_name(e.what)) + " " + almanac::clock_text(in.zone, e.second, false) +
+        out.push_back(std::string(almanac::kind_name(e.what)) + " " + almanac::marked_clock_text(in.zone, e.second, false) +
                       " (" + degrees(e.value, crossing ? 0 : 1) + ")");
+        marked = marked || civil_time::pass_at(in.zone, e.second) != civil_time::clock_pass::once;
     }
+    if (marked)
+        out.push_back(std::string(almanac::first_pass_mark) + " " + almanac::second_pass_mark +
+                      ": the first, the second time the clocks show it");
     if (out.empty())  // past the samples' end, none of them may be: say what they cover
         out.push_back(in.undecided.empty() ? "no rise, culmination, transit or setting"
                                            : "no rise, culmination, transit or setting in the samples the file holds");

@@ -22,19 +22,9 @@ struct row_cells {
     std::string rise_offset, culm_offset, transit_offset, set_offset;  // of each time from UTC
 };
 
-// The marks of a time the clocks show twice (a clock_pass), and the
-// legend's line for them.
-const char* const first_pass = "\u00b9";
-const char* const second_pass = "\u00b2";
+using almanac::first_pass_mark;
+using almanac::second_pass_mark;
 
-// The time of an event at `second` in the table's zone, as clock_text
-// gives it, with the mark of its pass where the clocks show it twice.
-std::string marked_time(const civil_time::zone& z, std::int64_t second, bool seconds)
-{
-    const civil_time::clock_pass pass = civil_time::pass_at(z, second);
-    return almanac::clock_text(z, second, seconds) +
-           (pass == civil_time::clock_pass::first ? first_pass : pass == civil_time::clock_pass::second ? second_pass : "");
-}
 
 std::string offset_of(const civil_time::zone& z, std::int64_t second)
 {
@@ -104,7 +94,7 @@ row_cells cells(const month_table& t, std::size_t i, std::size_t k, bool seconds
     }
     auto put = [&](kind what, std::string& time, std::string& angle, int decimals, std::string& offset) {
         if (const almanac::event* e = nth(d, what, k)) {
-            time = marks ? marked_time(t.zone, e->second, seconds) : almanac::clock_text(t.zone, e->second, seconds);
+            time = marks ? almanac::marked_clock_text(t.zone, e->second, seconds) : almanac::clock_text(t.zone, e->second, seconds);
             angle = fixed_text(e->value, decimals) + unit;
             offset = offset_of(t.zone, e->second);
         }
@@ -186,7 +176,7 @@ std::string marks_line(const month_table& t, const sky::moon_day& m, bool second
     std::string line = std::string(12, ' ');
     for (std::size_t j = 0; j < m.events.size(); ++j) {
         const sky::dated_event& e = m.events[j];
-        line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + marked_time(t.zone, e.second, seconds);
+        line += (j ? ", " : "") + std::string(sky::kind_name(e.event.kind)) + " " + almanac::marked_clock_text(t.zone, e.second, seconds);
         if (apsis(e))
             line += " " + fixed_text(e.event.value, 0) + " km";
     }
@@ -268,7 +258,7 @@ std::string text_table(const month_table& t, bool seconds)
     out += seconds ? "age: days since the new moon, at noon\n"
                    : "age, phase: days since the new moon, waxing or waning, at noon\n";
     if (marked)
-        out += std::string(first_pass) + " " + second_pass + " a time the clocks show twice as they go back: the first, the second\n";
+        out += std::string(first_pass_mark) + " " + second_pass_mark + " a time the clocks show twice as they go back: the first, the second\n";
     out += left("date", 10) + "  " + left("rise", tw) + " " + right("az", 4) + gap + left("culm.", tw) + " " +
            right("el", 5) + gap + left("transit", tw) + gap + left("set", tw) + " " + right("az", 4) + gap +
            right("illum", 5) + "  " + right("age", 4) + (seconds ? "\n" : "  phase\n");
@@ -293,7 +283,7 @@ std::string text_table(const month_table& t, bool seconds)
         if (i < t.moon.size())
             out += marks_line(t, t.moon[i], seconds);
         if (const table_eclipse* e = eclipse_on(t, d))
-            out += eclipse_lines(*e, [&](std::int64_t s) { return marked_time(t.zone, s, seconds); });
+            out += eclipse_lines(*e, [&](std::int64_t s) { return almanac::marked_clock_text(t.zone, s, seconds); });
         ++i;
     }
     for (const std::string& note : t.undecided)
