@@ -18,17 +18,4 @@ std::int64_t block_stamp(std::int32_t year, std::int64_t ordinal)
     return std::int64_t(d.year) * 10000 + d.month * 100 + d.day;
 }
 
-time split_hms(std::int32_t hms)
-{
-    return {hms / 10000, hms / 100 % 100, hms % 100};
-}
-
-std::int32_t second_of_day(std::int32_t hms)
-{
-    const time t = split_hms(hms);
-    if (hms < 0 || t.hours > 23 || t.minutes > 59 || t.seconds > 59)
-        return -1;
-    return t.hours * 3600 + t.minutes * 60 + t.seconds;
-}
-
 }  // namespace year_file

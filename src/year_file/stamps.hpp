@@ -26,10 +26,20 @@ struct time {
 };
 
 // Splits a packed hh*10000 + mm*100 + ss stamp (truncating division).
-time split_hms(std::int32_t hms);
+// Inline, as the next: the almanac asks it of every sample.
+inline time split_hms(std::int32_t hms)
+{
+    return {hms / 10000, hms / 100 % 100, hms % 100};
+}
 
 // Seconds since midnight of a packed time, or -1 where it is no time of
 // day (negative, or an hour past 23, a minute or second past 59).
-std::int32_t second_of_day(std::int32_t hms);
+inline std::int32_t second_of_day(std::int32_t hms)
+{
+    const time t = split_hms(hms);
+    if (hms < 0 || t.hours > 23 || t.minutes > 59 || t.seconds > 59)
+        return -1;
+    return t.hours * 3600 + t.minutes * 60 + t.seconds;
+}
 
 }  // namespace year_file
