@@ -3,7 +3,6 @@
 #include "calendar.hpp"
 #include "record_reader.hpp"
 #include "stamps.hpp"
-#include "day_scan.hpp"
 #include "today.hpp"
 #include "year_path.hpp"
 #include "year_table.hpp"
@@ -112,11 +111,11 @@ std::string hms_text(std::int32_t hms)
 // no time of day or off the step, T not the instant of its date and time.
 enum class fault { none, hms_not_a_time, hms_off_step, el, az, fi, lg, r, t };
 
-// The fault of sample s of the block of day `day` (T looked at with
-// check_T). Cheap: this runs for every sample; fault_text words it.
-fault field_fault(const sample& s, std::int64_t day, const sampling& c, bool check_T)
+// The fault of sample s of the block of day `day`, whose HMS is `second`
+// seconds past midnight (second_of_day's), T looked at with check_T.
+// Cheap: this runs for every sample; fault_text words it.
+fault field_fault(const sample& s, std::int32_t second, std::int64_t day, const sampling& c, bool check_T)
 {
-    const std::int32_t second = second_of_day(s.HMS);
     if (second < 0)
         return fault::hms_not_a_time;
     if (c.step_s > 0 && second % c.step_s != 0)
@@ -260,10 +259,10 @@ double next_expected(const feeder& f)
     return f.last_t + (next < 86400 ? f.c.step_s : 86400 - f.last_second);
 }
 
-// Uses a checked sample of the block of day `day` in file `path`.
-void use(feeder& f, const sample& s, std::int64_t day, const std::string& path)
+// Uses a checked sample of the block of day `day` in file `path`, at
+// `second` of that day.
+void use(feeder& f, const sample& s, std::int32_t second, std::int64_t day, const std::string& path)
 {
-    const std::int32_t second = second_of_day(s.HMS);
     const double t = instant(day, second, f.c.offset_s);
     if (f.last_second >= 0) {
         if (!(t > f.last_t))
@@ -319,9 +318,10 @@ std::string read_block(feeder& fd, year_input& f, std::int64_t day, bool require
         }
         if (first && !(why = year_file::block_date_failure(f.year, ordinal, s.YMD)).empty())
             return why;
-        if (const fault bad = field_fault(s, day, fd.c, first); bad != fault::none)
+        const std::int32_t second = second_of_day(s.HMS);
+        if (const fault bad = field_fault(s, second, day, fd.c, first); bad != fault::none)
             return "record ending at byte " + std::to_string(f.reader->offset()) + ": " + fault_text(bad, s, fd.c);
-        use(fd, s, day, f.path);
+        use(fd, s, second, day, f.path);
         if (fd.gaps.size() > most_gaps)
             return "more than " + std::to_string(most_gaps) + " gaps in the samples: they do not keep the file's step";
     }
@@ -498,8 +498,6 @@ read_failure read_dates(const dates_request& request, dates_read& out)
     if (!c.offset_known)
         return {main.path, request.tz ? "the header gives no UTC offset, nor do the records' times, so --tz cannot place them"
                                       : "the header gives no UTC offset, nor do the records' times, so the times cannot be placed"};
-    out.offset_s = c.offset_s;
-    out.offset_known = c.offset_known;
 
     const shown_zone shown = zone_to_show(main.parsed, c.offset_s, request.tz, "", request.file_offset);
     out.zone = shown.zone;

@@ -51,8 +51,6 @@ struct dates_read {
     std::string path;               // the year's file, as opened
     std::string header;             // its header line
     year_file::year_header parsed;  // what the header says
-    std::int32_t offset_s = 0;      // the file's time minus UTC, seconds
-    bool offset_known = false;      // from the header or measured from T; else 0 is taken
     civil_time::zone zone;          // the zone of the dates (today.hpp's zone_to_show)
     std::string zone_name;          // without tz, the header's zone that zone is ("Europe/Paris"), else empty
     std::string zone_note;          // "PATH: " and why the header's zone is not used (not in the database), or empty
