@@ -61,6 +61,14 @@ void set_field(std::string& record, int field, const std::string& value)
     record.replace(at, end - at, value);
 }
 
+// The records of hours `from` to `to` (exclusive) of block n as blank
+// lines: the block keeps its length, so every seek still lands right.
+void blank_hours(std::vector<std::string>& l, int n, int from, int to)
+{
+    for (int k = from; k < to; ++k)
+        l[line_of(n, k)] = std::string(l[line_of(n, k)].size(), ' ');
+}
+
 // A year directory with both files, 2026's changed by spoil.
 struct spoilt {
     temp_dir dir;
@@ -234,10 +242,7 @@ TEST(hostile_files, a_gap_at_the_end_of_a_file_is_not_read_across)
 // so every seek still lands right): a gap inside a block.
 TEST(hostile_files, blank_lines_inside_a_block_are_a_gap)
 {
-    spoilt s([](std::vector<std::string>& l) {
-        for (int k = 6; k < 18; ++k)
-            l[line_of(356, k)] = std::string(l[line_of(356, k)].size(), ' ');
-    });
+    spoilt s([](std::vector<std::string>& l) { blank_hours(l, 356, 6, 18); });
     const run_result t = run(MOONTABLE_BIN, {"--tsv", "2026", "12"}, s.dir.path, "");
     EXPECT_EQ(t.status, 0);
     EXPECT_EQ(t.err, "moontable: note: Moon/moon2026.dat: no samples from 2026-12-22 05:00:00 to 2026-12-22 18:00:00: "
@@ -443,8 +448,7 @@ TEST(hostile_files, the_step_is_measured_where_the_header_names_none)
     spoilt s([](std::vector<std::string>& l) {
         without(l, "; step 3600 s");
         set_field(l[line_of(151, 1)], 1, "000000");  // 31 May's second record at its first's time
-        for (int k = 6; k < 18; ++k)
-            l[line_of(166, k)] = std::string(l[line_of(166, k)].size(), ' ');
+        blank_hours(l, 166, 6, 18);
     });
     const run_result r = run(MOONTABLE_BIN, {"--events", "2026", "6"}, s.dir.path, "");
     EXPECT_EQ(r.status, 0);

@@ -3,6 +3,7 @@
 // moontable's events and dark hours from the same file.
 #include "lines.hpp"
 #include "run_tool.hpp"
+#include "svg_text.hpp"
 #include "tool_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,6 @@ using namespace test_support;
 
 namespace {
 
-// The value of the attribute `name` in the element that starts at `from`.
-std::string attribute(const std::string& svg, std::size_t from, const std::string& name)
-{
-    const std::size_t close = svg.find('>', from);
-    const std::size_t at = svg.find(" " + name + "=\"", from);
-    if (at == std::string::npos || at > close)
-        return {};
-    const std::size_t first = at + name.size() + 3;
-    return svg.substr(first, svg.find('"', first) - first);
-}
 
 struct box {
     double x, y, w, h;

@@ -4,6 +4,7 @@
 #include "shown.hpp"
 #include "lines.hpp"
 #include "run_tool.hpp"
+#include "svg_text.hpp"
 #include "sun.hpp"
 #include "svg_parts.hpp"
 #include "tool_fixture.hpp"
@@ -51,16 +52,6 @@ bool all_parse_as_xml(const temp_dir& dir, const std::vector<std::string>& files
 
 using point = std::pair<std::string, std::string>;  // x and y as the picture writes them
 
-// The value of the attribute `name` in the element that starts at `from`.
-std::string attribute(const std::string& svg, std::size_t from, const std::string& name)
-{
-    const std::size_t close = svg.find('>', from);
-    const std::size_t at = svg.find(" " + name + "=\"", from);
-    if (at == std::string::npos || at > close)
-        return {};
-    const std::size_t first = at + name.size() + 3;
-    return svg.substr(first, svg.find('"', first) - first);
-}
 
 std::vector<point> curve_points(const std::string& svg)
 {
