@@ -1,5 +1,5 @@
 // The ephemeris module's shortcuts against ERFA evaluated in full: the
-// Moon's hourly interpolation, the slow terms shared by a span, a date's
+// Moon's nodes and its hourly interpolation, the slow terms shared by a span, a date's
 // instants from its constants; and the two nutations that the files and
 // the almanac's Sun use, against each other.
 #include "ephemeris.hpp"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 using namespace ephemeris;
 
@@ -35,6 +36,29 @@ TEST(ephemeris, hourly_interpolation_matches_the_series)
         }
     }
     EXPECT_LT(worst, 0.001);
+}
+
+// The Moon from its nodes against eraMoon98 at the same instant, 1960 to
+// 2100, the instant split as moongen splits it (MJD zero and the rest).
+// Measured: position 1.8e-6", velocity 6e-8" an hour.
+TEST(ephemeris, moon_between_nodes_matches_the_series)
+{
+    moon_nodes nodes = make_moon_nodes();
+    double worst_p = 0, worst_v = 0;
+    for (double mjd = 36934; mjd < 88069; mjd += 0.7371) {
+        double a[2][3], b[2][3];
+        moon_between(nodes, 2400000.5, mjd, a);
+        eraMoon98(2400000.5, mjd, b);
+        worst_p = std::max(worst_p, arcsec(a[0], b[0]));
+        const double r = std::sqrt(b[0][0] * b[0][0] + b[0][1] * b[0][1] + b[0][2] * b[0][2]);
+        double dv = 0;
+        for (int i = 0; i < 3; ++i)
+            dv += (a[1][i] - b[1][i]) * (a[1][i] - b[1][i]);
+        worst_v = std::max(worst_v, std::sqrt(dv) / 24 / r * ERFA_DR2AS);
+    }
+    std::cout << "worst position " << worst_p << "\", velocity " << worst_v << "\" an hour\n";
+    EXPECT_LT(worst_p, 5e-6);
+    EXPECT_LT(worst_v, 5e-7);
 }
 
 // Slow terms interpolated across half a day and kept for an hour, against

@@ -43,26 +43,6 @@ void hermite(const double a[2][3], const double b[2][3], double h, double x, dou
         v[i] = da0 * a[0][i] + db0 * a[1][i] + da1 * b[0][i] + db1 * b[1][i];
 }
 
-// eraMoon98 at TT (tt1, tt2). The end of one hour's span is the start of
-// the next, with the same two doubles when both lie in one UTC date, so
-// each thread keeps its last evaluation: an exact memo of a pure function.
-void moon_memo(double tt1, double tt2, double pv[2][3])
-{
-    struct evaluation {
-        double tt1, tt2;
-        double pv[2][3];
-        bool made;
-    };
-    thread_local evaluation last{};
-    if (!(last.made && last.tt1 == tt1 && last.tt2 == tt2)) {
-        eraMoon98(tt1, tt2, last.pv);
-        last.tt1 = tt1;
-        last.tt2 = tt2;
-        last.made = true;
-    }
-    std::copy(&last.pv[0][0], &last.pv[0][0] + 6, &pv[0][0]);
-}
-
 }  // namespace
 
 site make_site(const observer& where)
@@ -470,17 +450,60 @@ void moon_at(double tt1, double tt2, double pv[2][3])
     eraMoon98(tt1, tt2, pv);
 }
 
+moon_nodes make_moon_nodes()
+{
+    return empty_node_cache<moon_node, 12>();
+}
+
+void moon_between(moon_nodes& nodes, double tt1, double tt2, double pv[2][3])
+{
+    // Node k0 at or before the instant, x its place in the interval to
+    // k0 + 1 (0 to 1), from the two parts without the sum's rounding.
+    constexpr double h = moon_node_days;
+    const long k0 = long(std::floor((tt1 + tt2) / h));
+    const double x = ((tt1 - double(k0) * h) + tt2) / h;
+    // Lagrange's weights for the nodes at -3 to 4.
+    double w[8];
+    for (int i = 0; i < 8; ++i) {
+        double num = 1, den = 1;
+        for (int j = 0; j < 8; ++j)
+            if (j != i) {
+                num *= x - double(j - 3);
+                den *= double(i - j);
+            }
+        w[i] = num / den;
+    }
+    double sum[2][3] = {};
+    for (int i = 0; i < 8; ++i) {
+        const moon_node& m = node_value(nodes, k0 - 3 + i, [](long k) {
+            moon_node n{};
+            eraMoon98(double(k) * h, 0, n.pv);
+            return n;
+        });
+        for (int a = 0; a < 2; ++a)
+            for (int c = 0; c < 3; ++c)
+                sum[a][c] += w[i] * m.pv[a][c];
+    }
+    std::copy(&sum[0][0], &sum[0][0] + 6, &pv[0][0]);
+}
+
 hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only)
 {
     hour_frame f{};
     f.tt1 = tt1;
     f.tt2 = tt2;
     f.span = span_days;
-    moon_memo(tt1, tt2, f.moon0);
-    if (start_only)
+    if (start_only) {
+        eraMoon98(tt1, tt2, f.moon0);
         std::copy(&f.moon0[0][0], &f.moon0[0][0] + 6, &f.moon1[0][0]);
-    else
-        moon_memo(tt1, tt2 + span_days, f.moon1);
+    } else {
+        // Each thread keeps the nodes it used last: its spans follow one
+        // another, and the values depend on the instant alone, so the file
+        // is the same whatever thread computes a span.
+        thread_local moon_nodes nodes = make_moon_nodes();
+        moon_between(nodes, tt1, tt2, f.moon0);
+        moon_between(nodes, tt1, tt2 + span_days, f.moon1);
+    }
     f.slow = middle;
     return f;
 }

@@ -259,15 +259,36 @@ slow_terms interpolate(const slow_terms& a, const slow_terms& b, double tt1, dou
 // au/day).
 void moon_at(double tt1, double tt2, double pv[2][3]);
 
+// moon_at from nodes moon_node_days apart in TT (node k at JD(TT) k *
+// moon_node_days), and between them the position and the velocity each by
+// Lagrange's polynomial through the eight nodes around (degree 7): within
+// 2e-6" of eraMoon98's position and 1e-7" an hour of its velocity over
+// 1960-2100 (ephemeris_test measures it), for a sixth of the series'
+// evaluations at a node every hour. Not Hermite's polynomial through fewer
+// nodes: eraMoon98's velocity is the derivative of its position only to
+// 0.01" an hour, which Hermite's would carry into the position. The cache
+// holds the nodes last used.
+constexpr double moon_node_days = 0.25;
+
+struct moon_node {
+    double pv[2][3];
+};
+
+using moon_nodes = node_cache<moon_node, 12>;
+
+moon_nodes make_moon_nodes();
+
+void moon_between(moon_nodes& nodes, double tt1, double tt2, double pv[2][3]);
+
 // What a span of samples of an hour or less, [tt, tt + span], shares:
 // - the slow terms, taken at the middle of the span: in 30 minutes the pole
 //   moves by 0.003" through precession and by less than 0.003" through the
 //   fastest nutation terms, so elevation and azimuth change by under 0.01";
 // - the Sun, extrapolated linearly from the middle (under 0.02" in 30 min);
-// - the Moon, by cubic Hermite interpolation between eraMoon98's position
-//   and velocity at the two ends: its fastest perturbations leave an error
-//   under 0.001" over an hour (checked by the tests), at a tenth of the cost
-//   of evaluating the series for every sample.
+// - the Moon, by cubic Hermite interpolation between its position and
+//   velocity at the two ends (moon_between): its fastest perturbations
+//   leave an error under 0.001" over an hour (checked by the tests), at a
+//   tenth of the cost of evaluating the series for every sample.
 struct hour_frame {
     double tt1, tt2;                      // JD(TT) of the span's start, two parts
     double span;                          // days
@@ -276,9 +297,10 @@ struct hour_frame {
 };
 
 // The frame of the span from TT (tt1, tt2), with slow terms for its middle.
-// With start_only, only the span's start will be observed: the Moon at its
-// end is not evaluated but taken as at the start (the interpolation gives
-// the start's own position there, with or without the end's).
+// With start_only, only the span's start will be observed: the Moon there
+// is eraMoon98's own (one evaluation, where the nodes would take more), and
+// at the end it is taken as at the start (the interpolation gives the
+// start's own position there, with or without the end's).
 hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only = false);
 
 // The geocentric Moon at a TT instant inside the frame's span, GCRS (au).
