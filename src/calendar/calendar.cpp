@@ -1,6 +1,7 @@
 #include "calendar.hpp"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 namespace calendar {
 namespace {
@@ -49,11 +50,29 @@ civil_date civil_from_days(std::int64_t days)
     return {std::int32_t(yoe + era * 400 + (month <= 2)), month, day};
 }
 
+char* put_padded(char* p, std::int32_t v, int width)
+{
+    // The magnitude unsigned, so that the most negative value has one too.
+    const std::uint32_t magnitude = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
+    char digits[10];
+    char* const end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    if (v < 0) {
+        *p++ = '-';
+        --width;
+    }
+    p = std::fill_n(p, std::max(0, width - int(end - digits)), '0');
+    return std::copy(digits, end, p);
+}
+
 std::string iso_date_text(const civil_date& d)
 {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", int(d.year), int(d.month), int(d.day));
-    return buf;
+    char* p = put_padded(buf, d.year, 4);
+    *p++ = '-';
+    p = put_padded(p, d.month, 2);
+    *p++ = '-';
+    p = put_padded(p, d.day, 2);
+    return std::string(buf, p);
 }
 
 std::string long_date_text(const civil_date& d)
@@ -66,13 +85,17 @@ std::string long_date_text(const civil_date& d)
 std::string offset_text(std::int32_t offset_s)
 {
     const std::int32_t off = offset_s < 0 ? -offset_s : offset_s;
-    char text[16];
-    if (off % 60 != 0)
-        std::snprintf(text, sizeof text, "%c%02d:%02d:%02d", offset_s < 0 ? '-' : '+', int(off / 3600),
-                      int(off / 60 % 60), int(off % 60));
-    else
-        std::snprintf(text, sizeof text, "%c%02d:%02d", offset_s < 0 ? '-' : '+', int(off / 3600), int(off / 60 % 60));
-    return text;
+    char text[48];
+    char* p = text;
+    *p++ = offset_s < 0 ? '-' : '+';
+    p = put_padded(p, off / 3600, 2);
+    *p++ = ':';
+    p = put_padded(p, off / 60 % 60, 2);
+    if (off % 60 != 0) {
+        *p++ = ':';
+        p = put_padded(p, off % 60, 2);
+    }
+    return std::string(text, p);
 }
 
 std::string utc_offset_text(std::int32_t offset_s)

@@ -28,6 +28,12 @@ struct civil_date {
 std::int64_t days_from_civil(const civil_date& d);
 civil_date civil_from_days(std::int64_t days);
 
+// Writes v at p as printf's "%0*d" does with this width: its digits, with
+// zeros before them up to width characters, a "-" first counting in the
+// width ("0800", "-005", "12345" at width 4). Returns the end; p has room
+// for max(width, 11) characters. What the dates and clock times are made of.
+char* put_padded(char* p, std::int32_t v, int width);
+
 // "2026-12-22".
 std::string iso_date_text(const civil_date& d);
 

@@ -6,7 +6,6 @@
 #include <date/tz.h>
 
 #include <chrono>
-#include <cstdio>
 
 namespace civil_time {
 namespace {
@@ -85,11 +84,17 @@ utc_span civil_day(const zone& z, const civil_date& d)
 
 std::string rfc3339(const civil_instant& c)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", int(c.date.year), int(c.date.month),
-                  int(c.date.day), int(c.second_of_day / 3600), int(c.second_of_day / 60 % 60),
-                  int(c.second_of_day % 60));
-    return text + calendar::offset_text(c.offset_s);
+    char time[48];
+    char* p = time;
+    *p++ = 'T';
+    p = calendar::put_padded(p, c.second_of_day / 3600, 2);
+    *p++ = ':';
+    p = calendar::put_padded(p, c.second_of_day / 60 % 60, 2);
+    *p++ = ':';
+    p = calendar::put_padded(p, c.second_of_day % 60, 2);
+    std::string text = calendar::iso_date_text(c.date);
+    text.append(time, p);
+    return text += calendar::offset_text(c.offset_s);
 }
 
 }  // namespace civil_time

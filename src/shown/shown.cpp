@@ -2,9 +2,9 @@
 
 #include "calendar.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 namespace shown {
 namespace {
@@ -74,9 +74,10 @@ std::size_t display_width(const std::string& s)
 
 std::string fixed_text(double v, int decimals)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    // Room for any double: 309 digits before the point, 40 after.
+    char buf[360];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ec == std::errc() ? r.ptr : buf);
 }
 
 std::string degrees_text(double v, int decimals)

@@ -22,8 +22,9 @@ std::string shown_text(const std::string& s);
 // Columns of UTF-8 text: its characters (bytes less continuation bytes).
 std::size_t display_width(const std::string& s);
 
-// v with `decimals` decimals, "-" before a negative value, as tables and
-// calendars give a number: "252", "-3.5", "0.87".
+// v with `decimals` (0 to 40) decimals, "-" before a negative value, as
+// tables and calendars give a number: "252", "-3.5", "0.87"; the text of
+// printf's "%.*f", correctly rounded, "-0.0" for -0.04 at one decimal.
 std::string fixed_text(double v, int decimals);
 
 // Degrees as a picture shows them: `decimals` decimals and a degree sign,
