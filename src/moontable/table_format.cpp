@@ -331,6 +331,11 @@ std::string event_lines(const month_table& t)
         const char* what;
         std::string value;
     };
+    // Each eclipse's contacts once, not once for every date.
+    std::vector<eclipse_event> contacts;
+    for (const table_eclipse& e : t.eclipses)
+        for (const eclipse_event& c : eclipse_events(e))
+            contacts.push_back(c);
     std::string out;
     for (std::size_t i = 0; i < t.days.size(); ++i) {
         const almanac::civil_day& d = t.days[i];
@@ -340,14 +345,19 @@ std::string event_lines(const month_table& t)
         if (i < t.moon.size())
             for (const sky::dated_event& m : t.moon[i].events)
                 entries.push_back({m.second, sky::kind_name(m.event.kind), fixed_text(m.event.value, apsis(m) ? 1 : 2)});
-        for (const table_eclipse& e : t.eclipses)
-            for (const eclipse_event& c : eclipse_events(e))
-                if (c.second >= d.span.start && c.second < d.span.end)
-                    entries.push_back({c.second, c.what, c.value});
+        for (const eclipse_event& c : contacts)
+            if (c.second >= d.span.start && c.second < d.span.end)
+                entries.push_back({c.second, c.what, c.value});
         std::stable_sort(entries.begin(), entries.end(),
                          [](const entry& a, const entry& b) { return a.second < b.second; });
-        for (const entry& e : entries)
-            out += civil_time::rfc3339(civil_time::to_civil(t.zone, e.second)) + '\t' + e.what + '\t' + e.value + '\n';
+        for (const entry& e : entries) {
+            out += civil_time::rfc3339(civil_time::to_civil(t.zone, e.second));
+            out += '\t';
+            out += e.what;
+            out += '\t';
+            out += e.value;
+            out += '\n';
+        }
     }
     return out;
 }
