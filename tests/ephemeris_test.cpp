@@ -40,7 +40,7 @@ TEST(ephemeris, hourly_interpolation_matches_the_series)
 
 // The Moon from its nodes against eraMoon98 at the same instant, 1960 to
 // 2100, the instant split as moongen splits it (MJD zero and the rest).
-// Measured: position 1.8e-6", velocity 6e-8" an hour.
+// Measured: position 1.7e-6", velocity 9e-8" an hour.
 TEST(ephemeris, moon_between_nodes_matches_the_series)
 {
     moon_nodes nodes = make_moon_nodes();
@@ -59,6 +59,22 @@ TEST(ephemeris, moon_between_nodes_matches_the_series)
     std::cout << "worst position " << worst_p << "\", velocity " << worst_v << "\" an hour\n";
     EXPECT_LT(worst_p, 5e-6);
     EXPECT_LT(worst_v, 5e-7);
+}
+
+// The rotation angle's shorter path against eraEra00 itself, 1960 to
+// 2100. Measured: 5.7e-14 rad, eraEra00's own rounding of 2pi times up to
+// 140 turns before it takes the remainder.
+TEST(ephemeris, rotation_angle_matches_era00)
+{
+    double worst = 0;
+    for (double mjd = 36934; mjd < 88069; mjd += 0.0137) {
+        const double ours = rotation_angle(2400000.5, mjd), theirs = eraEra00(2400000.5, mjd);
+        ASSERT_GE(ours, 0);
+        ASSERT_LT(ours, ERFA_D2PI);
+        worst = std::max(worst, std::fabs(std::remainder(ours - theirs, ERFA_D2PI)));
+    }
+    std::cout << "worst " << worst << " rad\n";
+    EXPECT_LT(worst, 2e-13);
 }
 
 // Slow terms interpolated across half a day and kept for an hour, against

@@ -131,14 +131,15 @@ double utc_of_tt(double tt)
 
 double rotation_angle(double utc1, double utc2)
 {
-    // The fractional part of utc2 is utc2 - floor(utc2), exactly what
-    // ERFA's fmod(utc2, 1) returns, without fmod's bit-by-bit loop.
+    // The fractional part of a positive x is x - floor(x), exactly what
+    // ERFA's fmod(x, 1) returns, without fmod's bit-by-bit loop.
     if (!(utc1 == mjd_zero && utc2 >= 0 && utc2 < utc1))
         return eraEra00(utc1, utc2);
     const double t = utc2 + (utc1 - ERFA_DJ00);
     const double f = (utc2 - std::floor(utc2)) + 0.5;
-    const double w = std::fmod(ERFA_D2PI * (f + 0.7790572732640 + 0.00273781191135448 * t), ERFA_D2PI);
-    return w < 0 ? w + ERFA_D2PI : w;
+    const double turns = f + 0.7790572732640 + 0.00273781191135448 * t;
+    const double w = ERFA_D2PI * (turns - std::floor(turns));
+    return w < ERFA_D2PI ? w : 0;
 }
 
 double degrees_0_360(double rad)
@@ -452,33 +453,58 @@ void moon_at(double tt1, double tt2, double pv[2][3])
 
 moon_nodes make_moon_nodes()
 {
-    return empty_node_cache<moon_node, 12>();
+    return empty_node_cache<moon_node, 16>();
 }
+
+namespace {
+
+// 1 / prod over j != i of (i - j), for i and j of 0 to moon_node_count - 1:
+// the reciprocals of Lagrange's denominators, (-1)^(n-1-i) / (i! (n-1-i)!).
+struct lagrange_denominators {
+    double inverse[moon_node_count];
+    constexpr lagrange_denominators() : inverse()
+    {
+        for (int i = 0; i < moon_node_count; ++i) {
+            double d = 1;
+            for (int j = 0; j < moon_node_count; ++j)
+                if (j != i)
+                    d *= double(i - j);
+            inverse[i] = 1 / d;
+        }
+    }
+};
+
+constexpr lagrange_denominators moon_lagrange;
+
+}  // namespace
 
 void moon_between(moon_nodes& nodes, double tt1, double tt2, double pv[2][3])
 {
     // Node k0 at or before the instant, x its place in the interval to
     // k0 + 1 (0 to 1), from the two parts without the sum's rounding.
     constexpr double h = moon_node_days;
+    constexpr int n = moon_node_count, before = n / 2 - 1;
     const long k0 = long(std::floor((tt1 + tt2) / h));
     const double x = ((tt1 - double(k0) * h) + tt2) / h;
-    // Lagrange's weights for the nodes at -3 to 4.
-    double w[8];
-    for (int i = 0; i < 8; ++i) {
-        double num = 1, den = 1;
-        for (int j = 0; j < 8; ++j)
-            if (j != i) {
-                num *= x - double(j - 3);
-                den *= double(i - j);
-            }
-        w[i] = num / den;
+    // Lagrange's weights for the nodes at -before to n - 1 - before: the
+    // products of x's distances to the other nodes, from both ends.
+    double d[n], w[n], left = 1, right = 1;
+    for (int i = 0; i < n; ++i)
+        d[i] = x - double(i - before);
+    for (int i = 0; i < n; ++i) {
+        w[i] = left;
+        left *= d[i];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        w[i] *= right * moon_lagrange.inverse[i];
+        right *= d[i];
     }
     double sum[2][3] = {};
-    for (int i = 0; i < 8; ++i) {
-        const moon_node& m = node_value(nodes, k0 - 3 + i, [](long k) {
-            moon_node n{};
-            eraMoon98(double(k) * h, 0, n.pv);
-            return n;
+    for (int i = 0; i < n; ++i) {
+        const moon_node& m = node_value(nodes, k0 - before + i, [](long k) {
+            moon_node node{};
+            eraMoon98(double(k) * h, 0, node.pv);
+            return node;
         });
         for (int a = 0; a < 2; ++a)
             for (int c = 0; c < 3; ++c)

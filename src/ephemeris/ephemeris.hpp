@@ -106,8 +106,10 @@ double tt_of_utc(double utc);
 double utc_of_tt(double tt);
 
 // The Earth rotation angle (rad, 0 to 2pi) at JD(UTC) (utc1, utc2), UT1
-// taken as UTC: eraEra00's own double, by a shorter path for utc1 =
-// 2400000.5 and 0 <= utc2 < utc1.
+// taken as UTC: eraEra00's, by a shorter path for utc1 = 2400000.5 and 0
+// <= utc2 < utc1 that takes the fraction of a turn before multiplying by
+// 2pi, where eraEra00 reduces the product by fmod: within 6e-14 rad of it
+// (1.2e-8", eraEra00's own rounding of the product; ephemeris_test).
 double rotation_angle(double utc1, double utc2);
 
 // An angle of at most half a turn either way (as atan2 gives it, rad) in
@@ -261,20 +263,21 @@ void moon_at(double tt1, double tt2, double pv[2][3]);
 
 // moon_at from nodes moon_node_days apart in TT (node k at JD(TT) k *
 // moon_node_days), and between them the position and the velocity each by
-// Lagrange's polynomial through the eight nodes around (degree 7): within
-// 2e-6" of eraMoon98's position and 1e-7" an hour of its velocity over
-// 1960-2100 (ephemeris_test measures it), for a sixth of the series'
-// evaluations at a node every hour. Not Hermite's polynomial through fewer
-// nodes: eraMoon98's velocity is the derivative of its position only to
-// 0.01" an hour, which Hermite's would carry into the position. The cache
-// holds the nodes last used.
-constexpr double moon_node_days = 0.25;
+// Lagrange's polynomial through the twelve nodes around (degree 11):
+// within 2e-6" of eraMoon98's position and 1e-7" an hour of its velocity
+// over 1960-2100 (ephemeris_test measures it), for a twelfth of the
+// series' evaluations at a node every hour. Not Hermite's polynomial
+// through fewer nodes: eraMoon98's velocity is the derivative of its
+// position only to 0.01" an hour, which Hermite's would carry into the
+// position. The cache holds the nodes last used.
+constexpr double moon_node_days = 0.5;
+constexpr int moon_node_count = 12;  // nodes -5 to 6 around the interval from node 0 to 1
 
 struct moon_node {
     double pv[2][3];
 };
 
-using moon_nodes = node_cache<moon_node, 12>;
+using moon_nodes = node_cache<moon_node, 16>;
 
 moon_nodes make_moon_nodes();
 

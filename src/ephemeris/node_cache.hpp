@@ -1,6 +1,6 @@
 // A few values at nodes of a regular grid, kept for the samples between
-// them: the last N computed, each by its node's index, the oldest
-// replaced first. Samples in time order need each node once.
+// them: node k in slot k mod N, so that a run of up to N consecutive nodes
+// is held whole. Samples in time order need each node once.
 #pragma once
 
 namespace ephemeris {
@@ -9,7 +9,6 @@ template <class T, int N>
 struct node_cache {
     long index[N];
     T value[N];
-    int next;  // the slot the next node computed goes to
 };
 
 // A cache that holds no node (no index is -2^63).
@@ -26,13 +25,11 @@ node_cache<T, N> empty_node_cache()
 template <class T, int N, class Compute>
 const T& node_value(node_cache<T, N>& c, long k, Compute compute)
 {
-    for (int i = 0; i < N; ++i)
-        if (c.index[i] == k)
-            return c.value[i];
-    const int i = c.next;
-    c.next = (i + 1) % N;
-    c.index[i] = k;
-    c.value[i] = compute(k);
+    const int i = int((k % N + N) % N);
+    if (c.index[i] != k) {
+        c.index[i] = k;
+        c.value[i] = compute(k);
+    }
     return c.value[i];
 }
 

@@ -1,5 +1,5 @@
 // Lunar eclipses from the ephemeris module's Moon and Sun, those of the
-// phases and of the year files (eraMoon98 between nodes six hours apart;
+// phases and of the year files (eraMoon98 between nodes twelve hours apart;
 // the apparent Sun from the Earth of eraEpv00 between nodes four days
 // apart), for the Earth as a whole,
 // and as one place sees them.
