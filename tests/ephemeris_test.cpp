@@ -43,11 +43,10 @@ TEST(ephemeris, hourly_interpolation_matches_the_series)
 // Measured: position 1.7e-6", velocity 9e-8" an hour.
 TEST(ephemeris, moon_between_nodes_matches_the_series)
 {
-    moon_nodes nodes = make_moon_nodes();
     double worst_p = 0, worst_v = 0;
     for (double mjd = 36934; mjd < 88069; mjd += 0.7371) {
         double a[2][3], b[2][3];
-        moon_between(nodes, 2400000.5, mjd, a);
+        moon_between(2400000.5, mjd, a);
         eraMoon98(2400000.5, mjd, b);
         worst_p = std::max(worst_p, arcsec(a[0], b[0]));
         const double r = std::sqrt(b[0][0] * b[0][0] + b[0][1] * b[0][1] + b[0][2] * b[0][2]);
@@ -195,10 +194,9 @@ TEST(ephemeris, earth_between_nodes_is_the_series)
 {
     double worst_km = 0, worst_km_per_day = 0;
     for (const double start : {2436934.5, 2461041.5, 2488069.5}) {
-        earth_nodes nodes = make_earth_nodes();
         for (double tt = start; tt < start + 366; tt += 0.37)
             for (const double at : {tt, start + 366 - (tt - start)}) {
-                const earth_state a = earth_between(nodes, at), b = earth_at(at, 0);
+                const earth_state a = earth_between(at), b = earth_at(at, 0);
                 for (int body = 0; body < 2; ++body) {
                     const double(*x)[3] = body ? a.pvb : a.pvh;
                     const double(*y)[3] = body ? b.pvb : b.pvh;

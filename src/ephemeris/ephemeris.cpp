@@ -202,9 +202,10 @@ earth_state earth_at(double tt1, double tt2)
 
 namespace {
 
-// The Earth's state at node k of the cache, computed into it when missing.
-const earth_state& earth_node(earth_nodes& nodes, long k)
+// The Earth's state at node k: eraEpv00 there, kept by the thread.
+const earth_state& earth_node(long k)
 {
+    thread_local node_cache<earth_state, 128> nodes = empty_node_cache<earth_state, 128>();
     return node_value(nodes, k, [](long i) { return earth_at(double(i) * earth_node_days, 0); });
 }
 
@@ -229,11 +230,6 @@ void hermite_4(const double f[4], const double d[4], double x, double& value, do
 }
 
 }  // namespace
-
-earth_nodes make_earth_nodes()
-{
-    return empty_node_cache<earth_state, 5>();
-}
 
 namespace {
 
@@ -277,13 +273,13 @@ void cip_xy(const precession_nutation& m, double& x, double& y)
 
 }  // namespace
 
-earth_state earth_between(earth_nodes& nodes, double tt)
+earth_state earth_between(double tt)
 {
     const double u = tt / earth_node_days;
     const long k0 = long(std::floor(u));
     const earth_state* at[4];
     for (int j = 0; j < 4; ++j)
-        at[j] = &earth_node(nodes, k0 - 1 + j);
+        at[j] = &earth_node(k0 - 1 + j);
     return earth_hermite(at, earth_node_days, u - double(k0));
 }
 
@@ -332,11 +328,11 @@ double sun_longitude_tt(double tt)
     return degrees_0_360(std::atan2(ecl[1], ecl[0]));
 }
 
-double sun_longitude_between(earth_nodes& nodes, double tt)
+double sun_longitude_between(double tt)
 {
     double rc2ecl[3][3], dir[3], ecl[3];
     ecliptic_of_date(tt, rc2ecl);
-    apparent_sun(earth_between(nodes, tt), dir);
+    apparent_sun(earth_between(tt), dir);
     multiply(rc2ecl, dir, ecl);
     return degrees_0_360(std::atan2(ecl[1], ecl[0]));
 }
@@ -451,11 +447,6 @@ void moon_at(double tt1, double tt2, double pv[2][3])
     eraMoon98(tt1, tt2, pv);
 }
 
-moon_nodes make_moon_nodes()
-{
-    return empty_node_cache<moon_node, 16>();
-}
-
 namespace {
 
 // 1 / prod over j != i of (i - j), for i and j of 0 to moon_node_count - 1:
@@ -478,8 +469,12 @@ constexpr lagrange_denominators moon_lagrange;
 
 }  // namespace
 
-void moon_between(moon_nodes& nodes, double tt1, double tt2, double pv[2][3])
+void moon_between(double tt1, double tt2, double pv[2][3])
 {
+    struct moon_node {
+        double pv[2][3];
+    };
+    thread_local node_cache<moon_node, 16> nodes = empty_node_cache<moon_node, 16>();
     // Node k0 at or before the instant, x its place in the interval to
     // k0 + 1 (0 to 1), from the two parts without the sum's rounding.
     constexpr double h = moon_node_days;
@@ -523,12 +518,11 @@ hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double s
         eraMoon98(tt1, tt2, f.moon0);
         std::copy(&f.moon0[0][0], &f.moon0[0][0] + 6, &f.moon1[0][0]);
     } else {
-        // Each thread keeps the nodes it used last: its spans follow one
-        // another, and the values depend on the instant alone, so the file
-        // is the same whatever thread computes a span.
-        thread_local moon_nodes nodes = make_moon_nodes();
-        moon_between(nodes, tt1, tt2, f.moon0);
-        moon_between(nodes, tt1, tt2 + span_days, f.moon1);
+        // A thread's spans follow one another, so it keeps the nodes they
+        // share; the values depend on the instant alone, so the file is the
+        // same whatever thread computes a span.
+        moon_between(tt1, tt2, f.moon0);
+        moon_between(tt1, tt2 + span_days, f.moon1);
     }
     f.slow = middle;
     return f;

@@ -166,17 +166,14 @@ earth_state earth_at(double tt1, double tt2);
 // fastest motion (4670 km over 27.3 days, with a 13.7-day harmonic of 260
 // km from the Moon's eccentric orbit), is left with 0.5 km of error
 // (0.0006" of the Sun's direction; measured over 2026, the tests hold
-// the Sun to it), at a quarter of the cost of a series a day. The cache
-// holds the nodes last used.
+// the Sun to it), at a quarter of the cost of a series a day. Each thread
+// keeps the last 128 nodes it computed (over a year), a memo of eraEpv00
+// at them: the phases, the eclipses and the nights of a span compute each
+// node once.
 constexpr double earth_node_days = 4;
 
-using earth_nodes = node_cache<earth_state, 5>;
-
-earth_nodes make_earth_nodes();
-
-// The Earth at JD(TT) tt from the nodes around it, computed into the
-// cache when missing.
-earth_state earth_between(earth_nodes& nodes, double tt);
+// The Earth at JD(TT) tt from the nodes around it.
+earth_state earth_between(double tt);
 
 // The Sun's geometric direction and distance from the geocentre, GCRS (au).
 void geometric_sun(const earth_state& e, double p[3]);
@@ -194,7 +191,7 @@ void sun_direction(double tt, double dir[3]);
 double sun_longitude_tt(double tt);
 
 // sun_longitude_tt with the Earth from the nodes (within 0.001").
-double sun_longitude_between(earth_nodes& nodes, double tt);
+double sun_longitude_between(double tt);
 
 // The illuminated fraction of a body's disk seen from the Earth, 0 to 1,
 // from the directions at the body to the Sun and to the Earth (any units).
@@ -269,19 +266,12 @@ void moon_at(double tt1, double tt2, double pv[2][3]);
 // series' evaluations at a node every hour. Not Hermite's polynomial
 // through fewer nodes: eraMoon98's velocity is the derivative of its
 // position only to 0.01" an hour, which Hermite's would carry into the
-// position. The cache holds the nodes last used.
+// position. Each thread keeps the last 16 nodes it computed, a memo of
+// eraMoon98 at them.
 constexpr double moon_node_days = 0.5;
 constexpr int moon_node_count = 12;  // nodes -5 to 6 around the interval from node 0 to 1
 
-struct moon_node {
-    double pv[2][3];
-};
-
-using moon_nodes = node_cache<moon_node, 16>;
-
-moon_nodes make_moon_nodes();
-
-void moon_between(moon_nodes& nodes, double tt1, double tt2, double pv[2][3]);
+void moon_between(double tt1, double tt2, double pv[2][3]);
 
 // What a span of samples of an hour or less, [tt, tt + span], shares:
 // - the slow terms, taken at the middle of the span: in 30 minutes the pole

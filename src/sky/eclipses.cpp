@@ -37,13 +37,6 @@ double dot(const double a[3], const double b[3])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// The Earth and the Moon from their nodes (ephemeris.hpp), kept as the
-// search goes from one full moon to the next.
-struct nodes {
-    ephemeris::earth_nodes earth = ephemeris::make_earth_nodes();
-    ephemeris::moon_nodes moon = ephemeris::make_moon_nodes();
-};
-
 // The shadow at the Moon when its geometric place is that of JD(TT) tt: r,
 // the distance of the Moon's centre from the axis, and the umbra's and
 // penumbra's radii k and p in the plane through the Moon square to the
@@ -52,11 +45,11 @@ struct shadow {
     double r, k, p, moon_distance;
 };
 
-shadow shadow_at(nodes& at, double tt)
+shadow shadow_at(double tt)
 {
     double pv[2][3], sun[3], geometric[3];
-    ephemeris::moon_between(at.moon, tt, 0, pv);
-    const ephemeris::earth_state e = ephemeris::earth_between(at.earth, tt);
+    ephemeris::moon_between(tt, 0, pv);
+    const ephemeris::earth_state e = ephemeris::earth_between(tt);
     ephemeris::apparent_sun(e, sun);
     ephemeris::geometric_sun(e, geometric);
     const double sun_distance = std::sqrt(dot(geometric, geometric)) * au_km;
@@ -80,24 +73,24 @@ shadow shadow_at(nodes& at, double tt)
 
 // The least r between JD(TT) a and b, where r falls and then rises (the
 // Moon's path past the axis is all but straight over days): golden section.
-double least_r(nodes& at, double a, double b)
+double least_r(double a, double b)
 {
     const double g = (std::sqrt(5.0) - 1) / 2;
     double x1 = b - g * (b - a), x2 = a + g * (b - a);
-    double f1 = shadow_at(at, x1).r, f2 = shadow_at(at, x2).r;
+    double f1 = shadow_at(x1).r, f2 = shadow_at(x2).r;
     while (b - a > tolerance_days) {
         if (f1 < f2) {
             b = x2;
             x2 = x1;
             f2 = f1;
             x1 = b - g * (b - a);
-            f1 = shadow_at(at, x1).r;
+            f1 = shadow_at(x1).r;
         } else {
             a = x1;
             x1 = x2;
             f1 = f2;
             x2 = a + g * (b - a);
-            f2 = shadow_at(at, x2).r;
+            f2 = shadow_at(x2).r;
         }
     }
     return (a + b) / 2;
@@ -119,11 +112,11 @@ double beyond(const shadow& s, edge e)
 
 // The instant between JD(TT) outside (beyond > 0) and inside (< 0) at
 // which the limb meets the edge: bisection.
-double meet(nodes& at, double outside, double inside, edge e)
+double meet(double outside, double inside, edge e)
 {
     while (std::fabs(inside - outside) > tolerance_days) {
         const double m = outside + (inside - outside) / 2;
-        (beyond(shadow_at(at, m), e) > 0 ? outside : inside) = m;
+        (beyond(shadow_at(m), e) > 0 ? outside : inside) = m;
     }
     return outside + (inside - outside) / 2;
 }
@@ -131,7 +124,7 @@ double meet(nodes& at, double outside, double inside, edge e)
 // The eclipse whose greatest phase is at JD(TT) tt (the Moon's geometric
 // place), the shadow s there: each contact found, then every instant moved
 // on by the Moon's light-time.
-lunar_eclipse eclipse_at(nodes& at, double tt, const shadow& s)
+lunar_eclipse eclipse_at(double tt, const shadow& s)
 {
     lunar_eclipse e{};
     e.umbral_magnitude = (s.k + moon_km - s.r) / (2 * moon_km);
@@ -153,27 +146,27 @@ lunar_eclipse eclipse_at(nodes& at, double tt, const shadow& s)
     for (const auto& pair : pairs) {
         if (!has_contact(e, pair.before))
             continue;
-        geometric[int(pair.before)] = meet(at, tt - half_span_days, tt, pair.at);
-        geometric[int(pair.after)] = meet(at, tt + half_span_days, tt, pair.at);
+        geometric[int(pair.before)] = meet(tt - half_span_days, tt, pair.at);
+        geometric[int(pair.after)] = meet(tt + half_span_days, tt, pair.at);
     }
     for (int c = 0; c < contact_count; ++c) {
         if (std::isnan(geometric[c])) {
             e.tt[c] = e.utc[c] = nan;
             continue;
         }
-        e.tt[c] = geometric[c] + shadow_at(at, geometric[c]).moon_distance * light_days_per_km;
+        e.tt[c] = geometric[c] + shadow_at(geometric[c]).moon_distance * light_days_per_km;
         e.utc[c] = utc_of_tt(e.tt[c]);
     }
     return e;
 }
 
-moon_place moon_seen(const sun_frame& frame, const site& place, ephemeris::moon_nodes& moon, double utc)
+moon_place moon_seen(const sun_frame& frame, const site& place, double utc)
 {
     // The apparent Moon: its geometric place the light-time earlier.
     const double tt = tt_of_utc(utc);
     double pv[2][3], topo[3];
-    ephemeris::moon_between(moon, tt, 0, pv);
-    ephemeris::moon_between(moon, tt - std::sqrt(dot(pv[0], pv[0])) * au_km * light_days_per_km, 0, pv);
+    ephemeris::moon_between(tt, 0, pv);
+    ephemeris::moon_between(tt - std::sqrt(dot(pv[0], pv[0])) * au_km * light_days_per_km, 0, pv);
     ephemeris::topocentric(frame.rc2i, ephemeris::rotation_angle(utc, 0), place, pv[0], topo);
     const double d = std::sqrt(dot(topo, topo));
     const double elevation = std::asin(dot(topo, place.up) / d) * ERFA_DR2D;
@@ -202,18 +195,17 @@ std::vector<lunar_eclipse> lunar_eclipses(double from, double to)
     to = std::min(to, eclipses_to);
     if (from >= to)
         return found;
-    nodes at;
     const double tt_from = tt_of_utc(from), tt_to = tt_of_utc(to);
     const double first = std::floor((tt_from - lunation_0) / synodic_days - 0.5) - 1;
     for (double n = first;; ++n) {
         const double mean_full = lunation_0 + (n + 0.5) * synodic_days;
         if (mean_full - search_days - half_span_days > tt_to)
             break;
-        const double tt = least_r(at, mean_full - search_days, mean_full + search_days);
-        const shadow s = shadow_at(at, tt);
+        const double tt = least_r(mean_full - search_days, mean_full + search_days);
+        const shadow s = shadow_at(tt);
         if (s.r >= s.p + moon_km)
             continue;
-        const lunar_eclipse e = eclipse_at(at, tt, s);
+        const lunar_eclipse e = eclipse_at(tt, s);
         const double greatest = e.utc[int(contact::greatest)];
         if (e.utc[int(contact::p4)] > from && e.utc[int(contact::p1)] < to && greatest >= eclipses_from &&
             greatest < eclipses_to)
@@ -262,8 +254,7 @@ const char* contact_label(contact c)
 
 moon_place moon_from(const sun_frame& frame, const observer& where, double utc)
 {
-    ephemeris::moon_nodes moon = ephemeris::make_moon_nodes();
-    return moon_seen(frame, make_site(where), moon, utc);
+    return moon_seen(frame, make_site(where), utc);
 }
 
 eclipse_seen seen_from(const lunar_eclipse& e, const observer& where)
@@ -272,22 +263,21 @@ eclipse_seen seen_from(const lunar_eclipse& e, const observer& where)
     const double from = e.utc[int(contact::p1)], to = e.utc[int(contact::p4)];
     const sun_frame frame = make_sun_frame((from + to) / 2);
     const site place = make_site(where);
-    ephemeris::moon_nodes moon = ephemeris::make_moon_nodes();
     eclipse_seen seen{};
     for (int c = 0; c < contact_count; ++c)
-        seen.at[c] = has_contact(e, contact(c)) ? moon_seen(frame, place, moon, e.utc[c]) : moon_place{nan, nan, false};
+        seen.at[c] = has_contact(e, contact(c)) ? moon_seen(frame, place, e.utc[c]) : moon_place{nan, nan, false};
     const int steps = std::max(1, int(std::ceil((to - from) / scan_days)));
     double t0 = from;
     bool up0 = seen.at[int(contact::p1)].up;
     double rose = up0 ? from : nan;
     for (int k = 1; k <= steps; ++k) {
         const double t1 = k == steps ? to : from + k * (to - from) / steps;
-        const bool up1 = k == steps ? seen.at[int(contact::p4)].up : moon_seen(frame, place, moon, t1).up;
+        const bool up1 = k == steps ? seen.at[int(contact::p4)].up : moon_seen(frame, place, t1).up;
         if (up1 != up0) {
             double a = t0, b = t1;
             while (b - a > tolerance_days) {
                 const double m = a + (b - a) / 2;
-                (moon_seen(frame, place, moon, m).up == up0 ? a : b) = m;
+                (moon_seen(frame, place, m).up == up0 ? a : b) = m;
             }
             if (up1)
                 rose = b;

@@ -32,7 +32,7 @@ double wrap_360(double deg)
 double node_longitude(sun_nodes& nodes, long i)
 {
     return node_value(nodes.lon, i,
-                      [&](long k) { return ephemeris::sun_longitude_between(nodes.earth, double(k) * node_days); });
+                      [](long k) { return ephemeris::sun_longitude_between(double(k) * node_days); });
 }
 
 }  // namespace
@@ -357,7 +357,6 @@ lunar_finder make_lunar_finder()
     lunar_finder f{};
     f.sun.lon = ephemeris::empty_node_cache<double, 8>();
     f.sun.interval = -1;
-    f.sun.earth = ephemeris::make_earth_nodes();
     f.tt_day = -1e9;
     return f;
 }

@@ -62,7 +62,6 @@ struct sun_nodes {
     ephemeris::node_cache<double, 8> lon;
     long interval;     // the node before which the last tt lay (-1: none yet)
     double around[4];  // the nodes interval - 1 to interval + 2, unwrapped
-    ephemeris::earth_nodes earth;
 };
 
 // The Sun's apparent longitude at JD(TT) tt from the nodes around it,

@@ -66,9 +66,8 @@ sun_day sun_crossings(const site& where, double from, double to)
     // the scan's thousand instants a day was nearly all of the cost, some
     // 28 ms a night, 10 s for a year's nights; the nodes move the Sun by
     // 0.0006", a few microseconds of a crossing.
-    ephemeris::earth_nodes nodes = ephemeris::make_earth_nodes();
     auto elevation = [&](double utc) {
-        return elevation_with(frame, where, utc, ephemeris::earth_between(nodes, tt_of_utc(utc)));
+        return elevation_with(frame, where, utc, ephemeris::earth_between(tt_of_utc(utc)));
     };
     sun_day day{light_at(elevation(from)), {}};
     const int steps = std::max(1, int(std::ceil((to - from) / scan_days)));
