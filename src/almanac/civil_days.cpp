@@ -1,8 +1,9 @@
 #include "civil_days.hpp"
 
+#include "calendar.hpp"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace almanac {
 namespace {
@@ -37,12 +38,16 @@ double local_noon(const civil_time::zone& z, const civil_time::civil_date& d, co
 std::string clock_text(const civil_time::zone& z, std::int64_t second, bool seconds)
 {
     const std::int32_t s = civil_time::to_civil(z, second).second_of_day;
-    char buf[32];
-    if (seconds)
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
-    else
-        std::snprintf(buf, sizeof buf, "%02d:%02d", int((s + 30) / 3600), int((s + 30) / 60 % 60));
-    return buf;
+    const std::int32_t shown = seconds ? s : s + 30;  // to the nearest minute
+    char buf[40];
+    char* p = calendar::put_padded(buf, shown / 3600, 2);
+    *p++ = ':';
+    p = calendar::put_padded(p, shown / 60 % 60, 2);
+    if (seconds) {
+        *p++ = ':';
+        p = calendar::put_padded(p, shown % 60, 2);
+    }
+    return std::string(buf, p);
 }
 
 std::string marked_clock_text(const civil_time::zone& z, std::int64_t second, bool seconds)
