@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -66,89 +67,102 @@ constexpr unsigned long long ten_to_int(int n)
     return n == 0 ? 1ULL : 10ULL * ten_to_int(n - 1);
 }
 
-// x as exactly `count` decimal digits at p, zero-padded; x < 10^count.
-// Two digits at a time, by a division by the constant 100.
-template <int count>
-void put_digits(char* p, std::uint32_t x)
+// The four digits of each number below 10^4, "0000" to "9999" one after
+// the other, so that four digits take one load: 40 kB, which a record's
+// 22 loads find in the L2 cache at worst.
+struct digit_quads {
+    char c[4 * 10000];
+};
+
+constexpr digit_quads make_quads()
 {
-    static_assert(count <= 9, "x holds at most 9 digits");
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    int i = count;
-    for (; i >= 2; i -= 2, x /= 100) {
-        p[i - 1] = pairs[2 * (x % 100) + 1];
-        p[i - 2] = pairs[2 * (x % 100)];
+    digit_quads q{};
+    for (int i = 0; i < 10000; ++i)
+        for (int k = 0, x = i; k < 4; ++k, x /= 10)
+            q.c[4 * i + 3 - k] = char('0' + x % 10);
+    return q;
+}
+
+constexpr digit_quads quads = make_quads();
+
+// x as exactly `count` decimal digits at p, zero-padded; x < 10^count.
+// Returns the end of the digits. Four digits a load and a store, by
+// divisions by the constant 10^4 only: the leading 1 to 3 digits are
+// stored as four bytes too, with up to three bytes after them that the
+// next field or separator writes over (the line has room for them).
+template <int count>
+char* put_digits(char* p, std::uint32_t x)
+{
+    static_assert(count >= 1 && count <= 9, "x holds at most 9 digits");
+    if constexpr (count > 4) {
+        p = put_digits<count - 4>(p, x / 10000);
+        std::memcpy(p, quads.c + 4 * (x % 10000), 4);
+        return p + 4;
+    } else {
+        std::memcpy(p, quads.c + 4 * x + 4 - count, 4);
+        return p + count;
     }
-    if (i == 1)
-        p[0] = char('0' + x % 10);
+}
+
+// scaled_integer by the exact decimal expansion, for values near a tie:
+// the digits of v with `decimals` decimals by std::to_chars, without its
+// point; v * 10^decimals < 10^15, so that they fit buf and the result.
+unsigned long long exact_scaled_integer(double v, int decimals)
+{
+    char buf[32];
+    const char* const end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
+    unsigned long long n = 0;
+    for (const char* c = buf; c != end; ++c)
+        if (*c != '.')
+            n = 10 * n + unsigned(*c - '0');
+    return n;
 }
 
 // v * 10^decimals rounded to the nearest integer, as std::to_chars rounds
-// v's exact value, into n; false when the product lies too near a tie
-// (or is too large) for its rounding to be known without the exact
-// decimal expansion. The product is within half an ulp of the exact one,
-// at most product * 2^-53, so a fraction further than twice that from 1/2
-// rounds the same way.
-template <int decimals>
+// v's exact value, into n; false when v is negative or not finite, or n
+// has more than digits + decimals digits (v needs more integer digits once
+// rounded). The product, below 10^15 < 2^52 so that its fraction is exact,
+// is within half an ulp of the exact one, at most product * 2^-53, so a
+// fraction further than twice that from 1/2 rounds the same way; one
+// nearer takes the exact expansion.
+template <int digits, int decimals>
 bool scaled_integer(double v, unsigned long long& n)
 {
+    static_assert(digits + decimals <= 15, "the scaled value must be an exact double");
+    if (!(v >= 0 && v < ten_to(digits)))  // NaN too
+        return false;
     const double product = v * ten_to(decimals);
-    if (!(product < 0x1p52))
-        return false;
-    const auto truncated = static_cast<unsigned long long>(product);
+    const auto truncated = static_cast<long long>(product);
     const double rest = product - double(truncated);  // exact
-    if (std::fabs(rest - 0.5) <= product * 0x1p-52)
-        return false;
-    n = truncated + (rest > 0.5);
-    return true;
+    n = std::fabs(rest - 0.5) <= product * 0x1p-52 ? exact_scaled_integer(v, decimals)
+                                                    : static_cast<unsigned long long>(truncated) + (rest > 0.5);
+    return n < ten_to_int(digits + decimals);
 }
 
 // The put_ functions write one field at p and return its end, or null
-// (writing nothing) when the value does not fit the field, so that no
-// record is ever longer or shorter than the others; given a null p they
-// return null.
+// when the value does not fit the field, so that no record is ever longer
+// or shorter than the others; given a null p they return null.
 
-// put_fixed by the exact decimal expansion, for values near a tie.
-char* put_fixed_exact(char* p, double v, int digits, int decimals)
+// n / 10^decimals zero-padded to `digits` digits, then the point and the
+// rest; n < 10^(digits + decimals).
+template <int digits, int decimals>
+char* put_scaled(char* p, unsigned long long n)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    const long len = r.ptr - buf, int_len = len - (decimals > 0 ? decimals + 1 : 0);
-    if (r.ec != std::errc() || int_len > digits)
-        return nullptr;
-    for (long i = int_len; i < digits; ++i)
-        *p++ = '0';
-    for (long i = 0; i < len; ++i)
-        *p++ = buf[i];
-    return p;
+    p = put_digits<digits>(p, std::uint32_t(n / ten_to_int(decimals)));
+    *p++ = '.';
+    return put_digits<decimals>(p, std::uint32_t(n % ten_to_int(decimals)));
 }
 
 // v with exactly `decimals` decimals, its integer part zero-padded to
 // `digits` digits; refused when negative, not finite, or needing more
-// integer digits once rounded. The digits come from v * 10^decimals
-// rounded to an integer, and from std::to_chars near a tie.
+// integer digits once rounded.
 template <int digits, int decimals>
 char* put_fixed(char* p, double v)
 {
-    static_assert(digits + decimals <= 15, "the scaled value must be an exact double");
-    if (!p || !(v >= 0) || !std::isfinite(v))
-        return nullptr;
     unsigned long long n;
-    if (!scaled_integer<decimals>(v, n))
-        return put_fixed_exact(p, v, digits, decimals);
-    const unsigned long long whole = n / ten_to_int(decimals);
-    if (whole >= ten_to_int(digits))
+    if (!p || !scaled_integer<digits, decimals>(v, n))
         return nullptr;
-    put_digits<digits>(p, std::uint32_t(whole));
-    p += digits;
-    if (decimals > 0) {
-        *p++ = '.';
-        put_digits<decimals>(p, std::uint32_t(n % ten_to_int(decimals)));
-        p += decimals;
-    }
-    return p;
+    return put_scaled<digits, decimals>(p, n);
 }
 
 // put_fixed of |v| after the sign of v ('+' or '-', a zero's too). A value
@@ -158,14 +172,11 @@ char* put_fixed(char* p, double v)
 template <int digits, int decimals>
 char* put_signed(char* p, double v)
 {
-    if (!p)
+    unsigned long long n;
+    if (!p || !scaled_integer<digits, decimals>(std::fabs(v), n))
         return nullptr;
-    char* const digits_start = p + 1;
     *p = std::signbit(v) ? '-' : '+';
-    char* const end = put_fixed<digits, decimals>(digits_start, std::fabs(v));
-    if (end && std::all_of(digits_start, end, [](char c) { return c == '0' || c == '.'; }))
-        end[-1] = '1';
-    return end;
+    return put_scaled<digits, decimals>(p + 1, std::max(n, 1ULL));
 }
 
 // An angle in degrees, [0, 360) and nothing else, as three integer digits;
@@ -175,18 +186,8 @@ char* put_angle(char* p, double deg)
 {
     if (!(deg >= 0 && deg < 360))
         return nullptr;
-    static const double round_up_from = 360 - 0.5 * std::pow(10.0, -decimals);
+    constexpr double round_up_from = 360 - 0.5 / ten_to(decimals);
     return put_fixed<3, decimals>(p, deg >= round_up_from ? 0.0 : deg);
-}
-
-// A whole number in [0, 10^digits), zero-padded.
-template <int digits>
-char* put_int(char* p, long v)
-{
-    if (!p || v < 0 || static_cast<unsigned long long>(v) >= ten_to_int(digits))
-        return nullptr;
-    put_digits<digits>(p, std::uint32_t(v));
-    return p + digits;
 }
 
 // The separator c, after the field that ends at p.
@@ -195,6 +196,29 @@ char* put_char(char* p, char c)
     if (p)
         *p++ = c;
     return p;
+}
+
+// The record line of v, record_bytes long, at line, and up to three bytes
+// after it (put_digits' slack); false, the bytes meaningless, when a value
+// does not fit its field (see append_record).
+bool put_record(char* line, const record_values& v)
+{
+    // The fields' widths hold seconds past the day and FI above 1 too.
+    if (!(v.ymd >= 0 && v.ymd < 100000000 && v.second >= 0 && v.second < 86400 && v.moon.FI <= 1))
+        return false;
+    const unsigned minutes = unsigned(v.second) / 60, hours = minutes / 60;
+    char* p = put_digits<8>(line, std::uint32_t(v.ymd));
+    *p++ = ' ';
+    p = put_digits<2>(p, hours);
+    p = put_digits<4>(p, (minutes - 60 * hours) * 100 + (unsigned(v.second) - 60 * minutes));  // mmss
+    *p++ = ' ';
+    p = put_char(put_fixed<7, 6>(p, v.jd_utc), ' ');
+    p = put_char(put_fixed<6, 3>(p, v.moon.R_km), ' ');
+    p = put_char(put_signed<2, 8>(p, v.moon.El_deg), ' ');
+    p = put_char(put_angle<5>(p, v.moon.Az_deg), ' ');
+    p = put_char(put_fixed<1, 6>(p, v.moon.FI), ' ');
+    p = put_char(put_angle<6>(p, v.moon.LG_deg), '\n');
+    return p != nullptr;
 }
 
 // The header's clauses, in the header module's one wording (the observer's
@@ -214,22 +238,10 @@ std::string time_clause(int utc_offset_s)
 
 bool append_record(std::string& out, const record_values& v)
 {
-    // The fields' widths hold seconds past the day and FI above 1 too.
-    if (!(v.second >= 0 && v.second < 86400 && v.moon.FI <= 1))
+    char line[record_bytes + 3];  // and put_record's slack
+    if (!put_record(line, v))
         return false;
-    const long hms = v.second / 3600 * 10000L + v.second / 60 % 60 * 100 + v.second % 60;
-    char line[record_bytes];
-    char* p = put_char(put_int<8>(line, v.ymd), ' ');
-    p = put_char(put_int<6>(p, hms), ' ');
-    p = put_char(put_fixed<7, 6>(p, v.jd_utc), ' ');
-    p = put_char(put_fixed<6, 3>(p, v.moon.R_km), ' ');
-    p = put_char(put_signed<2, 8>(p, v.moon.El_deg), ' ');
-    p = put_char(put_angle<5>(p, v.moon.Az_deg), ' ');
-    p = put_char(put_fixed<1, 6>(p, v.moon.FI), ' ');
-    p = put_char(put_angle<6>(p, v.moon.LG_deg), '\n');
-    if (!p)
-        return false;
-    out.append(line, p);
+    out.append(line, record_bytes);
     return true;
 }
 
@@ -303,8 +315,23 @@ slow_terms half_day_terms(const year_request& req, const slow_table& table, long
 bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s,
                     int to_s, const slow_terms& before, const slow_terms& after)
 {
-    return visit_records(req, where, mjd, from_s, to_s, before, after,
-                         [&](const record_values& v) { return append_record(out, v); });
+    // Records go to out 16 at a time, a call and a copy for the 16 rather
+    // than for each (they were a seventh of a record's formatting).
+    constexpr long batch_records = 16;
+    char batch[batch_records * record_bytes + 3];  // and put_record's slack
+    char* p = batch;
+    const bool all = visit_records(req, where, mjd, from_s, to_s, before, after, [&](const record_values& v) {
+        if (!put_record(p, v))
+            return false;
+        p += record_bytes;
+        if (p == batch + batch_records * record_bytes) {
+            out.append(batch, std::size_t(p - batch));
+            p = batch;
+        }
+        return true;
+    });
+    out.append(batch, std::size_t(p - batch));
+    return all;
 }
 
 // The slow terms at 0:00 and 12:00 of each date and at the end of the
