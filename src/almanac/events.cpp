@@ -84,32 +84,38 @@ double east_sine(double az)
 }
 
 // The components of the direction to the Moon's centre (east, north,
-// up): smooth through the zenith, where the azimuth swings through up to
-// 180 degrees within a few samples and the elevation has a sharp top.
-double east_component(const point& q)
+// up), smooth through the zenith, where the azimuth swings through up to
+// 180 degrees within a few samples and the elevation has a sharp top: at
+// samples first..last that the window holds, as nodes in seconds from
+// sample `at`, each sample's centre found once.
+struct components {
+    nodes east, north, up;
+};
+
+components directions(const finder& f, std::int64_t at, std::int64_t first, std::int64_t last)
 {
-    return std::cos(centre_elevation(q.el, q.r) * deg) * east_sine(q.az);
+    const double t0 = sample_at(f, at).t;
+    components c{};
+    for (std::int64_t k = std::max(first, oldest(f)); k <= std::min(last, f.fed - 1); ++k) {
+        const point& p = sample_at(f, k);
+        const double h = centre_elevation(p.el, p.r) * deg, across = std::cos(h);
+        const int n = c.up.n++;
+        c.east.u[n] = c.north.u[n] = c.up.u[n] = p.t - t0;
+        c.east.y[n] = across * east_sine(p.az);
+        c.north.y[n] = across * std::cos(p.az * deg);
+        c.up.y[n] = std::sin(h);
+    }
+    c.east.n = c.north.n = c.up.n;
+    return c;
 }
 
-double north_component(const point& q)
+// The geometric elevation of the Moon's centre at u (seconds from the
+// nodes' origin), from the direction interpolated through them (well
+// conditioned from the three components, where from the up component
+// alone it is not near the zenith).
+double centre_at(const components& c, double u)
 {
-    return std::cos(centre_elevation(q.el, q.r) * deg) * std::cos(q.az * deg);
-}
-
-double up_component(const point& q)
-{
-    return std::sin(centre_elevation(q.el, q.r) * deg);
-}
-
-// The geometric elevation of the Moon's centre u seconds after sample
-// `at`, from the direction interpolated through samples first..last
-// (well conditioned from the three components, where from the up
-// component alone it is not near the zenith).
-double centre_at(const finder& f, std::int64_t at, std::int64_t first, std::int64_t last, double u)
-{
-    const double e = poly_value(around(f, at, first, last, east_component), u);
-    const double n = poly_value(around(f, at, first, last, north_component), u);
-    const double z = poly_value(around(f, at, first, last, up_component), u);
+    const double e = poly_value(c.east, u), n = poly_value(c.north, u), z = poly_value(c.up, u);
     return std::atan2(z, std::hypot(e, n)) / deg;
 }
 
@@ -122,11 +128,11 @@ void culmination(finder& f, std::int64_t first, std::int64_t last)
     // A top flatter than the window is long (equal samples all day, in a
     // file no ephemeris wrote) is refined at the oldest sample held.
     const std::int64_t middle = std::max(first + (last - first) / 2, oldest(f));
-    const nodes sines = around(f, middle, middle - 2, middle + 2, up_component);
+    const components c = directions(f, middle, middle - 2, middle + 2);
     const double t = sample_at(f, middle).t;
     const std::int64_t before = std::max(first - 1, oldest(f)), after = std::min(last + 1, f.fed - 1);
-    const peak top = poly_maximum(sines, sample_at(f, before).t - t, sample_at(f, after).t - t);
-    const double h = centre_at(f, middle, middle - 2, middle + 2, top.u), el = file_el(h, sample_at(f, middle).r);
+    const peak top = poly_maximum(c.up, sample_at(f, before).t - t, sample_at(f, after).t - t);
+    const double h = centre_at(c, top.u), el = file_el(h, sample_at(f, middle).r);
     if (el > 0)
         f.out.events.push_back(at_time(f, kind::culmination, t + top.u, apparent_elevation(h), el));
 }
@@ -136,11 +142,12 @@ void culmination(finder& f, std::int64_t first, std::int64_t last)
 // at the four samples around the step is 0.
 void transit(finder& f, std::int64_t i)
 {
-    const nodes east = around(f, i, i - 1, i + 2, east_component);
-    const double u = east_component(sample_at(f, i)) > 0
-                         ? poly_crossing(east, 0, sample_at(f, i + 1).t - sample_at(f, i).t)
+    const components c = directions(f, i, i - 1, i + 2);
+    const double east_at_i = c.east.y[i - std::max(i - 1, oldest(f))];
+    const double u = east_at_i > 0
+                         ? poly_crossing(c.east, 0, sample_at(f, i + 1).t - sample_at(f, i).t)
                          : 0;  // at the zenith
-    const double h = centre_at(f, i, i - 1, i + 2, u);
+    const double h = centre_at(c, u);
     f.out.events.push_back(
         at_time(f, kind::transit, sample_at(f, i).t + u, apparent_elevation(h), file_el(h, sample_at(f, i).r)));
 }
