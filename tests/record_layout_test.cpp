@@ -1,7 +1,8 @@
 // The day scan on blocks whose records repeat one layout, as moongen's do:
 // the reader takes such records by their layout, and must give for them,
 // and for every record that breaks the layout at any character, what
-// formatted extraction gives.
+// formatted extraction gives; and the reader over files whose layout
+// changes while the fields it converts change record by record.
 #include "field_subset.hpp"
 #include "reference_scan.hpp"
 #include "row_name.hpp"
@@ -9,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +127,78 @@ TEST_P(layouts, a_record_that_breaks_the_layout_anywhere_reads_the_same)
 }
 
 INSTANTIATE_TEST_SUITE_P(day_scan, layouts, testing::ValuesIn(layout_cases),
+                         test_support::row_name());
+
+struct changing_case {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const changing_case& c, std::ostream* os) { *os << c.name; }
+
+// n records of date ymd from record k on, by `record`.
+std::string records(const record_text& record, int ymd, int k, int n)
+{
+    std::string text;
+    for (int i = k; i < k + n; ++i)
+        text += record(ymd, i % 6);
+    return text;
+}
+
+const changing_case changing_cases[] = {
+    // El's sign flips twice a date, and R's point moves: a new layout each
+    // time, learnt again and read by.
+    {"el_sign_and_r_point",
+     records(moongen_record, 20260101, 0, 6) +
+         records([](int ymd, int i) { return format("%08d %06d %.6f %.3f %+012.8f %09.5f %.6f %010.6f\n", ymd, i)
+                                                  .replace(31, 10, "1363205.65"); },
+                 20260102, 0, 6)},
+    // The date's digits stay where a layout put them, a sign before them:
+    // the same eight characters there, another date.
+    {"date_gains_a_sign",
+     records(moongen_record, 20260101, 0, 4) +
+         records([](int ymd, int i) { return "-" + moongen_record(ymd, i); }, 20260101, 0, 4) +
+         records([](int ymd, int i) { return "-" + moongen_record(ymd, i); }, 20260102, 0, 3)},
+};
+
+class changing_layouts : public testing::TestWithParam<changing_case> {};
+
+// Record after record, another set of fields converted (as the almanac
+// asks for T on a block's first record only): the steps, and the values of
+// the fields converted, are formatted extraction's.
+TEST_P(changing_layouts, read_as_formatted_extraction_reads_them)
+{
+    const year_file::field_set almanac = year_file::field_HMS | year_file::field_R | year_file::field_El |
+                                         year_file::field_Az | year_file::field_FI | year_file::field_LG;
+    const year_file::field_set sets[] = {year_file::all_fields, almanac | year_file::field_T, almanac,
+                                         year_file::field_LG, 0, year_file::field_T | year_file::field_HMS,
+                                         year_file::all_fields, year_file::field_El | year_file::field_FI};
+    std::istringstream in(GetParam().text), reference(GetParam().text);
+    year_file::record_reader reader(*in.rdbuf());
+    std::int32_t block_date = 0;
+    for (int k = 0;; ++k) {
+        const year_file::field_set wanted = sets[k % std::size(sets)];
+        reader.convert_only(wanted);
+        year_file::sample got{}, want{};
+        const year_file::read_status r = reader.next(got);
+        if (!(reference >> want.YMD >> want.HMS >> want.T >> want.R >> want.El >> want.Az >> want.FI >> want.LG)) {
+            ASSERT_EQ(r.step, year_file::record_step::end_of_data) << "record " << k;
+            break;
+        }
+        const year_file::record_step step = k == 0 || want.YMD == block_date ? year_file::record_step::record
+                                                                             : year_file::record_step::end_of_block;
+        block_date = want.YMD;
+        ASSERT_EQ(r.step, step) << "record " << k;
+        ASSERT_EQ(reader.offset(), std::int64_t(reference.tellg())) << "record " << k;
+        for (year_file::field_set bit = 1; bit <= year_file::field_LG; bit <<= 1) {
+            if ((wanted | year_file::field_YMD) & bit) {
+                ASSERT_TRUE(test_support::same_field(got, want, bit)) << "field " << bit << " of record " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(record_reader, changing_layouts, testing::ValuesIn(changing_cases),
                          test_support::row_name());
 
 }  // namespace

@@ -38,14 +38,22 @@ struct decimal {
     bool negative;
 };
 
+// The double nearest to mantissa / divisor, for a mantissa of at most 2^53
+// and a divisor of +-10^k, k 0 to 22 (exact_pow10[k] or its negation): one
+// correctly rounded division, whose sign is the divisor's (-0 for a
+// mantissa of 0 and a negative divisor), as text_to_double's fast path
+// rounds and signs it. Inline: the layout path runs it for every converted
+// field, with the divisor kept in the layout.
+inline double decimal_quotient(std::uint64_t mantissa, double divisor)
+{
+    return double(std::int64_t(mantissa)) / divisor;
+}
+
 // The double nearest to the decimal, for a mantissa of at most 2^53 and a
-// scale of 0 to 22: what text_to_double gives for its text (one correctly
-// rounded division, as its fast path). Inline: the layout path runs it for
-// every converted field.
+// scale of 0 to 22: what text_to_double gives for its text.
 inline double decimal_value(const decimal& d)
 {
-    const double a = d.mantissa == 0 ? 0.0 : double(d.mantissa) / exact_pow10[d.scale];
-    return d.negative ? -a : a;
+    return decimal_quotient(d.mantissa, d.negative ? -exact_pow10[d.scale] : exact_pow10[d.scale]);
 }
 
 // Writes x exactly as printf("%.6g", x) does (the default general notation
