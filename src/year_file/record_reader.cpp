@@ -204,34 +204,51 @@ bool read_plain_sample(reader& r, sample& s)
     return true;
 }
 
-// Reads one record. Only whitespace before the end of the data is `end`;
-// anything else that is not eight numbers is `bad`. A record that repeats
-// the layout of the last plain one is read by that layout; the plain path
-// takes the rest of the common records, and teaches the layout; the general
-// path judges everything else.
-read_result read_sample(reader& r, sample& s)
+// The common record, read by the layout of the last plain one: skips the
+// whitespace before it within the buffer, up to a layout's reach from the
+// end of the data there, and reads the record after it if it repeats the
+// layout. False, with at most whitespace taken, for anything else, which
+// read_sample then reads.
+inline bool read_by_shape(reader& r, sample& s)
 {
-    // Within the buffer, with a layout's reach to spare after it, the
-    // whitespace before a record is skipped here, without a refill's
-    // checks; anywhere else skip_space and ensure see to it.
+    // Here the whitespace is skipped without a refill's checks; anywhere
+    // else skip_space and ensure see to it.
     const char* q = r.buf.data() + r.pos;
     const char* const e = r.buf.data() + r.len;
     while (e - q > shape_reach && is_space(*q))
         ++q;
     r.pos = std::size_t(q - r.buf.data());
-    if (e - q <= shape_reach) {
+    if (e - q <= shape_reach)
+        return false;
+    const char* const end = read_shaped(r.shape, q, r.wanted, s, r.digits);
+    if (!end)
+        return false;
+    r.pos = std::size_t(end - r.buf.data());
+    r.plain = true;
+    return true;
+}
+
+// Reads one record that read_by_shape declined. Only whitespace before the
+// end of the data is `end`; anything else that is not eight numbers is
+// `bad`. Near the end of the data in the buffer the layout is tried here,
+// after a refill; the plain path takes the rest of the common records, and
+// teaches the layout; the general path judges everything else.
+read_result read_sample(reader& r, sample& s)
+{
+    if (long(r.len - r.pos) <= shape_reach) {
         if (!skip_space(r))
             return read_result::end;
         ensure(r, shape_reach);
-    }
-    const char* const first = r.buf.data() + r.pos;
-    if (long(r.len - r.pos) >= shape_reach) {
-        if (const char* const end = read_shaped(r.shape, first, r.wanted, s, r.digits)) {
-            r.pos = std::size_t(end - r.buf.data());
-            r.plain = true;
-            return read_result::ok;
+        if (long(r.len - r.pos) >= shape_reach) {
+            const char* const first = r.buf.data() + r.pos;
+            if (const char* const end = read_shaped(r.shape, first, r.wanted, s, r.digits)) {
+                r.pos = std::size_t(end - r.buf.data());
+                r.plain = true;
+                return read_result::ok;
+            }
         }
     }
+    const char* const first = r.buf.data() + r.pos;
     r.plain = read_plain_sample(r, s);
     if (r.plain) {
         learn_shape(r.shape, first, r.buf.data() + r.pos);
@@ -279,9 +296,13 @@ record_reader::~record_reader()
     s_->~state();
 }
 
-read_status record_reader::next(sample& s)
+namespace {
+
+// A record that read_by_shape declined, read by read_sample: its step, or
+// record for one read. Out of line, so that next() saves and restores no
+// registers for it on the common record's way.
+[[gnu::noinline]] read_status read_other(reader& r, sample& s)
 {
-    reader& r = s_->r;
     read_result got;
     try {
         got = read_sample(r, s);
@@ -296,6 +317,18 @@ read_status record_reader::next(sample& s)
         return failed(r, r.at_end ? read_failure::cut_short : read_failure::malformed, 0);
     case read_result::ok:
         break;
+    }
+    return {record_step::record, {}};
+}
+
+}  // namespace
+
+read_status record_reader::next(sample& s)
+{
+    if (!read_by_shape(s_->r, s)) {
+        const read_status other = read_other(s_->r, s);
+        if (other.step != record_step::record)
+            return other;
     }
     if (s_->in_block && s.YMD == s_->block_YMD)
         return {record_step::record, {}};
