@@ -50,9 +50,10 @@ void record_line(benchmark::State& state)
     const ephemeris::slow_terms today = moongen::half_day_terms(req, table, 61192, 0);
     const ephemeris::slow_terms noon = moongen::half_day_terms(req, table, 61192, 1);
     std::string text;
+    moongen::file_date date = moongen::make_file_date(req, 61192);
     for (auto _ : state) {
         text.clear();
-        moongen::append_records(text, req, where, 61192, 0, 3600, today, noon);
+        moongen::append_records(text, req, where, date, 0, 3600, today, noon);
         benchmark::DoNotOptimize(text.data());
     }
     state.SetItemsProcessed(state.iterations() * 60);

@@ -24,8 +24,9 @@ inline bool append_date(std::string& out, const year_request& req, const ephemer
     const ephemeris::slow_table table = dates_slow_table(mjd, 1);
     const ephemeris::slow_terms terms[3] = {half_day_terms(req, table, mjd, 0), half_day_terms(req, table, mjd, 1),
                                             half_day_terms(req, table, mjd + 1, 0)};
+    file_date date = make_file_date(req, mjd);
     for (int hour = 0; hour < 24; ++hour)
-        if (!append_records(out, req, where, mjd, hour * 3600, (hour + 1) * 3600, terms[hour / 12],
+        if (!append_records(out, req, where, date, hour * 3600, (hour + 1) * 3600, terms[hour / 12],
                             terms[hour / 12 + 1]))
             return false;
     return true;

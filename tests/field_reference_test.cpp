@@ -109,7 +109,8 @@ std::string record_of(const moon_case& c)
     const slow_terms before = half_day_terms(req, table, mjd, half);
     const slow_terms after = half ? half_day_terms(req, table, mjd + 1, 0) : half_day_terms(req, table, mjd, 1);
     std::string text;
-    EXPECT_TRUE(append_records(text, req, make_site(req.where), mjd, hour * 3600, (hour + 1) * 3600, before, after));
+    file_date date = make_file_date(req, mjd);
+    EXPECT_TRUE(append_records(text, req, make_site(req.where), date, hour * 3600, (hour + 1) * 3600, before, after));
     std::istringstream lines(text);
     std::string line;
     for (int k = hour * 3600; k <= c.second; ++k)

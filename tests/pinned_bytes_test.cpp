@@ -249,7 +249,8 @@ TEST_P(nodes_against_full_series, every_value_within_two_milliarcseconds)
         const std::vector<ephemeris::moon_sample> series_moon =
             series_hour(req, where, mjd, h, nodes[half], nodes[half + 1]);
         std::size_t k = 0;
-        moongen::visit_records(req, where, mjd, h * 3600, (h + 1) * 3600, nodes[half], nodes[half + 1],
+        moongen::file_date date = moongen::make_file_date(req, mjd);
+        moongen::visit_records(req, where, date, h * 3600, (h + 1) * 3600, nodes[half], nodes[half + 1],
                                [&](const moongen::record_values& v) {
                                    const ephemeris::moon_sample& b = before.at(k++);
                                    el = std::max(el, std::fabs(v.moon.El_deg - b.El_deg) * 3600);

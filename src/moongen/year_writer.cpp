@@ -312,7 +312,12 @@ slow_terms half_day_terms(const year_request& req, const slow_table& table, long
     return slow_terms_from(table, t.tt1, t.tt2);
 }
 
-bool append_records(std::string& out, const year_request& req, const site& where, long mjd, int from_s,
+file_date make_file_date(const year_request& req, long mjd)
+{
+    return {mjd, ymd_of_mjd(mjd), local_day(mjd, req.utc_offset_s)};
+}
+
+bool append_records(std::string& out, const year_request& req, const site& where, file_date& date, int from_s,
                     int to_s, const slow_terms& before, const slow_terms& after)
 {
     // Records go to out 16 at a time, a call and a copy for the 16 rather
@@ -320,7 +325,7 @@ bool append_records(std::string& out, const year_request& req, const site& where
     constexpr long batch_records = 16;
     char batch[batch_records * record_bytes + 3];  // and put_record's slack
     char* p = batch;
-    const bool all = visit_records(req, where, mjd, from_s, to_s, before, after, [&](const record_values& v) {
+    const bool all = visit_records(req, where, date, from_s, to_s, before, after, [&](const record_values& v) {
         if (!put_record(p, v))
             return false;
         p += record_bytes;
@@ -401,12 +406,14 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
         for (long i = unit == 0 ? 0 : 1 + (begin + 11) / 12; i < 1 + (end + 11) / 12; ++i)
             halves.publish(std::size_t(i), half_day_terms(req, table, first_mjd + i / 2, int(i % 2)));
         text.reserve(std::size_t(unit_bytes));
+        file_date date = make_file_date(req, first_mjd + begin / 24);
         for (long hour = begin; hour < end; ++hour) {
             const slow_terms& before = halves.get(std::size_t(hour / 12));
             const slow_terms& after = halves.get(std::size_t(hour / 12 + 1));
-            const long mjd = first_mjd + hour / 24;
+            if (date.mjd != first_mjd + hour / 24)
+                date = make_file_date(req, first_mjd + hour / 24);
             const int h = int(hour % 24);
-            if (!append_records(text, req, where, mjd, h * 3600, (h + 1) * 3600, before, after))
+            if (!append_records(text, req, where, date, h * 3600, (h + 1) * 3600, before, after))
                 return ERANGE;  // a value did not fit its field
         }
         return 0;

@@ -73,20 +73,32 @@ long ymd_of_mjd(long mjd);
 // time scale.
 ephemeris::instant half_day_instant(const year_request& req, long mjd, int half);
 
+// A date of the file (a Modified Julian Date in the file's time scale),
+// with what its hours share: its date stamp and the UTC dates of its
+// instants, each found once for the date rather than once an hour (the
+// calendar and the leap-second table were 6 % of a 600 s year).
+struct file_date {
+    long mjd;
+    long ymd;
+    ephemeris::local_day day;
+};
+
+file_date make_file_date(const year_request& req, long mjd);
+
 // The values of one date's samples with second of day in [from_s, to_s),
 // at most an hour apart and within one half of the date, given to
 // visit(values) in turn until it returns false; before and after are the
 // slow terms at the start and the end of that half. Returns false when
 // visit did.
 template <class Visit>
-bool visit_records(const year_request& req, const ephemeris::site& where, long mjd, int from_s, int to_s,
+bool visit_records(const year_request& req, const ephemeris::site& where, file_date& date, int from_s, int to_s,
                    const ephemeris::slow_terms& before, const ephemeris::slow_terms& after, Visit visit)
 {
     const int first = (from_s + req.step_s - 1) / req.step_s * req.step_s;
     if (first >= to_s)
         return true;
-    const long ymd = ymd_of_mjd(mjd);
-    ephemeris::local_day day(mjd, req.utc_offset_s);
+    const long ymd = date.ymd;
+    ephemeris::local_day& day = date.day;
     const ephemeris::instant start = day.at(from_s);
     const ephemeris::instant end = day.at(to_s);
     const double span = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
@@ -108,8 +120,8 @@ bool visit_records(const year_request& req, const ephemeris::site& where, long m
 // at most an hour apart and within one half of the date; before and after
 // are the slow terms at the start and the end of that half. False when a
 // record was refused (see append_record); the records before it are kept.
-bool append_records(std::string& out, const year_request& req, const ephemeris::site& where, long mjd, int from_s,
-                    int to_s, const ephemeris::slow_terms& before, const ephemeris::slow_terms& after);
+bool append_records(std::string& out, const year_request& req, const ephemeris::site& where, file_date& date,
+                    int from_s, int to_s, const ephemeris::slow_terms& before, const ephemeris::slow_terms& after);
 
 // Number of dates in a year's file: the day before 1 January, then the year.
 int blocks_in_year(int year);
