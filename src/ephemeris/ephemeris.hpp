@@ -167,9 +167,9 @@ earth_state earth_at(double tt1, double tt2);
 // km from the Moon's eccentric orbit), is left with 0.5 km of error
 // (0.0006" of the Sun's direction; measured over 2026, the tests hold
 // the Sun to it), at a quarter of the cost of a series a day. Each thread
-// keeps the last 128 nodes it computed (over a year), a memo of eraEpv00
-// at them: the phases, the eclipses and the nights of a span compute each
-// node once.
+// keeps the nodes it computed, a memo of eraEpv00 at them that holds any
+// 128 in a row (512 days: node k in slot k mod 128), so that the phases,
+// the eclipses and the nights of a year compute each node once.
 constexpr double earth_node_days = 4;
 
 // The Earth at JD(TT) tt from the nodes around it.
@@ -266,8 +266,8 @@ void moon_at(double tt1, double tt2, double pv[2][3]);
 // series' evaluations at a node every hour. Not Hermite's polynomial
 // through fewer nodes: eraMoon98's velocity is the derivative of its
 // position only to 0.01" an hour, which Hermite's would carry into the
-// position. Each thread keeps the last 16 nodes it computed, a memo of
-// eraMoon98 at them.
+// position. Each thread keeps the nodes it computed, a memo of eraMoon98
+// at them that holds any 16 in a row (eight days).
 constexpr double moon_node_days = 0.5;
 constexpr int moon_node_count = 12;  // nodes -5 to 6 around the interval from node 0 to 1
 
