@@ -60,6 +60,27 @@ TEST(ephemeris, moon_between_nodes_matches_the_series)
     EXPECT_LT(worst_v, 5e-7);
 }
 
+// The nodes computed ahead give the memo's values bit for bit, inside the
+// table's span and (from the memo) beyond it; a table left unfilled (its
+// nodes all zero) shows which instants it answers: all of its span.
+TEST(ephemeris, moon_table_gives_the_memo_values)
+{
+    moon_table filled = moon_table_for(2461040.5, 2461045.5), unfilled = filled;
+    for (std::size_t i = 0; i < filled.nodes.size(); ++i)
+        filled.nodes[i] = moon_node_at(filled.first + long(i));
+    for (double day = 61035.0; day < 61051.0; day += 0.0913) {
+        double a[2][3], b[2][3], zero[2][3];
+        moon_between(filled, 2400000.5, day, a);
+        moon_between(2400000.5, day, b);
+        moon_between(unfilled, 2400000.5, day, zero);
+        const bool inside = day >= 61040.0 && day < 61045.5;  // to the node after tt_to
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_EQ(a[i / 3][i % 3], b[i / 3][i % 3]) << "MJD " << day;
+            ASSERT_EQ(zero[i / 3][i % 3], inside ? 0.0 : b[i / 3][i % 3]) << "MJD " << day;
+        }
+    }
+}
+
 // The rotation angle's shorter path against eraEra00 itself, 1960 to
 // 2100. Measured: 5.7e-14 rad, eraEra00's own rounding of 2pi times up to
 // 140 turns before it takes the remainder.

@@ -469,12 +469,13 @@ constexpr lagrange_denominators moon_lagrange;
 
 }  // namespace
 
-void moon_between(double tt1, double tt2, double pv[2][3])
+namespace {
+
+// The Moon at JD(TT) (tt1, tt2) by Lagrange's polynomial through the
+// nodes around it, each node k's state from node(k).
+template <class Node>
+void moon_from_nodes(double tt1, double tt2, double pv[2][3], Node node)
 {
-    struct moon_node {
-        double pv[2][3];
-    };
-    thread_local node_cache<moon_node, 16> nodes = empty_node_cache<moon_node, 16>();
     // Node k0 at or before the instant, x its place in the interval to
     // k0 + 1 (0 to 1), from the two parts without the sum's rounding.
     constexpr double h = moon_node_days;
@@ -496,11 +497,7 @@ void moon_between(double tt1, double tt2, double pv[2][3])
     }
     double sum[2][3] = {};
     for (int i = 0; i < n; ++i) {
-        const moon_node& m = node_value(nodes, k0 - before + i, [](long k) {
-            moon_node node{};
-            eraMoon98(double(k) * h, 0, node.pv);
-            return node;
-        });
+        const moon_node& m = node(k0 - before + i);
         for (int a = 0; a < 2; ++a)
             for (int c = 0; c < 3; ++c)
                 sum[a][c] += w[i] * m.pv[a][c];
@@ -508,7 +505,44 @@ void moon_between(double tt1, double tt2, double pv[2][3])
     std::copy(&sum[0][0], &sum[0][0] + 6, &pv[0][0]);
 }
 
-hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only)
+}  // namespace
+
+moon_node moon_node_at(long k)
+{
+    moon_node node{};
+    eraMoon98(double(k) * moon_node_days, 0, node.pv);
+    return node;
+}
+
+void moon_between(double tt1, double tt2, double pv[2][3])
+{
+    thread_local node_cache<moon_node, 16> nodes = empty_node_cache<moon_node, 16>();
+    moon_from_nodes(tt1, tt2, pv, [](long k) -> const moon_node& { return node_value(nodes, k, moon_node_at); });
+}
+
+moon_table moon_table_for(double tt_from, double tt_to)
+{
+    constexpr int before = moon_node_count / 2 - 1;
+    moon_table t;
+    t.first = long(std::floor(tt_from / moon_node_days)) - before;
+    const long last = long(std::floor(tt_to / moon_node_days)) + moon_node_count - 1 - before;
+    t.nodes.resize(std::size_t(last - t.first + 1));
+    return t;
+}
+
+void moon_between(const moon_table& table, double tt1, double tt2, double pv[2][3])
+{
+    constexpr int before = moon_node_count / 2 - 1;
+    const long k0 = long(std::floor((tt1 + tt2) / moon_node_days));
+    if (k0 - before < table.first || k0 - before + moon_node_count > table.first + long(table.nodes.size())) {
+        moon_between(tt1, tt2, pv);  // outside the table
+        return;
+    }
+    moon_from_nodes(tt1, tt2, pv, [&](long k) -> const moon_node& { return table.nodes[std::size_t(k - table.first)]; });
+}
+
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only,
+                      const moon_table* moon)
 {
     hour_frame f{};
     f.tt1 = tt1;
@@ -518,11 +552,16 @@ hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double s
         eraMoon98(tt1, tt2, f.moon0);
         std::copy(&f.moon0[0][0], &f.moon0[0][0] + 6, &f.moon1[0][0]);
     } else {
-        // A thread's spans follow one another, so it keeps the nodes they
-        // share; the values depend on the instant alone, so the file is the
-        // same whatever thread computes a span.
-        moon_between(tt1, tt2, f.moon0);
-        moon_between(tt1, tt2 + span_days, f.moon1);
+        // The values depend on the instant alone, from a table or the
+        // thread's memo, so the file is the same whatever thread computes
+        // a span.
+        if (moon) {
+            moon_between(*moon, tt1, tt2, f.moon0);
+            moon_between(*moon, tt1, tt2 + span_days, f.moon1);
+        } else {
+            moon_between(tt1, tt2, f.moon0);
+            moon_between(tt1, tt2 + span_days, f.moon1);
+        }
     }
     f.slow = middle;
     return f;

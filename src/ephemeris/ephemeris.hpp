@@ -273,6 +273,30 @@ constexpr int moon_node_count = 12;  // nodes -5 to 6 around the interval from n
 
 void moon_between(double tt1, double tt2, double pv[2][3]);
 
+// eraMoon98 at node k.
+struct moon_node {
+    double pv[2][3];
+};
+
+moon_node moon_node_at(long k);
+
+// The nodes for a span of TT computed ahead, for threads that share them
+// (each thread's memo would compute again the nodes that its spans and
+// another thread's both reach): node first + i in nodes[i].
+struct moon_table {
+    long first = 0;
+    std::vector<moon_node> nodes;
+};
+
+// A table of the nodes that moon_between takes for JD(TT) tt_from to
+// tt_to, sized and not yet computed: node first + i is to be
+// moon_node_at(first + i).
+moon_table moon_table_for(double tt_from, double tt_to);
+
+// moon_between from the table's nodes (from the thread's memo outside it):
+// the same values.
+void moon_between(const moon_table& table, double tt1, double tt2, double pv[2][3]);
+
 // What a span of samples of an hour or less, [tt, tt + span], shares:
 // - the slow terms, taken at the middle of the span: in 30 minutes the pole
 //   moves by 0.003" through precession and by less than 0.003" through the
@@ -293,8 +317,10 @@ struct hour_frame {
 // With start_only, only the span's start will be observed: the Moon there
 // is eraMoon98's own (one evaluation, where the nodes would take more), and
 // at the end it is taken as at the start (the interpolation gives the
-// start's own position there, with or without the end's).
-hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only = false);
+// start's own position there, with or without the end's). Otherwise the
+// Moon at both ends is moon_between's, from the table where one is given.
+hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only = false,
+                      const moon_table* moon = nullptr);
 
 // The geocentric Moon at a TT instant inside the frame's span, GCRS (au).
 void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3]);

@@ -312,9 +312,9 @@ slow_terms half_day_terms(const year_request& req, const slow_table& table, long
     return slow_terms_from(table, t.tt1, t.tt2);
 }
 
-file_date make_file_date(const year_request& req, long mjd)
+file_date make_file_date(const year_request& req, long mjd, const moon_table* moon)
 {
-    return {mjd, ymd_of_mjd(mjd), local_day(mjd, req.utc_offset_s)};
+    return {mjd, ymd_of_mjd(mjd), local_day(mjd, req.utc_offset_s), moon};
 }
 
 bool append_records(std::string& out, const year_request& req, const site& where, file_date& date, int from_s,
@@ -399,6 +399,27 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     const long units = (total + hours_per_unit - 1) / hours_per_unit;
     shared_halves halves(2 * std::size_t(dates) + 1);
     const slow_table table = dates_slow_table(first_mjd, dates);
+    // Where spans hold more than one sample they take the Moon from its
+    // nodes. Computed ahead on the same threads, 64 a unit: each thread's
+    // memo would compute again the dozen nodes that its days and another
+    // thread's both reach (a sixth more of a 60 s year's CPU time on 15).
+    moon_table moon;
+    if (req.step_s < 3600) {
+        constexpr double mjd_zero = 2400000.5;  // a day either way, as the slow terms
+        moon = moon_table_for(mjd_zero + double(first_mjd - 1), mjd_zero + double(first_mjd + dates + 1));
+        constexpr long per_unit = 64;
+        const long n = long(moon.nodes.size());
+        const pipeline_result r = run_ordered(
+            (n + per_unit - 1) / per_unit, threads, 2L * threads,
+            [&](long unit, std::string&) {
+                for (long i = unit * per_unit; i < std::min(n, (unit + 1) * per_unit); ++i)
+                    moon.nodes[std::size_t(i)] = moon_node_at(moon.first + i);
+                return 0;
+            },
+            [](const std::string&, long) { return 0; });
+        if (r.error)
+            return r;
+    }
     auto compute = [&](long unit, std::string& text) {
         const long begin = unit * hours_per_unit, end = std::min(total, begin + hours_per_unit);
         // Halves 1 + ceil(begin / 12) to 1 + ceil(end / 12), exclusive: those
@@ -406,12 +427,13 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
         for (long i = unit == 0 ? 0 : 1 + (begin + 11) / 12; i < 1 + (end + 11) / 12; ++i)
             halves.publish(std::size_t(i), half_day_terms(req, table, first_mjd + i / 2, int(i % 2)));
         text.reserve(std::size_t(unit_bytes));
-        file_date date = make_file_date(req, first_mjd + begin / 24);
+        const moon_table* const nodes = moon.nodes.empty() ? nullptr : &moon;
+        file_date date = make_file_date(req, first_mjd + begin / 24, nodes);
         for (long hour = begin; hour < end; ++hour) {
             const slow_terms& before = halves.get(std::size_t(hour / 12));
             const slow_terms& after = halves.get(std::size_t(hour / 12 + 1));
             if (date.mjd != first_mjd + hour / 24)
-                date = make_file_date(req, first_mjd + hour / 24);
+                date = make_file_date(req, first_mjd + hour / 24, nodes);
             const int h = int(hour % 24);
             if (!append_records(text, req, where, date, h * 3600, (h + 1) * 3600, before, after))
                 return ERANGE;  // a value did not fit its field

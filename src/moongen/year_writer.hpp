@@ -77,13 +77,16 @@ ephemeris::instant half_day_instant(const year_request& req, long mjd, int half)
 // with what its hours share: its date stamp and the UTC dates of its
 // instants, each found once for the date rather than once an hour (the
 // calendar and the leap-second table were 6 % of a 600 s year).
+// moon: the year's Moon nodes computed ahead, or null for the thread's
+// memo (the same values).
 struct file_date {
     long mjd;
     long ymd;
     ephemeris::local_day day;
+    const ephemeris::moon_table* moon;
 };
 
-file_date make_file_date(const year_request& req, long mjd);
+file_date make_file_date(const year_request& req, long mjd, const ephemeris::moon_table* moon = nullptr);
 
 // The values of one date's samples with second of day in [from_s, to_s),
 // at most an hour apart and within one half of the date, given to
@@ -107,7 +110,7 @@ bool visit_records(const year_request& req, const ephemeris::site& where, file_d
     const bool start_only = first == from_s && first + req.step_s >= to_s;
     const ephemeris::hour_frame frame =
         ephemeris::make_frame(ephemeris::interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1,
-                              start.tt2, span, start_only);
+                              start.tt2, span, start_only, date.moon);
     for (int s = first; s < to_s; s += req.step_s) {
         const ephemeris::instant t = day.at(s);
         if (!visit(record_values{ymd, s, t.utc1 + t.utc2, ephemeris::observe(frame, where, t)}))
