@@ -191,15 +191,14 @@ double longitude_in(double r[3][3], double p[3])
 }
 
 // The elongation of the apparent Moon at JD(TT) tt, deg 0 to 360: the
-// Moon R/c earlier, the apparent Sun, one frame for both, the Moon and the
-// Earth from their nodes (within 2e-6" and 0.0006" of the series).
+// Moon R/c earlier, the apparent Sun, one frame for both.
 double direct_elongation(double tt)
 {
     double r[3][3], pv[2][3], sun[3];
     ecliptic_of_date(tt, r);
-    ephemeris::moon_between(tt, 0, pv);
-    ephemeris::moon_between(tt - eraPm(pv[0]) * ERFA_DAU / 1000 * light_days_per_km, 0, pv);
-    ephemeris::apparent_sun(ephemeris::earth_between(tt), sun);
+    ephemeris::moon_at(tt, 0, pv);
+    ephemeris::moon_at(tt - eraPm(pv[0]) * ERFA_DAU / 1000 * light_days_per_km, 0, pv);
+    sun_direction(tt, sun);
     return wrap_360(longitude_in(r, pv[0]) - longitude_in(r, sun));
 }
 

@@ -20,6 +20,7 @@ using ephemeris::make_site;
 using ephemeris::tt_minus_utc_s;
 using ephemeris::tt_of_utc;
 using ephemeris::utc_of_tt;
+using ephemeris::sun_direction;
 using ephemeris::ecliptic_of_date;
 using ephemeris::sun_longitude_tt;
 
