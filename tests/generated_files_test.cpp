@@ -118,4 +118,26 @@ TEST(generated_files, same_bytes_whatever_the_thread_count)
     }
 }
 
+// Below an hour's step the spans take the Moon from the nodes that the
+// threads compute ahead, each a share of them: the same bytes again.
+TEST(generated_files, same_bytes_whatever_the_thread_count_at_600_s)
+{
+    std::string files[3];
+    const char* const threads[3] = {"1", "3", nullptr};
+    for (int i = 0; i < 3; ++i) {
+        temp_dir dir;
+        std::vector<std::string> args = observer_args;
+        args.back() = "600";  // the step
+        if (threads[i])
+            args.insert(args.end(), {"--threads", threads[i]});
+        args.push_back("2026");
+        const run_result r = run(MOONGEN_BIN, args, dir.path, "");
+        ASSERT_EQ(r.status, 0) << r.err;
+        files[i] = slurp(dir.path / "Moon/moon2026.dat");
+    }
+    ASSERT_GT(files[0].size(), 144u * 85 * 366);
+    EXPECT_TRUE(files[1] == files[0]) << "--threads 3 differs from --threads 1";
+    EXPECT_TRUE(files[2] == files[0]) << "the default thread count differs from --threads 1";
+}
+
 }  // namespace
