@@ -211,10 +211,11 @@ std::vector<ephemeris::moon_sample> series_hour(const moongen::year_request& req
     const ephemeris::instant start = day.at(h * 3600), end = day.at((h + 1) * 3600);
     const double span = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
     const int first = (h * 3600 + req.step_s - 1) / req.step_s * req.step_s;
-    // start_only evaluates eraMoon98 at the start; the end's is put in after.
+    // start_only evaluates eraMoon98 at the start; the end's is put in after
+    // wherever the writer's span is not one sample at its start.
     ephemeris::hour_frame f = ephemeris::make_frame(
         ephemeris::interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1, start.tt2, span, true);
-    if (first + req.step_s < (h + 1) * 3600)
+    if (!(first == h * 3600 && first + req.step_s >= (h + 1) * 3600))
         eraMoon98(start.tt1, start.tt2 + span, f.moon1);
     std::vector<ephemeris::moon_sample> out;
     for (int s = first; s < (h + 1) * 3600; s += req.step_s)
