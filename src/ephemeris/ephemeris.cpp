@@ -467,9 +467,9 @@ struct lagrange_denominators {
 
 constexpr lagrange_denominators moon_lagrange;
 
-}  // namespace
-
-namespace {
+// The nodes before node k0, where the interval from k0 to k0 + 1 holds
+// the instant: -before to moon_node_count - 1 - before around it.
+constexpr int moon_nodes_before = moon_node_count / 2 - 1;
 
 // The Moon at JD(TT) (tt1, tt2) by Lagrange's polynomial through the
 // nodes around it, each node k's state from node(k).
@@ -479,7 +479,7 @@ void moon_from_nodes(double tt1, double tt2, double pv[2][3], Node node)
     // Node k0 at or before the instant, x its place in the interval to
     // k0 + 1 (0 to 1), from the two parts without the sum's rounding.
     constexpr double h = moon_node_days;
-    constexpr int n = moon_node_count, before = n / 2 - 1;
+    constexpr int n = moon_node_count, before = moon_nodes_before;
     const long k0 = long(std::floor((tt1 + tt2) / h));
     const double x = ((tt1 - double(k0) * h) + tt2) / h;
     // Lagrange's weights for the nodes at -before to n - 1 - before: the
@@ -522,24 +522,35 @@ void moon_between(double tt1, double tt2, double pv[2][3])
 
 moon_table moon_table_for(double tt_from, double tt_to)
 {
-    constexpr int before = moon_node_count / 2 - 1;
     moon_table t;
-    t.first = long(std::floor(tt_from / moon_node_days)) - before;
-    const long last = long(std::floor(tt_to / moon_node_days)) + moon_node_count - 1 - before;
+    t.first = long(std::floor(tt_from / moon_node_days)) - moon_nodes_before;
+    const long last = long(std::floor(tt_to / moon_node_days)) + moon_node_count - 1 - moon_nodes_before;
     t.nodes.resize(std::size_t(last - t.first + 1));
     return t;
 }
 
 void moon_between(const moon_table& table, double tt1, double tt2, double pv[2][3])
 {
-    constexpr int before = moon_node_count / 2 - 1;
-    const long k0 = long(std::floor((tt1 + tt2) / moon_node_days));
-    if (k0 - before < table.first || k0 - before + moon_node_count > table.first + long(table.nodes.size())) {
+    const long first = long(std::floor((tt1 + tt2) / moon_node_days)) - moon_nodes_before;
+    if (first < table.first || first + moon_node_count > table.first + long(table.nodes.size())) {
         moon_between(tt1, tt2, pv);  // outside the table
         return;
     }
     moon_from_nodes(tt1, tt2, pv, [&](long k) -> const moon_node& { return table.nodes[std::size_t(k - table.first)]; });
 }
+
+namespace {
+
+// moon_between from the table where there is one, else the thread's memo.
+void moon_from(const moon_table* table, double tt1, double tt2, double pv[2][3])
+{
+    if (table)
+        moon_between(*table, tt1, tt2, pv);
+    else
+        moon_between(tt1, tt2, pv);
+}
+
+}  // namespace
 
 hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only,
                       const moon_table* moon)
@@ -555,13 +566,8 @@ hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double s
         // The values depend on the instant alone, from a table or the
         // thread's memo, so the file is the same whatever thread computes
         // a span.
-        if (moon) {
-            moon_between(*moon, tt1, tt2, f.moon0);
-            moon_between(*moon, tt1, tt2 + span_days, f.moon1);
-        } else {
-            moon_between(tt1, tt2, f.moon0);
-            moon_between(tt1, tt2 + span_days, f.moon1);
-        }
+        moon_from(moon, tt1, tt2, f.moon0);
+        moon_from(moon, tt1, tt2 + span_days, f.moon1);
     }
     f.slow = middle;
     return f;

@@ -288,11 +288,27 @@ int blocks_in_year(int year)
     return calendar::days_in_year(year) + 1;
 }
 
+namespace {
+
+// The JD(TT) span that holds every instant of the dates from first_mjd on,
+// `dates` of them, in any of the file's time scales: a day either way holds
+// every offset from UTC and TT - UTC.
+struct tt_span {
+    double from, to;
+};
+
+tt_span dates_tt_span(long first_mjd, int dates)
+{
+    constexpr double mjd_zero = 2400000.5;
+    return {mjd_zero + double(first_mjd - 1), mjd_zero + double(first_mjd + dates + 1)};
+}
+
+}  // namespace
+
 slow_table dates_slow_table(long first_mjd, int dates)
 {
-    // A day either way holds every offset from UTC and TT - UTC.
-    constexpr double mjd_zero = 2400000.5;
-    return make_slow_table(mjd_zero + double(first_mjd - 1), mjd_zero + double(first_mjd + dates + 1));
+    const tt_span span = dates_tt_span(first_mjd, dates);
+    return make_slow_table(span.from, span.to);
 }
 
 long ymd_of_mjd(long mjd)
@@ -399,14 +415,14 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     const long units = (total + hours_per_unit - 1) / hours_per_unit;
     shared_halves halves(2 * std::size_t(dates) + 1);
     const slow_table table = dates_slow_table(first_mjd, dates);
-    // Where spans hold more than one sample they take the Moon from its
-    // nodes. Computed ahead on the same threads, 64 a unit: each thread's
-    // memo would compute again the dozen nodes that its days and another
+    // Below an hour's step the spans take the Moon from its nodes. They are
+    // computed ahead on the same threads, 64 a unit: each thread's memo
+    // would compute again the dozen nodes that its days and another
     // thread's both reach (a sixth more of a 60 s year's CPU time on 15).
     moon_table moon;
     if (req.step_s < 3600) {
-        constexpr double mjd_zero = 2400000.5;  // a day either way, as the slow terms
-        moon = moon_table_for(mjd_zero + double(first_mjd - 1), mjd_zero + double(first_mjd + dates + 1));
+        const tt_span span = dates_tt_span(first_mjd, dates);
+        moon = moon_table_for(span.from, span.to);
         constexpr long per_unit = 64;
         const long n = long(moon.nodes.size());
         const pipeline_result r = run_ordered(
