@@ -207,10 +207,11 @@ TEST(ephemeris, the_two_nutations_give_one_ecliptic)
 }
 
 
-// The Earth between its nodes four days apart is eraEpv00's Earth to 0.6
-// km in position (measured 0.51 km) and 0.5 km/day in velocity (0.40; the
-// aberration moves by 0.0001" per km/day), at any time, in 1960, 2026 and
-// 2100, for nodes met in order and out of it.
+// The Earth from the barycentre's nodes and the Moon is eraEpv00's Earth
+// to 0.5 km in position (measured 0.41 km) and 0.25 km/day in velocity
+// (0.17; the aberration moves by 0.0001" per km/day), at any time, in
+// 1960, 2026 and 2100, for nodes met in order and out of it. The Earth's
+// own nodes four days apart, before, left 0.51 km and 0.40 km/day.
 TEST(ephemeris, earth_between_nodes_is_the_series)
 {
     double worst_km = 0, worst_km_per_day = 0;
@@ -231,8 +232,8 @@ TEST(ephemeris, earth_between_nodes_is_the_series)
                 }
             }
     }
-    EXPECT_LT(worst_km, 0.6);
-    EXPECT_LT(worst_km_per_day, 0.5);
+    EXPECT_LT(worst_km, 0.5);
+    EXPECT_LT(worst_km_per_day, 0.25);
 }
 
 }  // namespace

@@ -101,9 +101,9 @@ TEST(SunLongitude, AberrationBehindGeometric)
     }
 }
 
-// The Sun from nodes a day apart, with the Earth from its nodes four days
-// apart, is the Sun itself to 0.002" (0.004 s of a phase; measured
-// 0.0013", of which the Earth's nodes 0.0006"), at any time of day,
+// The Sun from nodes a day apart, with the Earth from the barycentre's
+// nodes, is the Sun itself to 0.002" (0.004 s of a phase; measured
+// 0.0011"; 0.0013" with the Earth's own nodes before), at any time of day,
 // across a year (0 to 360 and back included).
 TEST(SunLongitude, FromNodes)
 {

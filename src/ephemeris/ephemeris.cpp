@@ -202,11 +202,22 @@ earth_state earth_at(double tt1, double tt2)
 
 namespace {
 
-// The Earth's state at node k: eraEpv00 there, kept by the thread.
-const earth_state& earth_node(long k)
+// The barycentre at node k, kept by the thread.
+const earth_state& barycentre_node(long k)
 {
-    thread_local node_cache<earth_state, 128> nodes = empty_node_cache<earth_state, 128>();
-    return node_value(nodes, k, [](long i) { return earth_at(double(i) * earth_node_days, 0); });
+    thread_local node_cache<earth_state, 64> nodes = empty_node_cache<earth_state, 64>();
+    return node_value(nodes, k, [](long i) { return barycentre_at(double(i) * barycentre_node_days); });
+}
+
+// e + f * moon, on both of e's bodies.
+earth_state add_moon(earth_state e, double f, const double moon[2][3])
+{
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) {
+            e.pvh[k][i] += f * moon[k][i];
+            e.pvb[k][i] += f * moon[k][i];
+        }
+    return e;
 }
 
 // The Hermite polynomial through values f[j] and derivatives d[j] (per
@@ -273,14 +284,33 @@ void cip_xy(const precession_nutation& m, double& x, double& y)
 
 }  // namespace
 
-earth_state earth_between(double tt)
+earth_state barycentre_at(double tt)
 {
-    const double u = tt / earth_node_days;
+    double moon[2][3];
+    eraMoon98(tt, 0, moon);
+    return add_moon(earth_at(tt, 0), moon_share, moon);
+}
+
+earth_state earth_from_barycentre(const earth_state* const at[4], double spacing, double x, const double moon[2][3])
+{
+    return add_moon(earth_hermite(at, spacing, x), -moon_share, moon);
+}
+
+earth_state earth_with_moon(double tt, const double moon[2][3])
+{
+    const double u = tt / barycentre_node_days;
     const long k0 = long(std::floor(u));
     const earth_state* at[4];
     for (int j = 0; j < 4; ++j)
-        at[j] = &earth_node(k0 - 1 + j);
-    return earth_hermite(at, earth_node_days, u - double(k0));
+        at[j] = &barycentre_node(k0 - 1 + j);
+    return earth_from_barycentre(at, barycentre_node_days, u - double(k0), moon);
+}
+
+earth_state earth_between(double tt)
+{
+    double moon[2][3];
+    moon_between(tt, 0, moon);
+    return earth_with_moon(tt, moon);
 }
 
 void geometric_sun(const earth_state& e, double p[3])
@@ -332,7 +362,11 @@ double sun_longitude_between(double tt)
 {
     double rc2ecl[3][3], dir[3], ecl[3];
     ecliptic_of_date(tt, rc2ecl);
-    apparent_sun(earth_between(tt), dir);
+    // One eraMoon98 here, where moon_between's nodes would take two or
+    // more for instants a day or more apart.
+    double moon[2][3];
+    eraMoon98(tt, 0, moon);
+    apparent_sun(earth_with_moon(tt, moon), dir);
     multiply(rc2ecl, dir, ecl);
     return degrees_0_360(std::atan2(ecl[1], ecl[0]));
 }

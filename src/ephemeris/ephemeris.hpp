@@ -8,7 +8,8 @@
 // and equinox of date from IAU 2006 precession and a nutation given as
 // its angles (2000A for the files, 2000B where 2 mas will do).
 // Moon: eraMoon98 (Meeus; 2.9" RMS, 18" worst against ELP/MPP02 over
-// 1950-2100). Sun: the Earth from eraEpv00.
+// 1950-2100). Sun: the Earth from eraEpv00, between nodes from the
+// Earth-Moon barycentre and the Moon.
 #pragma once
 
 #include "node_cache.hpp"
@@ -159,20 +160,37 @@ struct earth_state {
 
 earth_state earth_at(double tt1, double tt2);
 
-// The Earth from eraEpv00 at nodes earth_node_days apart in TT (node k at
-// JD(TT) k * earth_node_days), and between them by the polynomial of
-// degree 7 through the positions and velocities of the four nodes around
-// (Hermite): the Earth's wobble about the Earth-Moon barycentre, its
-// fastest motion (4670 km over 27.3 days, with a 13.7-day harmonic of 260
-// km from the Moon's eccentric orbit), is left with 0.5 km of error
-// (0.0006" of the Sun's direction; measured over 2026, the tests hold
-// the Sun to it), at a quarter of the cost of a series a day. Each thread
-// keeps the nodes it computed, a memo of eraEpv00 at them that holds any
-// 128 in a row (512 days: node k in slot k mod 128), so that the phases,
-// the eclipses and the nights of a year compute each node once.
-constexpr double earth_node_days = 4;
+// The Earth-Moon barycentre at JD(TT) tt: eraEpv00's Earth plus
+// moon_share times eraMoon98's geocentric Moon, heliocentric and
+// barycentric, BCRS (au, au/day). Unlike the Earth it has no monthly
+// wobble (4670 km over 27.3 days), so that it is smooth over weeks.
+constexpr double moon_share = 0.0123000371 / 1.0123000371;  // IAU 2009 Moon/Earth mass ratio, as a share of both
 
-// The Earth at JD(TT) tt from the nodes around it.
+earth_state barycentre_at(double tt);
+
+// The Earth from the barycentre between nodes barycentre_node_days apart
+// (node k at JD(TT) k * barycentre_node_days), by the polynomial of degree
+// 7 through the positions and velocities of the four nodes around
+// (Hermite), less moon_share times the geocentric Moon at that instant:
+// within 0.6 km of eraEpv00 in position (0.0008" of the Sun's direction;
+// what is left is mostly where eraEpv00's own wobble and eraMoon98's
+// differ) and 0.1 km/day in velocity, measured over 1960, 2026 and 2100
+// (ephemeris_test holds it), for one eraEpv00 every 12 days where the
+// Earth itself needs one every 4.
+constexpr double barycentre_node_days = 12;
+
+// The Earth at x (0 to 1) between the second and third of four barycentre
+// nodes in order, spacing days apart, with the geocentric Moon `moon`
+// (GCRS, au, au/day) at that instant.
+earth_state earth_from_barycentre(const earth_state* const at[4], double spacing, double x, const double moon[2][3]);
+
+// earth_from_barycentre at JD(TT) tt, with the Moon there, from the nodes
+// around tt. Each thread keeps the nodes it computed, a memo of
+// barycentre_at that holds any 64 in a row (768 days: node k in slot k mod
+// 64), so that a year's phases, eclipses and nights compute each node once.
+earth_state earth_with_moon(double tt, const double moon[2][3]);
+
+// earth_with_moon with the Moon from moon_between: the Earth at JD(TT) tt.
 earth_state earth_between(double tt);
 
 // The Sun's geometric direction and distance from the geocentre, GCRS (au).
@@ -190,7 +208,8 @@ void sun_direction(double tt, double dir[3]);
 // to 360, on the true ecliptic and equinox of date (IAU 2000B nutation).
 double sun_longitude_tt(double tt);
 
-// sun_longitude_tt with the Earth from the nodes (within 0.001").
+// sun_longitude_tt with the Earth from the barycentre's nodes and
+// eraMoon98 at tt (within 0.001").
 double sun_longitude_between(double tt);
 
 // The illuminated fraction of a body's disk seen from the Earth, 0 to 1,

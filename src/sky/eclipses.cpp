@@ -49,7 +49,7 @@ shadow shadow_at(double tt)
 {
     double pv[2][3], sun[3], geometric[3];
     ephemeris::moon_between(tt, 0, pv);
-    const ephemeris::earth_state e = ephemeris::earth_between(tt);
+    const ephemeris::earth_state e = ephemeris::earth_with_moon(tt, pv);
     ephemeris::apparent_sun(e, sun);
     ephemeris::geometric_sun(e, geometric);
     const double sun_distance = std::sqrt(dot(geometric, geometric)) * au_km;

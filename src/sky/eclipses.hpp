@@ -1,7 +1,7 @@
 // Lunar eclipses from the ephemeris module's Moon and Sun, those of the
 // phases and of the year files (eraMoon98 between nodes twelve hours apart;
-// the apparent Sun from the Earth of eraEpv00 between nodes four days
-// apart), for the Earth as a whole,
+// the apparent Sun from the Earth of the Earth-Moon barycentre's nodes
+// and that Moon), for the Earth as a whole,
 // and as one place sees them.
 //
 // The Earth's shadow is the pair of cones tangent to the Sun (radius

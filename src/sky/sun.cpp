@@ -62,10 +62,10 @@ sun_day sun_crossings(const site& where, double from, double to)
     constexpr double scan_days = 120.0 / ERFA_DAYSEC;
     constexpr double resolution_days = 0.01 / ERFA_DAYSEC;
     const sun_frame frame = make_sun_frame((from + to) / 2);
-    // The Earth from its nodes (earth_between): eraEpv00 at every one of
-    // the scan's thousand instants a day was nearly all of the cost, some
-    // 28 ms a night, 10 s for a year's nights; the nodes move the Sun by
-    // 0.0006", a few microseconds of a crossing.
+    // The Earth from the barycentre's nodes (earth_between): eraEpv00 at
+    // every one of the scan's thousand instants a day was nearly all of
+    // the cost, some 28 ms a night, 10 s for a year's nights; the nodes
+    // move the Sun by 0.0006", a few microseconds of a crossing.
     auto elevation = [&](double utc) {
         return elevation_with(frame, where, utc, ephemeris::earth_between(tt_of_utc(utc)));
     };
