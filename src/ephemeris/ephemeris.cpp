@@ -358,14 +358,10 @@ double sun_longitude_tt(double tt)
     return degrees_0_360(std::atan2(ecl[1], ecl[0]));
 }
 
-double sun_longitude_between(double tt)
+double sun_longitude_with_moon(double tt, const double moon[2][3])
 {
     double rc2ecl[3][3], dir[3], ecl[3];
     ecliptic_of_date(tt, rc2ecl);
-    // One eraMoon98 here, where moon_between's nodes would take two or
-    // more for instants a day or more apart.
-    double moon[2][3];
-    eraMoon98(tt, 0, moon);
     apparent_sun(earth_with_moon(tt, moon), dir);
     multiply(rc2ecl, dir, ecl);
     return degrees_0_360(std::atan2(ecl[1], ecl[0]));

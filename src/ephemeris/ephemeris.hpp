@@ -208,9 +208,10 @@ void sun_direction(double tt, double dir[3]);
 // to 360, on the true ecliptic and equinox of date (IAU 2000B nutation).
 double sun_longitude_tt(double tt);
 
-// sun_longitude_tt with the Earth from the barycentre's nodes and
-// eraMoon98 at tt (within 0.001").
-double sun_longitude_between(double tt);
+// sun_longitude_tt with the Earth from the barycentre's nodes and the
+// geocentric Moon `moon` at tt (GCRS, au, au/day): within 0.001" with
+// eraMoon98's Moon, and a Moon 80 km off moves the Earth by 1 km more.
+double sun_longitude_with_moon(double tt, const double moon[2][3]);
 
 // The illuminated fraction of a body's disk seen from the Earth, 0 to 1,
 // from the directions at the body to the Sun and to the Earth (any units).
