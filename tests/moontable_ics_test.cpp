@@ -19,8 +19,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace test_support;
@@ -689,3 +691,67 @@ TEST(moontable_ics, an_event_past_3000_is_refused)
 }
 
 }  // namespace
+
+namespace {
+
+// An environment variable set for the children run meanwhile, then as it was.
+struct scoped_env {
+    std::string name;
+    std::optional<std::string> was;
+    scoped_env(std::string n, const std::string& value) : name(std::move(n))
+    {
+        if (const char* v = std::getenv(name.c_str()))
+            was = v;
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~scoped_env()
+    {
+        if (was)
+            setenv(name.c_str(), was->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    scoped_env(const scoped_env&) = delete;
+    scoped_env& operator=(const scoped_env&) = delete;
+};
+
+}  // namespace
+
+// moontable loads libical only to write a calendar. With a libical that
+// cannot be loaded first on the loader's path (an empty file; a shared
+// object without the functions), the table, --events and --tsv are
+// written as ever, and --ics writes nothing and says why on one line.
+TEST(moontable_ics, a_libical_that_cannot_be_loaded_is_said)
+{
+    const fixed_stamp stamp;
+    temp_dir dir;
+    ASSERT_TRUE(generate(dir.path, {"--step", "600", "2026"}));
+    const std::vector<std::vector<std::string>> forms = {{"2026", "6"}, {"--events", "2026", "6"}, {"--tsv", "2026", "6"}};
+    std::vector<run_result> expected;
+    for (const std::vector<std::string>& args : forms)
+        expected.push_back(table(dir, args));
+    temp_dir empty;
+    write_file(empty.path / ICAL_SONAME, "");
+    struct row {
+        std::string name;
+        std::string path;  // LD_LIBRARY_PATH
+        std::string why;   // what the loader says
+    };
+    const std::string stub = std::string(ICAL_STUB_DIR) + "/" + ICAL_SONAME;
+    for (const row& t : {row{"empty_file", empty.path.string(), (empty.path / ICAL_SONAME).string() + ": file too short"},
+                         row{"missing_function", ICAL_STUB_DIR, stub + ": undefined symbol: icalcomponent_new_vevent"}}) {
+        SCOPED_TRACE(t.name);
+        const scoped_env path("LD_LIBRARY_PATH", t.path);
+        for (std::size_t i = 0; i < forms.size(); ++i) {
+            SCOPED_TRACE(bracketed(forms[i]));
+            const run_result r = table(dir, forms[i]);
+            EXPECT_EQ(r.out, expected[i].out);
+            EXPECT_EQ(r.err, expected[i].err);
+            EXPECT_EQ(r.status, 0);
+        }
+        const run_result ics = table(dir, {"--ics", "2026", "6"});
+        EXPECT_EQ(ics.out, "");
+        EXPECT_EQ(ics.err, std::string("moontable: cannot load libical (") + ICAL_SONAME + "): " + t.why + "\n");
+        EXPECT_EQ(ics.status, 1);
+    }
+}

@@ -4,11 +4,11 @@
 #include "cli_text.hpp"
 #include "shown.hpp"
 #include "elevation.hpp"
+#include "libical_loader.hpp"
 #include "zone_rule.hpp"
 
 #include <date/date.h>
 #include <date/tz.h>
-#include <libical/ical.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,13 +24,15 @@ namespace {
 using shown::fixed_text;
 using sys_seconds = date::sys_time<std::chrono::seconds>;
 
-// libical's objects, freed with them.
+// libical's objects, freed by the libical that made them.
 struct component_free {
-    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+    decltype(&::icalcomponent_free) free;
+    void operator()(icalcomponent* c) const { free(c); }
 };
 using component_ptr = std::unique_ptr<icalcomponent, component_free>;
 struct text_free {
-    void operator()(char* s) const { std::free(s); }
+    decltype(&::icalmemory_free_buffer) free;
+    void operator()(char* s) const { free(s); }
 };
 using text_ptr = std::unique_ptr<char, text_free>;
 
@@ -163,10 +165,10 @@ std::string description_of(const entry& e)
 
 // An instant's clock fields in a zone, for a DATE-TIME with no zone of its
 // own (a local time with TZID, or a VTIMEZONE's onset).
-icaltimetype clock_fields(const civil_time::zone& z, std::int64_t second)
+icaltimetype clock_fields(const libical& ical, const civil_time::zone& z, std::int64_t second)
 {
     const civil_time::civil_instant c = civil_time::to_civil(z, second);
-    icaltimetype t = icaltime_null_time();
+    icaltimetype t = ical.icaltime_null_time();
     t.year = c.date.year;
     t.month = c.date.month;
     t.day = c.date.day;
@@ -177,10 +179,10 @@ icaltimetype clock_fields(const civil_time::zone& z, std::int64_t second)
     return t;
 }
 
-icaltimetype utc_time(std::int64_t second)
+icaltimetype utc_time(const libical& ical, std::int64_t second)
 {
-    icaltimetype t = clock_fields(civil_time::fixed_zone(0), second);
-    t.zone = icaltimezone_get_utc_timezone();
+    icaltimetype t = clock_fields(ical, civil_time::fixed_zone(0), second);
+    t.zone = ical.icaltimezone_get_utc_timezone();
     return t;
 }
 
@@ -207,25 +209,25 @@ bool shown_twice(const civil_time::zone& z, std::int64_t second)
 // DTSTART: in the zone's local time with its TZID, or in UTC where the
 // zone has none or its clocks show that time twice (RFC 5545 reads the
 // first; some readers the second).
-icalproperty* start_of(const month_table& t, std::int64_t second)
+icalproperty* start_of(const libical& ical, const month_table& t, std::int64_t second)
 {
     if (!t.zone.iana || shown_twice(t.zone, second))
-        return icalproperty_new_dtstart(utc_time(second));
-    icalproperty* p = icalproperty_new_dtstart(clock_fields(t.zone, second));
-    icalproperty_add_parameter(p, icalparameter_new_tzid(t.zone.iana->name().c_str()));
+        return ical.icalproperty_new_dtstart(utc_time(ical, second));
+    icalproperty* p = ical.icalproperty_new_dtstart(clock_fields(ical, t.zone, second));
+    ical.icalproperty_add_parameter(p, ical.icalparameter_new_tzid(t.zone.iana->name().c_str()));
     return p;
 }
 
 // One observance of a VTIMEZONE: the zone's period `info`, whose clocks
 // began at local time `onset` of the period before, at offset `from`
 // (seconds).
-icalcomponent* observance(const date::sys_info& info, const icaltimetype& onset, std::int64_t from)
+icalcomponent* observance(const libical& ical, const date::sys_info& info, const icaltimetype& onset, std::int64_t from)
 {
-    icalcomponent* o = info.save != std::chrono::minutes{0} ? icalcomponent_new_xdaylight() : icalcomponent_new_xstandard();
-    icalcomponent_add_property(o, icalproperty_new_tzname(info.abbrev.c_str()));
-    icalcomponent_add_property(o, icalproperty_new_tzoffsetfrom(int(from)));
-    icalcomponent_add_property(o, icalproperty_new_tzoffsetto(int(info.offset.count())));
-    icalcomponent_add_property(o, icalproperty_new_dtstart(onset));
+    icalcomponent* o = info.save != std::chrono::minutes{0} ? ical.icalcomponent_new_xdaylight() : ical.icalcomponent_new_xstandard();
+    ical.icalcomponent_add_property(o, ical.icalproperty_new_tzname(info.abbrev.c_str()));
+    ical.icalcomponent_add_property(o, ical.icalproperty_new_tzoffsetfrom(int(from)));
+    ical.icalcomponent_add_property(o, ical.icalproperty_new_tzoffsetto(int(info.offset.count())));
+    ical.icalcomponent_add_property(o, ical.icalproperty_new_dtstart(onset));
     return o;
 }
 
@@ -234,19 +236,19 @@ icalcomponent* observance(const date::sys_info& info, const icaltimetype& onset,
 // zone's first period, which has none, from the local time at start.
 // Built from the same database, and the same reading of it, that placed
 // the events, so that the two cannot disagree.
-icalcomponent* zone_component(const civil_time::zone& z, std::int64_t start, std::int64_t end)
+icalcomponent* zone_component(const libical& ical, const civil_time::zone& z, std::int64_t start, std::int64_t end)
 {
-    icalcomponent* tz = icalcomponent_new_vtimezone();
-    icalcomponent_add_property(tz, icalproperty_new_tzid(z.iana->name().c_str()));
+    icalcomponent* tz = ical.icalcomponent_new_vtimezone();
+    ical.icalcomponent_add_property(tz, ical.icalproperty_new_tzid(z.iana->name().c_str()));
     const sys_seconds first_period{date::sys_days{date::year::min() / 1 / 1}};
     for (date::sys_info info = civil_time::info_at(*z.iana, sys(start));;) {
         if (info.begin > first_period) {
             const std::int64_t from = civil_time::info_at(*z.iana, info.begin - std::chrono::seconds{1}).offset.count();
             const std::int64_t begin = info.begin.time_since_epoch().count();
-            icalcomponent_add_component(
-                tz, observance(info, clock_fields(civil_time::fixed_zone(std::int32_t(from)), begin), from));
+            ical.icalcomponent_add_component(
+                tz, observance(ical, info, clock_fields(ical, civil_time::fixed_zone(std::int32_t(from)), begin), from));
         } else {
-            icalcomponent_add_component(tz, observance(info, clock_fields(z, start), info.offset.count()));
+            ical.icalcomponent_add_component(tz, observance(ical, info, clock_fields(ical, z, start), info.offset.count()));
         }
         if (info.end >= sys(end))
             break;
@@ -264,20 +266,20 @@ std::string unique_key(std::map<std::string, int>& seen, const std::string& key)
     return n == 1 ? key : key + "-" + std::to_string(n);
 }
 
-icalcomponent* event_component(const month_table& t, const calendar_request& r, const entry& e, const std::string& uid)
+icalcomponent* event_component(const libical& ical, const month_table& t, const calendar_request& r, const entry& e, const std::string& uid)
 {
-    icalcomponent* ev = icalcomponent_new_vevent();
-    icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
-    icalcomponent_add_property(ev, icalproperty_new_dtstamp(utc_time(r.stamp)));
-    icalcomponent_add_property(ev, start_of(t, e.second));
-    icalcomponent_add_property(ev, icalproperty_new_summary(summary_of(e).c_str()));
-    icalcomponent_add_property(ev, icalproperty_new_description(description_of(e).c_str()));
+    icalcomponent* ev = ical.icalcomponent_new_vevent();
+    ical.icalcomponent_add_property(ev, ical.icalproperty_new_uid(uid.c_str()));
+    ical.icalcomponent_add_property(ev, ical.icalproperty_new_dtstamp(utc_time(ical, r.stamp)));
+    ical.icalcomponent_add_property(ev, start_of(ical, t, e.second));
+    ical.icalcomponent_add_property(ev, ical.icalproperty_new_summary(summary_of(e).c_str()));
+    ical.icalcomponent_add_property(ev, ical.icalproperty_new_description(description_of(e).c_str()));
     if (t.where) {
-        icalcomponent_add_property(ev, icalproperty_new_location(shown::place_text(*t.where).c_str()));
-        icalcomponent_add_property(ev, icalproperty_new_geo(icalgeotype{t.where->lat_deg, t.where->lon_deg}));
+        ical.icalcomponent_add_property(ev, ical.icalproperty_new_location(shown::place_text(*t.where).c_str()));
+        ical.icalcomponent_add_property(ev, ical.icalproperty_new_geo(icalgeotype{t.where->lat_deg, t.where->lon_deg}));
     }
     // An instant, not a busy hour.
-    icalcomponent_add_property(ev, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    ical.icalcomponent_add_property(ev, ical.icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     return ev;
 }
 
@@ -298,20 +300,25 @@ std::int64_t cycle_number(sky::lunar_kind kind, double utc)
 
 std::string ics_calendar(const month_table& t, const calendar_request& r, std::string& text)
 {
-    const component_ptr cal{icalcomponent_new_vcalendar()};
-    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(cal.get(), icalproperty_new_prodid(r.product.c_str()));
-    icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
-    icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
+    libical_library library;
+    const std::string not_loaded = load_libical(library);
+    if (!not_loaded.empty())
+        return not_loaded;
+    const libical& ical = library.ical;
+    const component_ptr cal{ical.icalcomponent_new_vcalendar(), {ical.icalcomponent_free}};
+    ical.icalcomponent_add_property(cal.get(), ical.icalproperty_new_version("2.0"));
+    ical.icalcomponent_add_property(cal.get(), ical.icalproperty_new_prodid(r.product.c_str()));
+    ical.icalcomponent_add_property(cal.get(), ical.icalproperty_new_calscale("GREGORIAN"));
+    ical.icalcomponent_add_property(cal.get(), ical.icalproperty_new_method(ICAL_METHOD_PUBLISH));
     const std::string name = t.where ? "Moon at " + shown::place_text(*t.where) : "Moon";
-    icalcomponent_add_property(cal.get(), icalproperty_new_name(name.c_str()));
+    ical.icalcomponent_add_property(cal.get(), ical.icalproperty_new_name(name.c_str()));
     // The name that calendar applications show for a subscription, where
     // NAME (RFC 7986) is not yet read.
-    icalproperty* x_name = icalproperty_new_x(name.c_str());
-    icalproperty_set_x_name(x_name, "X-WR-CALNAME");
-    icalcomponent_add_property(cal.get(), x_name);
+    icalproperty* x_name = ical.icalproperty_new_x(name.c_str());
+    ical.icalproperty_set_x_name(x_name, "X-WR-CALNAME");
+    ical.icalcomponent_add_property(cal.get(), x_name);
     if (t.zone.iana && !t.days.empty())
-        icalcomponent_add_component(cal.get(), zone_component(t.zone, t.days.front().span.start, t.days.back().span.end));
+        ical.icalcomponent_add_component(cal.get(), zone_component(ical, t.zone, t.days.front().span.start, t.days.back().span.end));
     const std::string place = uid_place(t.where);
     std::map<std::string, int> seen;
     for (const entry& e : entries_of(t, r.with)) {
@@ -319,9 +326,9 @@ std::string ics_calendar(const month_table& t, const calendar_request& r, std::s
             return "an event at " + civil_time::rfc3339(civil_time::to_civil(civil_time::fixed_zone(0), e.second)) +
                    " lies past 3000, where libical writes no times";
         const std::string uid = unique_key(seen, uid_kind(e) + "-" + uid_key(e)) + place + "@moontable";
-        icalcomponent_add_component(cal.get(), event_component(t, r, e, uid));
+        ical.icalcomponent_add_component(cal.get(), event_component(ical, t, r, e, uid));
     }
-    const text_ptr out{icalcomponent_as_ical_string_r(cal.get())};
+    const text_ptr out{ical.icalcomponent_as_ical_string_r(cal.get()), {ical.icalmemory_free_buffer}};
     if (!out)
         return "libical could not write the calendar";
     text = out.get();
