@@ -47,8 +47,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# moongen --tz reads the system's tz database; the libraries come from shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS tzdata)
+# moongen --tz reads the system's tz database; the libraries come from
+# shlibdeps, all but libical: moontable loads it by its soname only to write
+# a calendar, and shlibdeps reads only what the programs link. Its package
+# is the soname's by Debian's naming (libical.so.3: libical3), from the
+# first version that has every function moontable calls (its symbols
+# file: 3.0.0 for each).
+string(REGEX REPLACE "\\.so\\.([0-9]+)$" "\\1" ICAL_PACKAGE "${ICAL_SONAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, ${ICAL_PACKAGE} (>= 3.0.0)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
