@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -223,7 +222,8 @@ icalproperty* start_of(const libical& ical, const month_table& t, std::int64_t s
 // (seconds).
 icalcomponent* observance(const libical& ical, const date::sys_info& info, const icaltimetype& onset, std::int64_t from)
 {
-    icalcomponent* o = info.save != std::chrono::minutes{0} ? ical.icalcomponent_new_xdaylight() : ical.icalcomponent_new_xstandard();
+    icalcomponent* o = info.save != std::chrono::minutes{0} ? ical.icalcomponent_new_xdaylight()
+                                                            : ical.icalcomponent_new_xstandard();
     ical.icalcomponent_add_property(o, ical.icalproperty_new_tzname(info.abbrev.c_str()));
     ical.icalcomponent_add_property(o, ical.icalproperty_new_tzoffsetfrom(int(from)));
     ical.icalcomponent_add_property(o, ical.icalproperty_new_tzoffsetto(int(info.offset.count())));
@@ -266,7 +266,8 @@ std::string unique_key(std::map<std::string, int>& seen, const std::string& key)
     return n == 1 ? key : key + "-" + std::to_string(n);
 }
 
-icalcomponent* event_component(const libical& ical, const month_table& t, const calendar_request& r, const entry& e, const std::string& uid)
+icalcomponent* event_component(const libical& ical, const month_table& t, const calendar_request& r, const entry& e,
+                               const std::string& uid)
 {
     icalcomponent* ev = ical.icalcomponent_new_vevent();
     ical.icalcomponent_add_property(ev, ical.icalproperty_new_uid(uid.c_str()));
@@ -318,7 +319,8 @@ std::string ics_calendar(const month_table& t, const calendar_request& r, std::s
     ical.icalproperty_set_x_name(x_name, "X-WR-CALNAME");
     ical.icalcomponent_add_property(cal.get(), x_name);
     if (t.zone.iana && !t.days.empty())
-        ical.icalcomponent_add_component(cal.get(), zone_component(ical, t.zone, t.days.front().span.start, t.days.back().span.end));
+        ical.icalcomponent_add_component(
+            cal.get(), zone_component(ical, t.zone, t.days.front().span.start, t.days.back().span.end));
     const std::string place = uid_place(t.where);
     std::map<std::string, int> seen;
     for (const entry& e : entries_of(t, r.with)) {

@@ -35,10 +35,11 @@ struct calendar_request {
 // octets. Times are in UTC, or, when t's zone is one of the tz database,
 // in that zone with a VTIMEZONE that gives its offsets over the dates;
 // an event in an hour that the zone's clocks show twice is given in UTC,
-// which no reader can take for the other hour. Returns an empty string
-// and sets text, or says why libical could not write it (an event past
-// last_second, which the dates of a year up to last_year reach only in
-// UTC, west of Greenwich).
+// which no reader can take for the other hour. libical is loaded for the
+// call and closed after it (load_libical). Returns an empty string and
+// sets text, or says why libical could not be loaded or could not write
+// it (an event past last_second, which the dates of a year up to
+// last_year reach only in UTC, west of Greenwich).
 std::string ics_calendar(const month_table& t, const calendar_request& r, std::string& text);
 
 // The kinds named by a --with list, "rise,set": each of rise, set,
