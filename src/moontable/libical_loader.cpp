@@ -11,6 +11,8 @@ const char* const libical_soname = MOONTABLE_LIBICAL_SONAME;
 
 void library_close::operator()(void* handle) const
 {
+    if (free_zones)
+        free_zones();
     dlclose(handle);
 }
 
@@ -48,6 +50,7 @@ std::string load_libical(libical_library& out)
         return cannot_load(dlerror());
     MOONTABLE_LIBICAL_FUNCTIONS(MOONTABLE_LIBICAL_LOOK_UP)
 #undef MOONTABLE_LIBICAL_LOOK_UP
+    handle.get_deleter().free_zones = ical.icaltimezone_free_builtin_timezones;
     out.handle = std::move(handle);
     out.ical = ical;
     return {};

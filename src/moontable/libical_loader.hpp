@@ -46,7 +46,8 @@ namespace moontable {
     F(icalproperty_new_x)               \
     F(icalproperty_set_x_name)          \
     F(icaltime_null_time)               \
-    F(icaltimezone_get_utc_timezone)
+    F(icaltimezone_get_utc_timezone)    \
+    F(icaltimezone_free_builtin_timezones)
 
 // The functions, valid while the libical_library that filled them is.
 struct libical {
@@ -58,7 +59,11 @@ struct libical {
 // The shared object as the build found it: "libical.so.3".
 extern const char* const libical_soname;
 
+// Before the library goes, the time zones that libical keeps for the
+// process once any time is made (some 80 KB) are freed: nothing would
+// reach them after dlclose.
 struct library_close {
+    decltype(&::icaltimezone_free_builtin_timezones) free_zones = nullptr;
     void operator()(void* handle) const;
 };
 
