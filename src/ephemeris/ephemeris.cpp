@@ -267,6 +267,51 @@ earth_state earth_hermite(const earth_state* const at[4], double spacing, double
     return e;
 }
 
+// The nodes before the interval that holds the instant, of n nodes taken
+// around it by Lagrange's polynomial: -before to n - 1 - before.
+constexpr int lagrange_before(int n)
+{
+    return n / 2 - 1;
+}
+
+// 1 / prod over j != i of (i - j), for i and j of 0 to n - 1: the
+// reciprocals of Lagrange's denominators, (-1)^(n-1-i) / (i! (n-1-i)!).
+template <int n>
+struct lagrange_denominators {
+    double inverse[n];
+    constexpr lagrange_denominators() : inverse()
+    {
+        for (int i = 0; i < n; ++i) {
+            double d = 1;
+            for (int j = 0; j < n; ++j)
+                if (j != i)
+                    d *= double(i - j);
+            inverse[i] = 1 / d;
+        }
+    }
+};
+
+// Lagrange's weights w at x (0 to 1, the interval from node 0 to node 1)
+// for the n nodes at -before to n - 1 - before: the products of x's
+// distances to the other nodes, from both ends.
+template <int n>
+void lagrange_weights(double x, double w[n])
+{
+    static constexpr lagrange_denominators<n> denominators;
+    constexpr int before = lagrange_before(n);
+    double d[n], left = 1, right = 1;
+    for (int i = 0; i < n; ++i)
+        d[i] = x - double(i - before);
+    for (int i = 0; i < n; ++i) {
+        w[i] = left;
+        left *= d[i];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        w[i] *= right * denominators.inverse[i];
+        right *= d[i];
+    }
+}
+
 // Lagrange's cubic through y at -1, 0, 1 and 2, at x.
 double cubic_4(const double y[4], double x)
 {
@@ -479,27 +524,9 @@ void moon_at(double tt1, double tt2, double pv[2][3])
 
 namespace {
 
-// 1 / prod over j != i of (i - j), for i and j of 0 to moon_node_count - 1:
-// the reciprocals of Lagrange's denominators, (-1)^(n-1-i) / (i! (n-1-i)!).
-struct lagrange_denominators {
-    double inverse[moon_node_count];
-    constexpr lagrange_denominators() : inverse()
-    {
-        for (int i = 0; i < moon_node_count; ++i) {
-            double d = 1;
-            for (int j = 0; j < moon_node_count; ++j)
-                if (j != i)
-                    d *= double(i - j);
-            inverse[i] = 1 / d;
-        }
-    }
-};
-
-constexpr lagrange_denominators moon_lagrange;
-
 // The nodes before node k0, where the interval from k0 to k0 + 1 holds
 // the instant: -before to moon_node_count - 1 - before around it.
-constexpr int moon_nodes_before = moon_node_count / 2 - 1;
+constexpr int moon_nodes_before = lagrange_before(moon_node_count);
 
 // The Moon at JD(TT) (tt1, tt2) by Lagrange's polynomial through the
 // nodes around it, each node k's state from node(k).
@@ -512,19 +539,8 @@ void moon_from_nodes(double tt1, double tt2, double pv[2][3], Node node)
     constexpr int n = moon_node_count, before = moon_nodes_before;
     const long k0 = long(std::floor((tt1 + tt2) / h));
     const double x = ((tt1 - double(k0) * h) + tt2) / h;
-    // Lagrange's weights for the nodes at -before to n - 1 - before: the
-    // products of x's distances to the other nodes, from both ends.
-    double d[n], w[n], left = 1, right = 1;
-    for (int i = 0; i < n; ++i)
-        d[i] = x - double(i - before);
-    for (int i = 0; i < n; ++i) {
-        w[i] = left;
-        left *= d[i];
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        w[i] *= right * moon_lagrange.inverse[i];
-        right *= d[i];
-    }
+    double w[n];
+    lagrange_weights<n>(x, w);
     double sum[2][3] = {};
     for (int i = 0; i < n; ++i) {
         const moon_node& m = node(k0 - before + i);
