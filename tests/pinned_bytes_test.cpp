@@ -187,10 +187,12 @@ INSTANTIATE_TEST_SUITE_P(edges, pinned_date_at_1_s, testing::ValuesIn(date_cases
 // half day and of eraMoon98 at each hour's two ends, as moongen computed
 // them before the nodes (commit 06fc378, whose files had the digests that
 // these replaced): the same samples, each value compared before it is
-// rounded for the file. Allowed 0.002"; measured: El 0.00046", Az
-// 0.00059", LG 0.00117" (2100 and 2026), FI 1.5e-8, R 2.7 mm. Of that the
-// Moon's nodes alone (the slow terms from nodes on both sides) change El, Az
-// or LG by at most 2.4e-6" (allowed 0.0001").
+// rounded for the file; and three more years at one offset (below).
+// Allowed 0.002"; measured: El 0.00057", Az 0.00075" (1990), LG 0.00171"
+// (2028), FI 1.5e-8, R 2.7 mm; the nutation's nodes 8 days apart would
+// leave LG 0.0031" in 2001. Of that the Moon's nodes alone (the slow terms
+// from nodes on both sides) change El, Az or LG by at most 2.4e-6"
+// (allowed 0.0001").
 struct values_case {
     const char* name;
     int year, offset_s, step_s;
@@ -288,6 +290,14 @@ std::vector<values_case> values_cases()
                                      (f.offset[4] - '0') * 600 + (f.offset[5] - '0') * 60);
         cases.push_back({f.name, f.year, offset_s, f.step_s});
     }
+    // And the years whose worst values a sweep of 1960 to 2100 found: the
+    // nutation's difference between its nodes peaks in 2028 (LG) and in
+    // 2001 (at nodes wider than 4 days), El and Az in 1990; the pinned
+    // years alone would pass nodes whose worst year breaks the bound.
+    for (const values_case& v : {values_case{"y1990_plus_05_45_step600", 1990, 20700, 600},
+                                 values_case{"y2001_plus_05_45_step600", 2001, 20700, 600},
+                                 values_case{"y2028_plus_05_45_step600", 2028, 20700, 600}})
+        cases.push_back(v);
     return cases;
 }
 
