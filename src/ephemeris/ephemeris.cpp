@@ -453,10 +453,23 @@ long nodes_around(double tt, double spacing, long first, std::size_t n, double& 
 slow_table make_slow_table(double tt_from, double tt_to)
 {
     slow_table t;
+    constexpr int b_before = lagrange_before(nutation_b_node_count);
+    t.nutation_b_first = long(std::floor(tt_from / nutation_b_node_days)) - b_before;
+    const long b_last = long(std::floor(tt_to / nutation_b_node_days)) + nutation_b_node_count - 1 - b_before;
+    for (long k = t.nutation_b_first; k <= b_last; ++k)
+        t.nutation_b.push_back(nutation_2000b(double(k) * nutation_b_node_days, 0));
+    // A 2000A node that is also a 2000B node takes 2000B from there: the
+    // same value, a series fewer.
+    const auto series_b = [&](double tt) {
+        const double u = tt / nutation_b_node_days;
+        const long i = long(std::floor(u)) - t.nutation_b_first;
+        return u == std::floor(u) && i >= 0 && i < long(t.nutation_b.size()) ? t.nutation_b[std::size_t(i)]
+                                                                               : nutation_2000b(tt, 0);
+    };
     t.nutation_first = long(std::floor(tt_from / nutation_node_days)) - 1;
     for (long k = t.nutation_first; k <= long(std::floor(tt_to / nutation_node_days)) + 2; ++k) {
         const double tt = double(k) * nutation_node_days;
-        const nutation a = nutation_2000a(tt, 0), b = nutation_2000b(tt, 0);
+        const nutation a = nutation_2000a(tt, 0), b = series_b(tt);
         double x, y;
         cip_xy(precession_nutation_of(tt, 0, a), x, y);
         t.nutation.push_back({{a.dpsi - b.dpsi, a.deps - b.deps}, eraS06(tt, 0, x, y) + x * y / 2});
@@ -472,7 +485,10 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2)
     double x, xe;
     const long j = nodes_around(tt1 + tt2, nutation_node_days, table.nutation_first, table.nutation.size(), x);
     const long je = nodes_around(tt1 + tt2, sun_node_days, table.sun_first, table.earth.size(), xe);
-    if (j < 0 || je < 0)
+    constexpr int nb = nutation_b_node_count;
+    const long kb = long(std::floor((tt1 + tt2) / nutation_b_node_days));
+    const long jb = kb - lagrange_before(nb) - table.nutation_b_first;
+    if (j < 0 || je < 0 || jb < 0 || jb + nb > long(table.nutation_b.size()))
         return make_slow_terms(tt1, tt2);
     double dpsi[4], deps[4], s_xy2[4];
     const earth_state* earth[4];
@@ -483,9 +499,16 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2)
         s_xy2[i] = at.s_xy2;
         earth[i] = &table.earth[std::size_t(je + i)];
     }
-    nutation n = nutation_2000b(tt1, tt2);
-    n.dpsi += cubic_4(dpsi, x);
-    n.deps += cubic_4(deps, x);
+    // 2000B by Lagrange's polynomial through its nodes around, from the
+    // two parts of the instant without the sum's rounding.
+    double w[nb];
+    lagrange_weights<nb>(((tt1 - double(kb) * nutation_b_node_days) + tt2) / nutation_b_node_days, w);
+    nutation n{cubic_4(dpsi, x), cubic_4(deps, x)};
+    for (int i = 0; i < nb; ++i) {
+        const nutation& b = table.nutation_b[std::size_t(jb + i)];
+        n.dpsi += w[i] * b.dpsi;
+        n.deps += w[i] * b.deps;
+    }
     slow_terms f{};
     f.tt1 = tt1;
     f.tt2 = tt2;

@@ -234,18 +234,25 @@ slow_terms make_slow_terms(double tt1, double tt2);
 // The slow terms of a span of TT from nodes, each with the series in
 // full: the difference of the 2000A nutation from 2000B (eraNut06a less
 // eraNut00b) and the CIO locator's s + XY/2 (eraS06) at nodes
-// nutation_node_days apart (node k at JD(TT) k * nutation_node_days), the
-// Earth (eraEpv00) at nodes sun_node_days apart. Between them, at any
-// instant, 2000B is evaluated there and the difference added by the cubic
-// through the four nodes around (its terms of under 9 days, which 2000B
-// has not, leave 0.8 mas in dpsi and 0.4 mas in deps: the Moon's LG moves
-// by 0.0012" at worst, El and Az by 0.0006", measured over 1960, 2016,
-// 2026 and 2100), precession in full, s + XY/2 by the same cubic (0.001
-// mas) and the Earth by the Hermite polynomial of earth_between (7 km,
-// 5e-8 rad of the Sun's direction from the Moon: 2.5e-8 of FI): some 25 k
-// instructions an instant and 55 M for a year's nodes, against 700 k an
-// instant for the series in full (make_slow_terms).
+// nutation_node_days apart (node k at JD(TT) k * nutation_node_days),
+// 2000B itself at nodes nutation_b_node_days apart, the Earth (eraEpv00)
+// at nodes sun_node_days apart. Between them, at any instant: 2000B by
+// Lagrange's polynomial through the nutation_b_node_count nodes around
+// (within 0.008 mas of the series, 1960-2100), the difference added by
+// the cubic through the four nodes around (its terms of under 9 days,
+// which 2000B has not, leave 1.7 mas in dpsi and 0.7 mas in deps over
+// 1960-2100: the Moon's LG moves by 0.0017" at worst, El by 0.0006" and
+// Az by 0.0008", measured by a sweep of every year at 600 s; nodes 8 days
+// apart would leave 3.1 mas, LG 0.0031" in 2001, and every spacing tried
+// from 4.5 to 14 days over 2 mas), precession in full, s + XY/2 by the same
+// cubic (0.001 mas) and the Earth by the Hermite polynomial of
+// earth_between (7 km, 5e-8 rad of the Sun's direction from the Moon:
+// 2.5e-8 of FI): some 7 k instructions an instant and 64 M for a year's
+// nodes, against 700 k an instant for the series in full
+// (make_slow_terms).
 constexpr double nutation_node_days = 4;
+constexpr double nutation_b_node_days = 1;
+constexpr int nutation_b_node_count = 8;  // nodes -3 to 4 around the interval from node 0 to 1
 constexpr double sun_node_days = 6;
 
 struct nutation_node {
@@ -256,6 +263,8 @@ struct nutation_node {
 struct slow_table {
     long nutation_first;  // node index of nutation[0]
     std::vector<nutation_node> nutation;
+    long nutation_b_first;  // node index of nutation_b[0]
+    std::vector<ephemeris::nutation> nutation_b;  // 2000B, rad
     long sun_first;  // node index of earth[0]
     std::vector<earth_state> earth;
 };
