@@ -223,14 +223,16 @@ double longitude_in(double r[3][3], double p[3])
 }
 
 // The elongation of the apparent Moon at JD(TT) tt, deg 0 to 360: the
-// Moon R/c earlier, the apparent Sun, one frame for both.
+// Moon R/c earlier, the apparent Sun, one frame for both. The Sun's Earth
+// is the barycentre's nodes' with the Moon at tt (ephemeris_test holds it
+// to eraEpv00 within 0.5 km), a tenth of eraEpv00's cost there.
 double direct_elongation(double tt)
 {
     double r[3][3], pv[2][3], sun[3];
     ecliptic_of_date(tt, r);
     ephemeris::moon_at(tt, 0, pv);
+    ephemeris::apparent_sun(ephemeris::earth_with_moon(tt, pv), sun);
     ephemeris::moon_at(tt - eraPm(pv[0]) * ERFA_DAU / 1000 * light_days_per_km, 0, pv);
-    sun_direction(tt, sun);
     return wrap_360(longitude_in(r, pv[0]) - longitude_in(r, sun));
 }
 

@@ -138,7 +138,8 @@ double moon_distance_tt(double tt);
 
 // The principal phases between JD(UTC) from and to, straight from ERFA
 // without a year file: the elongation of the apparent Moon (eraMoon98 R/c
-// earlier) from the apparent Sun, sampled every 6 hours and each crossing
+// earlier) from the apparent Sun (the Earth from the barycentre's nodes
+// with eraMoon98 at the instant), sampled every 6 hours and each crossing
 // refined by bisection to 0.01 s. The value is the illuminated fraction
 // from the phase angle at the Moon, as moongen's FI.
 std::vector<lunar_event> phases_between(double from, double to);
