@@ -420,6 +420,48 @@ TEST(civil_days, files_events_and_marks_dates)
     }
 }
 
+// Each date's sample nearest its noon, from the samples in time order:
+// a date is offered the samples from the one that passed the noon before
+// its own to the first at or after its own, and takes the nearest, the
+// earlier on a tie (a noon in a gap thus takes the first sample after the
+// gap); a date after the samples takes none.
+TEST(civil_days, takes_the_sample_nearest_noon)
+{
+    const double jan1 = 1767225600, hour = 3600, noon = 12 * hour, day = 24 * hour;
+    struct row {
+        const char* name;
+        std::vector<double> t;         // seconds from 1 January 00:00 UTC
+        std::vector<int> nearest;      // for 1 to 5 January, the index of the sample taken; -1: none
+    };
+    const std::vector<row> rows = {
+        {"every_7_minutes", {}, {}},
+        {"exactly_at_noon", {noon - 60, noon, noon + 60, day + noon, 4 * day + noon - 1}, {1, 3, 3, 4, 4}},
+        {"tie_goes_to_the_earlier", {noon - 600, noon + 600, day + noon - 600, day + noon + 600}, {0, 2, 3, -1, -1}},
+        {"gap_over_noons", {11 * hour, 3 * day + 13 * hour, 3 * day + 14 * hour, 4 * day + 14 * hour}, {0, 1, 1, 1, 3}},
+        {"after_the_last_noon", {4 * day + 13 * hour, 4 * day + 20 * hour}, {0, 0, 0, 0, 0}},
+    };
+    for (row t : rows) {
+        SCOPED_TRACE(t.name);
+        if (t.t.empty()) {  // no gap: the nearest of all
+            for (double s = 0; s < 5 * day; s += 420)
+                t.t.push_back(s);
+            for (int d = 0; d < 5; ++d)
+                t.nearest.push_back(int(std::lround((d * day + noon) / 420)));
+        }
+        std::vector<almanac::civil_day> days = almanac::civil_days(civil_time::fixed_zone(0), {2026, 1, 1}, {2026, 1, 5});
+        almanac::noon_cursor c;
+        for (std::size_t i = 0; i < t.t.size(); ++i)
+            almanac::add_noon(days, c, {jan1 + t.t[i], 1, 90, 0.001 * double(i + 1)});
+        for (int d = 0; d < 5; ++d) {
+            SCOPED_TRACE(d + 1);
+            ASSERT_EQ(days[d].noon, jan1 + d * day + noon);
+            const int i = t.nearest[d];
+            EXPECT_EQ(days[d].noon_fraction, i < 0 ? 0 : 0.001 * (i + 1));
+            EXPECT_EQ(days[d].noon_gap, i < 0 ? -1 : std::fabs(t.t[i] - (d * day + noon)));
+        }
+    }
+}
+
 // A gap in the samples (no samples from 12:00 to 18:00 of 3 January, where
 // the Moon set) leaves the date it touches undecided and its set unfound,
 // and the date after it, wholly covered by the second part, down.

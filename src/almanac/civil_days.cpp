@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace almanac {
 namespace {
@@ -95,10 +96,15 @@ void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p)
     // The sample nearest a noon is the last before it or the first after:
     // with the times increasing, the first at or after each noon passed,
     // and each sample before the next noon, nearer than the one before.
+    if (p.t < c.next_noon) {  // the common sample: no noon passed, a date left
+        consider(days[c.next], p);
+        return;
+    }
     while (c.next < days.size() && days[c.next].noon <= p.t)
         consider(days[c.next++], p);
     if (c.next < days.size())
         consider(days[c.next], p);
+    c.next_noon = c.next < days.size() ? days[c.next].noon : -std::numeric_limits<double>::infinity();
 }
 
 void file_events(const track& t, std::vector<civil_day>& days)

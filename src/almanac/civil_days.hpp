@@ -7,6 +7,7 @@
 #include "civil_time.hpp"
 #include "events.hpp"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ civil_time::civil_date next_date(const civil_time::zone& z, const civil_time::ci
 // nearest noon.
 struct noon_cursor {
     std::size_t next = 0;  // the first date whose noon no sample has passed
+    // Its noon, or -infinity before the first sample and past the last
+    // date: a sample before it passes no noon and has a date to go to.
+    double next_noon = -std::numeric_limits<double>::infinity();
 };
 void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p);
 
