@@ -1,66 +1,11 @@
 #include "record_shape.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace year_file {
 namespace {
 
-// The eight characters at p as one word, the first in the lowest byte.
-std::uint64_t load8(const char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap64(w);
-#endif
-    return w;
-}
-
-// A part's digit values (0 to 9 a byte) at the top of the word, behind
-// zeros, times pair_step where its lift folds that in.
-inline std::uint64_t part_digits(const char* p, std::uint8_t at, std::uint64_t lift)
-{
-    return (load8(p + at) ^ 0x3030303030303030) * lift;
-}
-
-// The digit values of a word, the first in the lowest byte, are summed in
-// pairs, fours and all eight, each step one multiplication that adds ten,
-// a hundred or ten thousand times a lane to the lane above it (no lane
-// carries into the next), then a shift and a mask that keep the sums.
-constexpr std::uint64_t pair_step = 10 << 8 | 1;
-
-// The number from the digit values of a word times pair_step.
-inline std::uint64_t sum_paired(std::uint64_t v)
-{
-    v = v >> 8 & 0x00ff00ff00ff00ff;
-    v = (v * (100 << 16 | 1)) >> 16 & 0x0000ffff0000ffff;
-    return (v * (std::uint64_t(10000) << 32 | 1)) >> 32;
-}
-
-// The digits of a field of one word at p as one integer, the point left
-// out: the whole digits moved down behind the fraction's, all summed at
-// once.
-inline std::uint64_t one_word_value(const char* p, const record_shape::field& f)
-{
-    const std::uint64_t v =
-        part_digits(p, f.whole_at, f.whole_lift) >> f.whole_shift | part_digits(p, f.fraction_at, f.fraction_lift);
-    return sum_paired(v * pair_step);
-}
-
-// The same for a field of two words, each part summed on its own.
-inline std::uint64_t two_word_value(const char* p, const record_shape::field& f)
-{
-    return sum_paired(part_digits(p, f.whole_at, f.whole_lift)) * f.scale +
-           sum_paired(part_digits(p, f.fraction_at, f.fraction_lift));
-}
-
-// An integer field (whole digits alone) at p.
-inline std::int32_t int_value(const char* p, const record_shape::field& f)
-{
-    const std::int32_t v = std::int32_t(sum_paired(part_digits(p, f.whole_at, f.whole_lift)));
-    return f.negative ? -v : v;
-}
+using shape_steps::pair_step;
 
 // The lift of a part of n digits, times pair_step where `paired`.
 std::uint64_t lift(long n, bool paired)
@@ -68,9 +13,9 @@ std::uint64_t lift(long n, bool paired)
     return n == 0 ? 0 : (std::uint64_t(1) << (64 - 8 * n)) * (paired ? pair_step : 1);
 }
 
-// Puts the doubles of `wanted` first, by their number of words, for
-// read_shaped.
-void plan(record_shape& shape, field_set wanted)
+}  // namespace
+
+void plan_conversion(record_shape& shape, field_set wanted)
 {
     const auto group = [wanted](const record_shape::field& f) {
         return !(wanted & field_T << f.index) ? 2 : f.one_word ? 0 : 1;
@@ -85,32 +30,6 @@ void plan(record_shape& shape, field_set wanted)
         shape.two_word_count += group(*f) == 1;
     }
 }
-
-// The members of sample that hold T ... LG.
-constexpr double sample::*doubles[6] = {&sample::T, &sample::R, &sample::El, &sample::Az, &sample::FI, &sample::LG};
-
-// Converts the planned doubles of the record at p into s, and with `keep`
-// their digits into digits (for put_last). The same steps for every field
-// of a list: no branch on a field's shape or on whether it is wanted.
-template <bool keep>
-void convert_doubles(const record_shape& shape, const char* p, sample& s, decimal digits[6])
-{
-    const record_shape::field* f = shape.fields + 2;
-    for (const record_shape::field* const end = f + shape.one_word_count; f < end; ++f) {
-        const std::uint64_t m = one_word_value(p, *f);
-        s.*doubles[f->index] = decimal_quotient(m, f->divisor);
-        if (keep)
-            digits[f->index] = {m, f->fraction_digits, f->negative};
-    }
-    for (const record_shape::field* const end = f + shape.two_word_count; f < end; ++f) {
-        const std::uint64_t m = two_word_value(p, *f);
-        s.*doubles[f->index] = decimal_quotient(m, f->divisor);
-        if (keep)
-            digits[f->index] = {m, f->fraction_digits, f->negative};
-    }
-}
-
-}  // namespace
 
 void learn_shape(record_shape& shape, const char* first, const char* last)
 {
@@ -163,45 +82,6 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
     shape.learnt = true;
     shape.planned = ~field_set(0);
     shape.date_text = 0;
-}
-
-const char* read_shaped(record_shape& shape, const char* p, field_set wanted, sample& s, decimal digits[6])
-{
-    if (!shape.learnt)
-        return nullptr;
-    // A lane's distance above the text, 0 to 255 (a character below it
-    // wraps round), less 128 as the flipped top bit of the text makes it,
-    // is compared with the limit less 128: all lanes of all chunks at once,
-    // whatever the record's length, with no branch.
-    record_shape::signed_chunk over{};
-    for (int i = 0; i < record_shape::max_chunks; ++i) {
-        record_shape::chunk c;
-        std::memcpy(&c, p + 16 * i, sizeof c);
-        over |= record_shape::signed_chunk(c - shape.text[i]) > shape.limit[i];
-    }
-    std::uint64_t wrong[2];
-    std::memcpy(wrong, &over, sizeof wrong);
-    if ((wrong[0] | wrong[1]) != 0)
-        return nullptr;
-    // Every character is checked above; only the fields asked for are
-    // converted. YMD is summed again only where its characters changed.
-    const record_shape::field* const f = shape.fields;
-    const std::uint64_t date_text = load8(p + f[0].whole_at);
-    if (date_text != shape.date_text) {
-        shape.date_text = date_text;
-        shape.date = int_value(p, f[0]);
-    }
-    s.YMD = shape.date;
-    if (wanted & field_HMS)
-        s.HMS = int_value(p, f[1]);
-    const field_set asked = wanted & all_fields;
-    if (asked != shape.planned)
-        plan(shape, asked);
-    if (asked == all_fields)
-        convert_doubles<true>(shape, p, s, digits);
-    else
-        convert_doubles<false>(shape, p, s, digits);
-    return p + shape.size;
 }
 
 }  // namespace year_file
