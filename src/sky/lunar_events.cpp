@@ -441,11 +441,6 @@ void take(lunar_finder& f, const moon_sample& m, std::vector<lunar_event>& out)
 
 }  // namespace
 
-bool finite(const moon_sample& s)
-{
-    return std::isfinite(s.utc) && std::isfinite(s.LG_deg) && std::isfinite(s.R_km) && std::isfinite(s.FI);
-}
-
 bool held_back(double last_taken, double utc)
 {
     return utc - last_taken < hourly_days;

@@ -17,6 +17,7 @@
 
 #include "ephemeris.hpp"
 
+#include <cmath>
 #include <vector>
 
 namespace sky {
@@ -118,8 +119,12 @@ lunar_finder make_lunar_finder();
 void feed(lunar_finder& finder, const moon_sample& s, std::vector<lunar_event>& out);
 
 // Whether every field of s is a number: feed leaves out any other sample
-// (no year file has one; the reader refuses them).
-bool finite(const moon_sample& s);
+// (no year file has one; the reader refuses them). Inline: it is asked
+// of every sample.
+inline bool finite(const moon_sample& s)
+{
+    return std::isfinite(s.utc) && std::isfinite(s.LG_deg) && std::isfinite(s.R_km) && std::isfinite(s.FI);
+}
 
 // Whether feed holds back a sample at JD(UTC) utc, after one taken at
 // last_taken (under an hour after it), rather than take it.
