@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <erfa.h>
+#include <erfam.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,41 +60,41 @@ struct file_case {
 void PrintTo(const file_case& c, std::ostream* os) { *os << c.name; }
 
 const file_case file_cases[] = {
-    {"y1960_minus_12_00_step60", 1960, "-12:00", 60, "590b0ac1693f612a0bdad94c8a3be62d013255533166865476b5690148cc7b93"},
-    {"y1960_minus_12_00_step600", 1960, "-12:00", 600, "cf001a40634d7f103654214eb2ffdc93ef71373a1fdab1bc228fe66ffef68845"},
-    {"y1960_minus_12_00_step86400", 1960, "-12:00", 86400, "cdc78dcd387a3f31e92246165b5eb0b3d17dece7b0922b791f90624afec9daf4"},
-    {"y1960_plus_05_45_step60", 1960, "+05:45", 60, "82dd93ccab773122af80a85ee0b326deb96669d5aeb72130b4c229de4e5372e2"},
-    {"y1960_plus_05_45_step600", 1960, "+05:45", 600, "9a5b0355daacf8217acd3fbd0e6e5a32c84a671178800c94e41f55b9a4db9760"},
+    {"y1960_minus_12_00_step60", 1960, "-12:00", 60, "fe9849370c8f657458779aa2ad848058da140195233a24db26d212a70a87930d"},
+    {"y1960_minus_12_00_step600", 1960, "-12:00", 600, "917a2816cd3e589e0afeda1daea4901c2f85a1773452f4c1a558f96543a598c4"},
+    {"y1960_minus_12_00_step86400", 1960, "-12:00", 86400, "4eea76471e1e5c3be44f5ad02e6f5881fc12129ce732e6973f80b75bc6703fbb"},
+    {"y1960_plus_05_45_step60", 1960, "+05:45", 60, "5a7823e10aaedf100f6432447f9acf4c2853b4db25ee004a72b4f602fd86e46e"},
+    {"y1960_plus_05_45_step600", 1960, "+05:45", 600, "90f374ed533cf1c77dd610f3bc1130cd61396bf5dfb45fd2afde9a172605af31"},
     {"y1960_plus_05_45_step86400", 1960, "+05:45", 86400, "d555204bde705031b4b3a8fd9b624d560cb08ab6b6fd307d88b1e44d3f4b6b92"},
-    {"y1960_plus_14_00_step60", 1960, "+14:00", 60, "830f2447e0a01c5e7438ccd899b67f0d3152b040de62a3ef40968303c867158b"},
-    {"y1960_plus_14_00_step600", 1960, "+14:00", 600, "058bede861d6eb3f3fe715fea877526beb6f8da62dbb8407448d05ca3bc71688"},
+    {"y1960_plus_14_00_step60", 1960, "+14:00", 60, "81f395fa3fa64187e9ae03ab4740910e8c66d7333e1a2bcdd17496a0d2444a2c"},
+    {"y1960_plus_14_00_step600", 1960, "+14:00", 600, "acda480b5054c6a1c87265d6a369750777ca936fdf4463989c9116d07b9b8afd"},
     {"y1960_plus_14_00_step86400", 1960, "+14:00", 86400, "6ccdc8e732ec374cbd844191abb80d204d2c184421731145a0f699299fef0ed7"},
-    {"y2016_minus_12_00_step60", 2016, "-12:00", 60, "d97999252afc2eafa0018c1abbbef313ac83387f1ef07a0298e75f4d5d6b1520"},
-    {"y2016_minus_12_00_step600", 2016, "-12:00", 600, "fcf64534ef13cce23724b514f9a60f01012b5fdd4aba4ecd2fd8a908ad7e9d75"},
-    {"y2016_minus_12_00_step86400", 2016, "-12:00", 86400, "398eb2bcd78ed720de27bc1f6895113e4698f7085a6d6305ff4e8a1a73a0f4dd"},
-    {"y2016_plus_05_45_step60", 2016, "+05:45", 60, "0fee1e66bc98f926a972eb517152f268b86aec9df28aa174e95c4060e12c25af"},
-    {"y2016_plus_05_45_step600", 2016, "+05:45", 600, "b2bb66a75cdb552051cf1c825d7fe72e2b5398d17a66c1754f17f9107b565acc"},
-    {"y2016_plus_05_45_step86400", 2016, "+05:45", 86400, "42d1b4e84746b508ba23ddca91de6514be057fb88be063a24e842af2d9e9db5d"},
-    {"y2016_plus_14_00_step60", 2016, "+14:00", 60, "25512d5e8e5f2ce9d843d058e639d4b411d361caf5902348dfedf2d5e9c255ea"},
-    {"y2016_plus_14_00_step600", 2016, "+14:00", 600, "6ec77881ce9b6652787d542bec27cf9cb3072cb6af330d36705b077a0dc0b2f5"},
+    {"y2016_minus_12_00_step60", 2016, "-12:00", 60, "498a8193b7d69fc664eec36715a9cf71621ca7c76a02779eff8f86bbcfbd10c4"},
+    {"y2016_minus_12_00_step600", 2016, "-12:00", 600, "037d5c36761ad2912c745ab7674c48070fa710ff93281c19f0e79ae862e8945f"},
+    {"y2016_minus_12_00_step86400", 2016, "-12:00", 86400, "e4a7de3bd57eb2f60d8d8db64830c88ae767e7e3323c00762809ed39796e27a0"},
+    {"y2016_plus_05_45_step60", 2016, "+05:45", 60, "868d7987ace1c0cb1b393c68b6a45b4889818851cd2b4a61d8bf2df4c1a50927"},
+    {"y2016_plus_05_45_step600", 2016, "+05:45", 600, "39404d24772c830e1f7410b18a7a2e366e6e0dacf5a5b88bfa224739cc295dba"},
+    {"y2016_plus_05_45_step86400", 2016, "+05:45", 86400, "243aecb8d12ed7b646ad11ef8ca393b257f4961444479190f64cab4cd88b039b"},
+    {"y2016_plus_14_00_step60", 2016, "+14:00", 60, "275a93af13e74ffd66725aaab8b8d7122637f2b8120a45c82e42e1a7623b2f49"},
+    {"y2016_plus_14_00_step600", 2016, "+14:00", 600, "617831b1003029467e769dd31276e70f19e6426c49ebd5491b993fdd2d606b86"},
     {"y2016_plus_14_00_step86400", 2016, "+14:00", 86400, "5c75510b7ff65d1f633b9f838d07ce8cdea9e71d79cda4acaf9fbb50e23ef029"},
-    {"y2026_minus_12_00_step60", 2026, "-12:00", 60, "bf70df149630f393d0749031a1758b3cd13317eae374a22136171a0a26a9efeb"},
-    {"y2026_minus_12_00_step600", 2026, "-12:00", 600, "8fc97944413a1850f894e1276b8dbebe938b1ac21b666da89a6689805ea4d935"},
+    {"y2026_minus_12_00_step60", 2026, "-12:00", 60, "bbf1d79cfcd6c2ca5df6dc4fd2d536df8962ad7f2dee1135420503c01ef016fd"},
+    {"y2026_minus_12_00_step600", 2026, "-12:00", 600, "e882732b1f4fee1c20ba6768c7376e1267ed8b58ee4a84bd681a99e738747983"},
     {"y2026_minus_12_00_step86400", 2026, "-12:00", 86400, "931043578ae010787385f7cb942fecfb646651c60af9c3415f5f538326a8f4d7"},
-    {"y2026_plus_05_45_step60", 2026, "+05:45", 60, "5e3fe82487e4ece9a3a276b20fcaa733d9487cf354d6bdba84dd2b79aeb3da7d"},
-    {"y2026_plus_05_45_step600", 2026, "+05:45", 600, "1ff4517ba7f8758f86d488fa2daaad9a43ab1eccf41671450dea986e466cb7e0"},
+    {"y2026_plus_05_45_step60", 2026, "+05:45", 60, "816e9706080e4a24b410cf8bffe488ae55c8e129c5bfbc5b63fa78a265f5a0d7"},
+    {"y2026_plus_05_45_step600", 2026, "+05:45", 600, "dcb1826a08801bb6259b5d63164195a37a4a03853df66d7088deb809890ae916"},
     {"y2026_plus_05_45_step86400", 2026, "+05:45", 86400, "1facfc0a53f0c1ae1b3100bdd4c35a8196718164309c1caf291229bd03584f68"},
-    {"y2026_plus_14_00_step60", 2026, "+14:00", 60, "07e29f509a9bc4d41fd87c4f1fe34bc849ae99ae5ad3402916347c0491d12c04"},
-    {"y2026_plus_14_00_step600", 2026, "+14:00", 600, "daac82e012f0a749a3aece74be6c8c90a25fc3fd9da9d70711ba362c95c70946"},
+    {"y2026_plus_14_00_step60", 2026, "+14:00", 60, "e49056b13a47c80fca15147a9cf081ac7c887132a14d1865185aabd5f29feb22"},
+    {"y2026_plus_14_00_step600", 2026, "+14:00", 600, "1f3b0f61936e1e34938181513be05dfdea3c39b58deb675b79a89ca13b582203"},
     {"y2026_plus_14_00_step86400", 2026, "+14:00", 86400, "16fbd6693448b07c9910c9f5a6b938260f02ac0f75caeb80aaa821277cab9fb3"},
-    {"y2100_minus_12_00_step60", 2100, "-12:00", 60, "ed996b3a605b94d9c840e46fdf766b499047baf924867e1b420acc80020ac459"},
-    {"y2100_minus_12_00_step600", 2100, "-12:00", 600, "bf6aff4ab24e1c0a61ab2d8e226811f714ccafe6249d9e90c2d53dbfe95c417b"},
-    {"y2100_minus_12_00_step86400", 2100, "-12:00", 86400, "caa1156e51dcc803379382e8d768090bf8f6066baddad5058bc6ac1cefa26d76"},
-    {"y2100_plus_05_45_step60", 2100, "+05:45", 60, "d7c54ca17d44c73b6ed7cb20496459da5da75e1afb1a04d5a884d79881b8209e"},
-    {"y2100_plus_05_45_step600", 2100, "+05:45", 600, "09657b6ded55d9e0ab07bdba1b826e6f9a4e894a0d4d56fb985b3c652c6da4e9"},
-    {"y2100_plus_05_45_step86400", 2100, "+05:45", 86400, "0d80d178ab31c3114c1e753720156cbf6bd54c36c238a2dabfe25ace22ee2363"},
-    {"y2100_plus_14_00_step60", 2100, "+14:00", 60, "10a5a812f5ae0b09ad25660b456384ea09924fb079063f3fb1374233a5fc4e2c"},
-    {"y2100_plus_14_00_step600", 2100, "+14:00", 600, "9515baf8316860a544801c7eab629bc6e879286b9e472367a9571d3822173658"},
+    {"y2100_minus_12_00_step60", 2100, "-12:00", 60, "ee73bcf9d17442c34eae38a60ae2d49588bc8446884bfc17b5b5f826831f9384"},
+    {"y2100_minus_12_00_step600", 2100, "-12:00", 600, "2072dd2de49cb93a9c6487e440a16205626976c354bfc7c3a8842f5d2b023f24"},
+    {"y2100_minus_12_00_step86400", 2100, "-12:00", 86400, "e6794b0ff2185cb0defe65794f1d2038fecb5d31d2a413177b1600232f311137"},
+    {"y2100_plus_05_45_step60", 2100, "+05:45", 60, "3fd96eaab1e60a275361b18de96431771afb02f6559f21c5173c3439e379e5ec"},
+    {"y2100_plus_05_45_step600", 2100, "+05:45", 600, "2f119fd0150676b3a0c6ced5e96455d94aa0f0609aba281b66555e77a39f56d5"},
+    {"y2100_plus_05_45_step86400", 2100, "+05:45", 86400, "d96c82038afd77dcb7f359cb2cb2bf8d03e2ac25075666e9a1ab70836b6bb80b"},
+    {"y2100_plus_14_00_step60", 2100, "+14:00", 60, "5cb4ed40147ecda0a122196a04e33ff40a058357b515fd0fd426ff2943dd73d4"},
+    {"y2100_plus_14_00_step600", 2100, "+14:00", 600, "6b6e36c198b5b45087b65c732819a193f5335ff51907456b8d5778dc312d90a0"},
     {"y2100_plus_14_00_step86400", 2100, "+14:00", 86400, "5014833d5a7d2d2c124654c079c27460be5b5ce7fb3efa30ab4ca9d6d0f525f6"},
 };
 
@@ -134,36 +135,36 @@ void PrintTo(const date_case& c, std::ostream* os) { *os << c.name; }
 // December, at +14:00 in local 1 January 2017), a June date of 2026, and
 // 28 February to 1 March and 31 December 2100.
 const date_case date_cases[] = {
-    {"d1959_12_31_minus_12_00", -43200, 1959, 12, 31, "df6373a570079b0c388c84d837da0b83e2e83b5a8ebc54130954d2ed19df5c12"},
-    {"d1960_01_01_minus_12_00", -43200, 1960, 1, 1, "79fc87d28f32ec8323e3523b9aa429a8600c28aeb8a12f5800825743ebcb0a2f"},
-    {"d1960_12_31_minus_12_00", -43200, 1960, 12, 31, "41ae2be8e9e02ea14db66625c53e01c1d06ae0d29bb598e9eb947c1d9228f1b5"},
-    {"d2016_02_29_minus_12_00", -43200, 2016, 2, 29, "b5d7955b468819560fe2e40f85fd58690e4e881f37a5fd5df5ed40cf424999e4"},
-    {"d2016_12_31_minus_12_00", -43200, 2016, 12, 31, "3096dee422094bed6216b356aa772912251356f1ad9c0d76f09798c9696ac595"},
-    {"d2017_01_01_minus_12_00", -43200, 2017, 1, 1, "2d73785602fb1dba58c07caf0764dd7a71f903848b6bacb529b5e41b61a28bd0"},
-    {"d2026_06_21_minus_12_00", -43200, 2026, 6, 21, "1ed554f5a39017d005f2329c67a9e39502fa1805aea1915e3863672b890225f7"},
-    {"d2100_02_28_minus_12_00", -43200, 2100, 2, 28, "b2d399cd6aea400410714d9d7a7b28d41fc3cc1355ebef8f05805e385d7aeca7"},
-    {"d2100_03_01_minus_12_00", -43200, 2100, 3, 1, "e57f8c6f5d1cfcfc48727dc0787f1e3b6eaea9013f1d1425d9da7e205e498f74"},
-    {"d2100_12_31_minus_12_00", -43200, 2100, 12, 31, "c4c0e684933e95d25e2e1e579a6780f5a648874715034688622c5aed2701b4a4"},
-    {"d1959_12_31_plus_05_45", 20700, 1959, 12, 31, "f8f0fabeed51424898f633ac96ceaf14b83c1b71a82f4c123f0d906fa74553c8"},
-    {"d1960_01_01_plus_05_45", 20700, 1960, 1, 1, "0aacc529bf9fa32587d87075c10e4de4abf382786a577e8644599195b4c406fa"},
-    {"d1960_12_31_plus_05_45", 20700, 1960, 12, 31, "7df719cc2506a9f5ce053ba0bcb9d58108523b7f61b43db17502811437b362bd"},
-    {"d2016_02_29_plus_05_45", 20700, 2016, 2, 29, "31b82202275f964fec8cf1c79d4335830098f8c4d73bf1a77f29631df73f61ad"},
-    {"d2016_12_31_plus_05_45", 20700, 2016, 12, 31, "b9246f26e2d67b6c0b59bea08dbd6bdce73920152d2a2553a7ee9a8109df78ee"},
-    {"d2017_01_01_plus_05_45", 20700, 2017, 1, 1, "e413da689db046c0661398cd96abccf69210ee1c4d85945c8a2986b156004a7e"},
-    {"d2026_06_21_plus_05_45", 20700, 2026, 6, 21, "f4ae9f5443b4a5aba6a08f56fdd2968577e65823e6a3c8936373105657c948a8"},
-    {"d2100_02_28_plus_05_45", 20700, 2100, 2, 28, "7da05418030af2bfe1ff7a238df8c5fe04a153ecedeadba757376113d1b0d2ee"},
-    {"d2100_03_01_plus_05_45", 20700, 2100, 3, 1, "1cecdfc53bc0b64a0812ccda7adca0a5e7f2e4d58f4b59c39c1c17cd0d778ea3"},
-    {"d2100_12_31_plus_05_45", 20700, 2100, 12, 31, "e0780947f4e4f76a71bca7ee7ed9395a76c8f91b2504b2439a1ab6cc394f4f5b"},
-    {"d1959_12_31_plus_14_00", 50400, 1959, 12, 31, "025596b193549a2d03f07cb08cd34b1ccdf0f38f1b499320ecd5244c356dbe20"},
-    {"d1960_01_01_plus_14_00", 50400, 1960, 1, 1, "ce71eaae3534ceb33294335524e3ab8f13a0a919b8ab76f214fa9b9bd3e427ae"},
-    {"d1960_12_31_plus_14_00", 50400, 1960, 12, 31, "1a21f55d2bb35bfed37127df468bb7023559e9084f0255e41a97a79837a7b6ff"},
-    {"d2016_02_29_plus_14_00", 50400, 2016, 2, 29, "854f8b6e3d1e20816c1763a77831fea5160ced205b42e3e109dd66ccbb183e89"},
-    {"d2016_12_31_plus_14_00", 50400, 2016, 12, 31, "f2e21ba951d6c438d660a6fe63fcdb5a39d8dec904619cf449c6c06d90804d36"},
-    {"d2017_01_01_plus_14_00", 50400, 2017, 1, 1, "b4572655e03f1f5c008fc5d3da4d63f9081f4e7c0b5da40dea44cbbacd2bd11a"},
-    {"d2026_06_21_plus_14_00", 50400, 2026, 6, 21, "7f8a8e5218dde70b8f83ee919c8fa083e8e3f39382404014dfec2de1aacb8ff5"},
-    {"d2100_02_28_plus_14_00", 50400, 2100, 2, 28, "b86b0c109eb7acd352e5a2cbf1b189b0ae3c8dfdea0b0e45355d8c12f4daf4e7"},
-    {"d2100_03_01_plus_14_00", 50400, 2100, 3, 1, "05960af763ae8fc88c3e0171377cbe1719c1293849a66aaf1d8078ecabb3f9fb"},
-    {"d2100_12_31_plus_14_00", 50400, 2100, 12, 31, "70c4f74306a341052005e0764e2e29052fe6a58d3438d22d2f7936593da49ca4"},
+    {"d1959_12_31_minus_12_00", -43200, 1959, 12, 31, "cb8e3c49bd9c04ca898b301c794cf3f5a8c41e96e2d5488871d20af30d6072f9"},
+    {"d1960_01_01_minus_12_00", -43200, 1960, 1, 1, "2301840998b76ff3a219239cba5a2577732593dfd1258e6ef6c96ad187d5615d"},
+    {"d1960_12_31_minus_12_00", -43200, 1960, 12, 31, "87771a195426f595fdd84cd1ee7d33d4b25a077084d7c4a2c20fe3fc82e8aabf"},
+    {"d2016_02_29_minus_12_00", -43200, 2016, 2, 29, "2ff65a0c75cdb75b4ad086b712888241813f685f620341c3841286e5c3d10868"},
+    {"d2016_12_31_minus_12_00", -43200, 2016, 12, 31, "277cef8df9f47bd7c811d4921b7b606f4521815f3d58cfe23db22f6ea0b5697f"},
+    {"d2017_01_01_minus_12_00", -43200, 2017, 1, 1, "6add24254455941a69397b1ee94c4dbc66820d8624dc35d0a6f633bce36a43be"},
+    {"d2026_06_21_minus_12_00", -43200, 2026, 6, 21, "91e13b94d7330daf3b716d32311d5b3d9c0d7c6fcab746f4e4446fa1a3258611"},
+    {"d2100_02_28_minus_12_00", -43200, 2100, 2, 28, "127dad45ef9a4481e696483ca63d0aee4fcbe407a08771e1d29bb738c90c89f7"},
+    {"d2100_03_01_minus_12_00", -43200, 2100, 3, 1, "f41fd2a2d41333b3f42b4ee05381ced17eca7ac4555617294711a25ad1e49845"},
+    {"d2100_12_31_minus_12_00", -43200, 2100, 12, 31, "65b02af4507e744ecb7ecd0e03e14293700368f31839dac25cd257719df86608"},
+    {"d1959_12_31_plus_05_45", 20700, 1959, 12, 31, "19fdd8dacbc73302ece2c2807cb18cc43d2b9dfde4199bbede1a10dc5f5e5adc"},
+    {"d1960_01_01_plus_05_45", 20700, 1960, 1, 1, "5aea4c8482ec556cc91b23124900559aac156fd87121fffa674afdbd4b19f098"},
+    {"d1960_12_31_plus_05_45", 20700, 1960, 12, 31, "ee87bc6b73c6be8125c7a891090a00860a9c7372e6360b7a0fcc83c9cf350409"},
+    {"d2016_02_29_plus_05_45", 20700, 2016, 2, 29, "8b92e42e7cc52bc37bfced6ebda5d1d95088e764ff136a56c017ba3eb3c896b0"},
+    {"d2016_12_31_plus_05_45", 20700, 2016, 12, 31, "625b542e7df070b46516a5aa90b1e711275d0aa80bb04942286e57d53dca9509"},
+    {"d2017_01_01_plus_05_45", 20700, 2017, 1, 1, "979d7299b4ea86dae5faa46a5332326258defe3a0d99ab02e6271984a1adc8fd"},
+    {"d2026_06_21_plus_05_45", 20700, 2026, 6, 21, "90dd44de26ba45bb1ba07b21e4324208955ae7204ab2f9d8e0952cb2ed1c8720"},
+    {"d2100_02_28_plus_05_45", 20700, 2100, 2, 28, "958454e3de08a2ecda094899bf77248cf7e5e62d943f2f599a98b8bd07348fe4"},
+    {"d2100_03_01_plus_05_45", 20700, 2100, 3, 1, "4823dce2a0813aea2f174e2fabe91f60b338c16272d75b3347567ff54f96a892"},
+    {"d2100_12_31_plus_05_45", 20700, 2100, 12, 31, "a35ddc31ae5e650a9e6f2491acae33e8cdaebc968993e3bd613544f96dc09ad4"},
+    {"d1959_12_31_plus_14_00", 50400, 1959, 12, 31, "08c3ec1e82f66a68eae63a5e95cf682bd4a96090e39fe9ad83876caddd014baa"},
+    {"d1960_01_01_plus_14_00", 50400, 1960, 1, 1, "34100f775fcd08b9408f249b90d7b636ab14e40929af69b754062cea611d6540"},
+    {"d1960_12_31_plus_14_00", 50400, 1960, 12, 31, "208e304dca2a78cef2116f168b18efbcfe3107d5e78f3bc66ebdbb90b7cf7722"},
+    {"d2016_02_29_plus_14_00", 50400, 2016, 2, 29, "627c585e8e468023a0ddb5b3161f3f90684b962838ba8f860be4673866deb2a7"},
+    {"d2016_12_31_plus_14_00", 50400, 2016, 12, 31, "47bd5677ae7259d8dce82767f62cb1e0e03f916b929f5052504d38f06e46ab84"},
+    {"d2017_01_01_plus_14_00", 50400, 2017, 1, 1, "9b80ab7f3693371eecf3214fa7f2251aa1aafcd6c3b1c177fa49713236ea218e"},
+    {"d2026_06_21_plus_14_00", 50400, 2026, 6, 21, "c4bb7a20d9933cdf45101b9197864408782c74108375299c43e7988f90cdc004"},
+    {"d2100_02_28_plus_14_00", 50400, 2100, 2, 28, "65c351ac68f23e78a6ab708c7e55a12fa863d9293d5060f65096d45f169bbbab"},
+    {"d2100_03_01_plus_14_00", 50400, 2100, 3, 1, "94df759c4033f82d7b8c3d2d1b37b3dffa77c30ae6c811a3d2684210d2c7b0eb"},
+    {"d2100_12_31_plus_14_00", 50400, 2100, 12, 31, "dfbf5f0367b83ffc4154191460c03c1ea4934673f7a7a8e004a52e92197f3855"},
 };
 
 class pinned_date_at_1_s : public testing::TestWithParam<date_case> {};
@@ -189,10 +190,11 @@ INSTANTIATE_TEST_SUITE_P(edges, pinned_date_at_1_s, testing::ValuesIn(date_cases
 // these replaced): the same samples, each value compared before it is
 // rounded for the file; and three more years at one offset (below).
 // Allowed 0.002"; measured: El 0.00057", Az 0.00075" (1990), LG 0.00171"
-// (2028), FI 1.5e-8, R 2.7 mm; the nutation's nodes 8 days apart would
-// leave LG 0.0031" in 2001. Of that the Moon's nodes alone (the slow terms
-// from nodes on both sides) change El, Az or LG by at most 2.4e-6"
-// (allowed 0.0001").
+// (2028), FI 1.3e-9 (allowed 3e-8), R 2.7 mm, and the slow terms' Sun
+// within 0.62 km of eraEpv00's (allowed 2 km); the nutation's nodes 8
+// days apart would leave LG 0.0031" in 2001. Of that the Moon's nodes
+// alone (the slow terms from nodes on both sides) change El, Az or LG by
+// at most 2.4e-6" (allowed 0.0001").
 struct values_case {
     const char* name;
     int year, offset_s, step_s;
@@ -236,10 +238,15 @@ TEST_P(nodes_against_full_series, every_value_within_two_milliarcseconds)
     const int dates = moongen::blocks_in_year(c.year);
     const ephemeris::slow_table table = moongen::dates_slow_table(first, dates);
     std::vector<ephemeris::slow_terms> full, nodes;
+    double sun_km = 0;  // the geocentric Sun's position at the half days
     for (int i = 0; i <= 2 * dates; ++i) {
         const ephemeris::instant t = moongen::half_day_instant(req, first + i / 2, i % 2);
         full.push_back(ephemeris::make_slow_terms(t.tt1, t.tt2));
         nodes.push_back(moongen::half_day_terms(req, table, first + i / 2, i % 2));
+        double d2 = 0;
+        for (int k = 0; k < 3; ++k)
+            d2 += std::pow(nodes.back().sun[0][k] - full.back().sun[0][k], 2);
+        sun_km = std::max(sun_km, std::sqrt(d2) * ERFA_DAU / 1000);
     }
     double el = 0, az = 0, lg = 0, r_m = 0, fi = 0, moon = 0;
     long n = 0;
@@ -272,12 +279,14 @@ TEST_P(nodes_against_full_series, every_value_within_two_milliarcseconds)
         n += long(k);
     }
     std::cout << c.name << ": " << n << " samples; worst El " << el << "\", Az " << az << "\", LG " << lg
-              << "\", R " << r_m << " m, FI " << fi << "; of the Moon's nodes alone " << moon << "\"\n";
+              << "\", R " << r_m << " m, FI " << fi << "; of the Moon's nodes alone " << moon << "\"; Sun " << sun_km
+              << " km\n";
     EXPECT_LT(el, 0.002);
     EXPECT_LT(az, 0.002);
     EXPECT_LT(lg, 0.002);
     EXPECT_LT(r_m, 0.01);
     EXPECT_LT(fi, 3e-8);
+    EXPECT_LT(sun_km, 2);
     EXPECT_LT(moon, 1e-4);
 }
 

@@ -312,6 +312,29 @@ void lagrange_weights(double x, double w[n])
     }
 }
 
+// A position and velocity at JD(TT) (tt1, tt2) by Lagrange's polynomial
+// through the n nodes around it, h days apart (node k at JD(TT) k * h),
+// each node k's state from node(k) (a record with pv[2][3]).
+template <int n, class Node>
+void pv_from_nodes(double h, double tt1, double tt2, double pv[2][3], Node node)
+{
+    // Node k0 at or before the instant, x its place in the interval to
+    // k0 + 1 (0 to 1), from the two parts without the sum's rounding.
+    constexpr int before = lagrange_before(n);
+    const long k0 = long(std::floor((tt1 + tt2) / h));
+    const double x = ((tt1 - double(k0) * h) + tt2) / h;
+    double w[n];
+    lagrange_weights<n>(x, w);
+    double sum[2][3] = {};
+    for (int i = 0; i < n; ++i) {
+        const auto& m = node(k0 - before + i);
+        for (int a = 0; a < 2; ++a)
+            for (int c = 0; c < 3; ++c)
+                sum[a][c] += w[i] * m.pv[a][c];
+    }
+    std::copy(&sum[0][0], &sum[0][0] + 6, &pv[0][0]);
+}
+
 // Lagrange's cubic through y at -1, 0, 1 and 2, at x.
 double cubic_4(const double y[4], double x)
 {
@@ -450,7 +473,7 @@ long nodes_around(double tt, double spacing, long first, std::size_t n, double& 
 
 }  // namespace
 
-slow_table make_slow_table(double tt_from, double tt_to)
+slow_table make_slow_table(double tt_from, double tt_to, bool with_moon)
 {
     slow_table t;
     constexpr int b_before = lagrange_before(nutation_b_node_count);
@@ -474,22 +497,38 @@ slow_table make_slow_table(double tt_from, double tt_to)
         cip_xy(precession_nutation_of(tt, 0, a), x, y);
         t.nutation.push_back({{a.dpsi - b.dpsi, a.deps - b.deps}, eraS06(tt, 0, x, y) + x * y / 2});
     }
-    t.sun_first = long(std::floor(tt_from / sun_node_days)) - 1;
-    for (long k = t.sun_first; k <= long(std::floor(tt_to / sun_node_days)) + 2; ++k)
-        t.earth.push_back(earth_at(double(k) * sun_node_days, 0));
+    t.barycentre_first = long(std::floor(tt_from / barycentre_node_days)) - 1;
+    for (long k = t.barycentre_first; k <= long(std::floor(tt_to / barycentre_node_days)) + 2; ++k)
+        t.barycentre.push_back(barycentre_at(double(k) * barycentre_node_days));
+    constexpr int moon_before = lagrange_before(earth_moon_node_count);
+    t.moon_first = long(std::floor(tt_from / earth_moon_node_days)) - moon_before;
+    const long moon_last = long(std::floor(tt_to / earth_moon_node_days)) + earth_moon_node_count - 1 - moon_before;
+    for (long k = t.moon_first; with_moon && k <= moon_last; ++k) {
+        moon_node m{};
+        moon_at(double(k) * earth_moon_node_days, 0, m.pv);
+        t.moon.push_back(m);
+    }
     return t;
 }
 
-slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2)
+slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2, const double moon[2][3])
 {
     double x, xe;
     const long j = nodes_around(tt1 + tt2, nutation_node_days, table.nutation_first, table.nutation.size(), x);
-    const long je = nodes_around(tt1 + tt2, sun_node_days, table.sun_first, table.earth.size(), xe);
+    const long je = nodes_around(tt1 + tt2, barycentre_node_days, table.barycentre_first, table.barycentre.size(), xe);
     constexpr int nb = nutation_b_node_count;
     const long kb = long(std::floor((tt1 + tt2) / nutation_b_node_days));
     const long jb = kb - lagrange_before(nb) - table.nutation_b_first;
-    if (j < 0 || je < 0 || jb < 0 || jb + nb > long(table.nutation_b.size()))
+    const long jm = long(std::floor((tt1 + tt2) / earth_moon_node_days)) - lagrange_before(earth_moon_node_count) -
+                    table.moon_first;
+    const bool own_moon = !moon && jm >= 0 && jm + earth_moon_node_count <= long(table.moon.size());
+    if (j < 0 || je < 0 || jb < 0 || jb + nb > long(table.nutation_b.size()) || (!moon && !own_moon))
         return make_slow_terms(tt1, tt2);
+    double from_nodes[2][3];
+    if (own_moon)
+        pv_from_nodes<earth_moon_node_count>(earth_moon_node_days, tt1, tt2, from_nodes, [&](long k) -> const moon_node& {
+            return table.moon[std::size_t(k - table.moon_first)];
+        });
     double dpsi[4], deps[4], s_xy2[4];
     const earth_state* earth[4];
     for (int i = 0; i < 4; ++i) {
@@ -497,7 +536,7 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2)
         dpsi[i] = at.difference.dpsi;
         deps[i] = at.difference.deps;
         s_xy2[i] = at.s_xy2;
-        earth[i] = &table.earth[std::size_t(je + i)];
+        earth[i] = &table.barycentre[std::size_t(je + i)];
     }
     // 2000B by Lagrange's polynomial through its nodes around, from the
     // two parts of the instant without the sum's rounding.
@@ -517,7 +556,7 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2)
     cip_xy(m, cx, cy);
     eraC2ixys(cx, cy, cubic_4(s_xy2, x) - cx * cy / 2, f.rc2i);
     std::copy(&m.rc2ecl[0][0], &m.rc2ecl[0][0] + 9, &f.rc2ecl[0][0]);
-    const earth_state e = earth_hermite(earth, sun_node_days, xe);
+    const earth_state e = earth_from_barycentre(earth, barycentre_node_days, xe, own_moon ? from_nodes : moon);
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 3; ++i)
             f.sun[k][i] = -e.pvh[k][i];
@@ -551,27 +590,12 @@ namespace {
 // the instant: -before to moon_node_count - 1 - before around it.
 constexpr int moon_nodes_before = lagrange_before(moon_node_count);
 
-// The Moon at JD(TT) (tt1, tt2) by Lagrange's polynomial through the
-// nodes around it, each node k's state from node(k).
+// The Moon at JD(TT) (tt1, tt2) from moon_between's nodes, each node k's
+// state from node(k).
 template <class Node>
 void moon_from_nodes(double tt1, double tt2, double pv[2][3], Node node)
 {
-    // Node k0 at or before the instant, x its place in the interval to
-    // k0 + 1 (0 to 1), from the two parts without the sum's rounding.
-    constexpr double h = moon_node_days;
-    constexpr int n = moon_node_count, before = moon_nodes_before;
-    const long k0 = long(std::floor((tt1 + tt2) / h));
-    const double x = ((tt1 - double(k0) * h) + tt2) / h;
-    double w[n];
-    lagrange_weights<n>(x, w);
-    double sum[2][3] = {};
-    for (int i = 0; i < n; ++i) {
-        const moon_node& m = node(k0 - before + i);
-        for (int a = 0; a < 2; ++a)
-            for (int c = 0; c < 3; ++c)
-                sum[a][c] += w[i] * m.pv[a][c];
-    }
-    std::copy(&sum[0][0], &sum[0][0] + 6, &pv[0][0]);
+    pv_from_nodes<moon_node_count>(moon_node_days, tt1, tt2, pv, node);
 }
 
 }  // namespace

@@ -235,29 +235,43 @@ slow_terms make_slow_terms(double tt1, double tt2);
 // full: the difference of the 2000A nutation from 2000B (eraNut06a less
 // eraNut00b) and the CIO locator's s + XY/2 (eraS06) at nodes
 // nutation_node_days apart (node k at JD(TT) k * nutation_node_days),
-// 2000B itself at nodes nutation_b_node_days apart, the Earth (eraEpv00)
-// at nodes sun_node_days apart. Between them, at any instant: 2000B by
-// Lagrange's polynomial through the nutation_b_node_count nodes around
-// (within 0.008 mas of the series, 1960-2100), the difference added by
+// 2000B itself at nodes nutation_b_node_days apart, the Earth-Moon
+// barycentre (barycentre_at) at nodes barycentre_node_days apart. Between
+// them, at any instant: 2000B by Lagrange's polynomial through the
+// nutation_b_node_count nodes around (within 0.008 mas of the series,
+// 1960-2100), the difference added by
 // the cubic through the four nodes around (its terms of under 9 days,
 // which 2000B has not, leave 1.7 mas in dpsi and 0.7 mas in deps over
 // 1960-2100: the Moon's LG moves by 0.0017" at worst, El by 0.0006" and
 // Az by 0.0008", measured by a sweep of every year at 600 s; nodes 8 days
 // apart would leave 3.1 mas, LG 0.0031" in 2001, and every spacing tried
 // from 4.5 to 14 days over 2 mas), precession in full, s + XY/2 by the same
-// cubic (0.001 mas) and the Earth by the Hermite polynomial of
-// earth_between (7 km, 5e-8 rad of the Sun's direction from the Moon:
-// 2.5e-8 of FI): some 7 k instructions an instant and 64 M for a year's
-// nodes, against 700 k an instant for the series in full
+// cubic (0.001 mas) and the Earth as earth_from_barycentre gives it from
+// the four nodes around and the Moon at the instant: the caller's (from
+// moon_between's nodes, within 2e-6" of eraMoon98), or else eraMoon98 at
+// nodes earth_moon_node_days apart by Lagrange's polynomial through the
+// earth_moon_node_count around (within 25 km of the series over
+// 1960-2100, which moves the Earth by 0.3 km; the series at each instant
+// would cost twice as much as the Earth's nodes save). The Sun is then
+// within 0.62 km of eraEpv00's and FI within 1.3e-9 of the series'
+// (measured over 1960, 1990, 2001, 2016, 2026, 2028 and 2100); some 7 k
+// instructions an instant and 55 M for a year's nodes (61 M with the
+// Moon's), against 700 k an instant for the series in full
 // (make_slow_terms).
 constexpr double nutation_node_days = 4;
 constexpr double nutation_b_node_days = 1;
 constexpr int nutation_b_node_count = 8;  // nodes -3 to 4 around the interval from node 0 to 1
-constexpr double sun_node_days = 6;
+constexpr double earth_moon_node_days = 2;
+constexpr int earth_moon_node_count = 8;
 
 struct nutation_node {
     nutation difference;  // 2000A less 2000B, rad
     double s_xy2;         // s + XY/2, rad
+};
+
+// eraMoon98 at a node: the geocentric Moon, GCRS (au, au/day).
+struct moon_node {
+    double pv[2][3];
 };
 
 struct slow_table {
@@ -265,17 +279,21 @@ struct slow_table {
     std::vector<nutation_node> nutation;
     long nutation_b_first;  // node index of nutation_b[0]
     std::vector<ephemeris::nutation> nutation_b;  // 2000B, rad
-    long sun_first;  // node index of earth[0]
-    std::vector<earth_state> earth;
+    long barycentre_first;  // node index of barycentre[0]
+    std::vector<earth_state> barycentre;
+    long moon_first;  // node index of moon[0]
+    std::vector<moon_node> moon;  // none where every caller gives the Moon
 };
 
 // The nodes for JD(TT) from tt_from to tt_to, and those around them that
-// the interpolation takes.
-slow_table make_slow_table(double tt_from, double tt_to);
+// the interpolation takes; the Moon's only with_moon.
+slow_table make_slow_table(double tt_from, double tt_to, bool with_moon);
 
 // The slow terms at JD(TT) (tt1, tt2), from the nodes of a table made for
-// a span that holds it (the series in full outside it).
-slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2);
+// a span that holds it and the geocentric Moon there (GCRS, au, au/day),
+// or null for the table's own Moon nodes; the series in full outside the
+// table.
+slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2, const double moon[2][3]);
 
 // The slow terms at TT (tt1, tt2) between a and b, at most half a day
 // apart: matrices interpolated linearly (the fastest nutation terms, 13.7
@@ -303,10 +321,6 @@ constexpr int moon_node_count = 12;  // nodes -5 to 6 around the interval from n
 void moon_between(double tt1, double tt2, double pv[2][3]);
 
 // eraMoon98 at node k.
-struct moon_node {
-    double pv[2][3];
-};
-
 moon_node moon_node_at(long k);
 
 // The nodes for a span of TT computed ahead, for threads that share them

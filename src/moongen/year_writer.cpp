@@ -306,10 +306,10 @@ tt_span dates_tt_span(long first_mjd, int dates)
 
 }  // namespace
 
-slow_table dates_slow_table(long first_mjd, int dates)
+slow_table dates_slow_table(long first_mjd, int dates, bool with_moon)
 {
     const tt_span span = dates_tt_span(first_mjd, dates);
-    return make_slow_table(span.from, span.to);
+    return make_slow_table(span.from, span.to, with_moon);
 }
 
 long ymd_of_mjd(long mjd)
@@ -323,10 +323,26 @@ instant half_day_instant(const year_request& req, long mjd, int half)
     return local_day(mjd, req.utc_offset_s).at(half * 43200);
 }
 
-slow_terms half_day_terms(const year_request& req, const slow_table& table, long mjd, int half)
+bool moon_from_nodes(const year_request& req)
+{
+    return req.step_s < 3600;
+}
+
+slow_terms half_day_terms(const year_request& req, const slow_table& table, long mjd, int half, const moon_table* moon)
 {
     const instant t = half_day_instant(req, mjd, half);
-    return slow_terms_from(table, t.tt1, t.tt2);
+    // The Moon from moon_between's nodes where the file's spans take them
+    // (the year's or the thread's, the same values, so that a date's
+    // records are the file's whatever computes them), else from the
+    // table's own.
+    if (!moon_from_nodes(req))
+        return slow_terms_from(table, t.tt1, t.tt2, nullptr);
+    double pv[2][3];
+    if (moon)
+        moon_between(*moon, t.tt1, t.tt2, pv);
+    else
+        moon_between(t.tt1, t.tt2, pv);
+    return slow_terms_from(table, t.tt1, t.tt2, pv);
 }
 
 file_date make_file_date(const year_request& req, long mjd, const moon_table* moon)
@@ -415,13 +431,13 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     const long unit_bytes = hours_per_unit * hour_records * record_bytes;
     const long units = (total + hours_per_unit - 1) / hours_per_unit;
     shared_halves halves(2 * std::size_t(dates) + 1);
-    const slow_table table = dates_slow_table(first_mjd, dates);
+    const slow_table table = dates_slow_table(first_mjd, dates, !moon_from_nodes(req));
     // Below an hour's step the spans take the Moon from its nodes. They are
     // computed ahead on the same threads, 64 a unit: each thread's memo
     // would compute again the dozen nodes that its days and another
     // thread's both reach (a sixth more of a 60 s year's CPU time on 15).
     moon_table moon;
-    if (req.step_s < 3600) {
+    if (moon_from_nodes(req)) {
         const tt_span span = dates_tt_span(first_mjd, dates);
         moon = moon_table_for(span.from, span.to);
         constexpr long per_unit = 64;
@@ -439,12 +455,12 @@ pipeline_result write_year(int fd, const year_request& req, int year, unsigned t
     }
     auto compute = [&](long unit, std::string& text) {
         const long begin = unit * hours_per_unit, end = std::min(total, begin + hours_per_unit);
+        const moon_table* const nodes = moon.nodes.empty() ? nullptr : &moon;
         // Halves 1 + ceil(begin / 12) to 1 + ceil(end / 12), exclusive: those
         // whose hour 12 (i - 1) lies in [begin, end).
         for (long i = unit == 0 ? 0 : 1 + (begin + 11) / 12; i < 1 + (end + 11) / 12; ++i)
-            halves.publish(std::size_t(i), half_day_terms(req, table, first_mjd + i / 2, int(i % 2)));
+            halves.publish(std::size_t(i), half_day_terms(req, table, first_mjd + i / 2, int(i % 2), nodes));
         text.reserve(std::size_t(unit_bytes));
-        const moon_table* const nodes = moon.nodes.empty() ? nullptr : &moon;
         file_date date = make_file_date(req, first_mjd + begin / 24, nodes);
         for (long hour = begin; hour < end; ++hour) {
             const slow_terms& before = halves.get(std::size_t(hour / 12));

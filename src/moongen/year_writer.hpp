@@ -58,13 +58,22 @@ std::string request_summary(const year_request& req);
 std::string header_difference(const std::string& existing, const year_request& req);
 
 // The slow terms' nodes for the dates from first_mjd (a Modified Julian
-// Date) on, `dates` of them, in any of the file's time scales.
-ephemeris::slow_table dates_slow_table(long first_mjd, int dates);
+// Date) on, `dates` of them, in any of the file's time scales; with_moon
+// for the Moon's nodes that half_day_terms takes where moon_from_nodes is
+// false.
+ephemeris::slow_table dates_slow_table(long first_mjd, int dates, bool with_moon = true);
+
+// Whether the file's spans take the Moon from its nodes (moon_between),
+// as they do below an hour's step, rather than from eraMoon98 at each
+// span's start.
+bool moon_from_nodes(const year_request& req);
 
 // The slow terms at 0:00 (half 0) or 12:00 (half 1) of a date, given as a
 // Modified Julian Date, in the file's time scale, from the nodes of a
-// table made for it.
-ephemeris::slow_terms half_day_terms(const year_request& req, const ephemeris::slow_table& table, long mjd, int half);
+// table made for it, with the Moon there as the file's spans take it
+// (from the year's Moon nodes where moon is given, else the thread's).
+ephemeris::slow_terms half_day_terms(const year_request& req, const ephemeris::slow_table& table, long mjd, int half,
+                                     const ephemeris::moon_table* moon = nullptr);
 
 // The date stamp yyyymmdd of a Modified Julian Date.
 long ymd_of_mjd(long mjd);
