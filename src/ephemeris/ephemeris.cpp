@@ -497,9 +497,9 @@ slow_table make_slow_table(double tt_from, double tt_to, bool with_moon)
         cip_xy(precession_nutation_of(tt, 0, a), x, y);
         t.nutation.push_back({{a.dpsi - b.dpsi, a.deps - b.deps}, eraS06(tt, 0, x, y) + x * y / 2});
     }
-    t.barycentre_first = long(std::floor(tt_from / barycentre_node_days)) - 1;
-    for (long k = t.barycentre_first; k <= long(std::floor(tt_to / barycentre_node_days)) + 2; ++k)
-        t.barycentre.push_back(barycentre_at(double(k) * barycentre_node_days));
+    t.barycentre_first = long(std::floor(tt_from / slow_barycentre_node_days)) - 1;
+    for (long k = t.barycentre_first; k <= long(std::floor(tt_to / slow_barycentre_node_days)) + 2; ++k)
+        t.barycentre.push_back(barycentre_at(double(k) * slow_barycentre_node_days));
     constexpr int moon_before = lagrange_before(earth_moon_node_count);
     t.moon_first = long(std::floor(tt_from / earth_moon_node_days)) - moon_before;
     const long moon_last = long(std::floor(tt_to / earth_moon_node_days)) + earth_moon_node_count - 1 - moon_before;
@@ -515,7 +515,8 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2, cons
 {
     double x, xe;
     const long j = nodes_around(tt1 + tt2, nutation_node_days, table.nutation_first, table.nutation.size(), x);
-    const long je = nodes_around(tt1 + tt2, barycentre_node_days, table.barycentre_first, table.barycentre.size(), xe);
+    const long je =
+        nodes_around(tt1 + tt2, slow_barycentre_node_days, table.barycentre_first, table.barycentre.size(), xe);
     constexpr int nb = nutation_b_node_count;
     const long kb = long(std::floor((tt1 + tt2) / nutation_b_node_days));
     const long jb = kb - lagrange_before(nb) - table.nutation_b_first;
@@ -556,7 +557,7 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2, cons
     cip_xy(m, cx, cy);
     eraC2ixys(cx, cy, cubic_4(s_xy2, x) - cx * cy / 2, f.rc2i);
     std::copy(&m.rc2ecl[0][0], &m.rc2ecl[0][0] + 9, &f.rc2ecl[0][0]);
-    const earth_state e = earth_from_barycentre(earth, barycentre_node_days, xe, own_moon ? from_nodes : moon);
+    const earth_state e = earth_from_barycentre(earth, slow_barycentre_node_days, xe, own_moon ? from_nodes : moon);
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 3; ++i)
             f.sun[k][i] = -e.pvh[k][i];

@@ -236,7 +236,9 @@ slow_terms make_slow_terms(double tt1, double tt2);
 // eraNut00b) and the CIO locator's s + XY/2 (eraS06) at nodes
 // nutation_node_days apart (node k at JD(TT) k * nutation_node_days),
 // 2000B itself at nodes nutation_b_node_days apart, the Earth-Moon
-// barycentre (barycentre_at) at nodes barycentre_node_days apart. Between
+// barycentre (barycentre_at) at nodes slow_barycentre_node_days apart
+// (twice the almanac's spacing: the slow terms' Sun only gives FI, to
+// which 4 km of the Earth are 1e-8). Between
 // them, at any instant: 2000B by Lagrange's polynomial through the
 // nutation_b_node_count nodes around (within 0.008 mas of the series,
 // 1960-2100), the difference added by
@@ -253,13 +255,14 @@ slow_terms make_slow_terms(double tt1, double tt2);
 // earth_moon_node_count around (within 25 km of the series over
 // 1960-2100, which moves the Earth by 0.3 km; the series at each instant
 // would cost twice as much as the Earth's nodes save). The Sun is then
-// within 0.62 km of eraEpv00's and FI within 1.3e-9 of the series'
+// within 4.1 km of eraEpv00's and FI within 8.4e-9 of the series'
 // (measured over 1960, 1990, 2001, 2016, 2026, 2028 and 2100); some 7 k
-// instructions an instant and 55 M for a year's nodes (61 M with the
+// instructions an instant and 49 M for a year's nodes (55 M with the
 // Moon's), against 700 k an instant for the series in full
 // (make_slow_terms).
 constexpr double nutation_node_days = 4;
 constexpr double nutation_b_node_days = 1;
+constexpr double slow_barycentre_node_days = 24;
 constexpr int nutation_b_node_count = 8;  // nodes -3 to 4 around the interval from node 0 to 1
 constexpr double earth_moon_node_days = 2;
 constexpr int earth_moon_node_count = 8;
