@@ -142,6 +142,21 @@ double rotation_angle(double utc1, double utc2)
     return w < ERFA_D2PI ? w : 0;
 }
 
+rotation rotation_of(double angle_rad)
+{
+    return {std::cos(angle_rad), std::sin(angle_rad)};
+}
+
+rotation step_rotation(int step_s)
+{
+    return rotation_of(ERFA_D2PI * 1.00273781191135448 * step_s / ERFA_DAYSEC);
+}
+
+rotation advanced(const rotation& r, const rotation& step)
+{
+    return {r.c * step.c - r.s * step.s, r.s * step.c + r.c * step.s};
+}
+
 double degrees_0_360(double rad)
 {
     // fmod by 360 would leave such an angle as it is.
@@ -675,9 +690,15 @@ void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3])
 
 void topocentric(const double rc2i[3][3], double era, const site& where, const double gcrs_au[3], double topo_m[3])
 {
+    topocentric(rc2i, rotation_of(era), where, gcrs_au, topo_m);
+}
+
+void topocentric(const double rc2i[3][3], const rotation& era, const site& where, const double gcrs_au[3],
+                 double topo_m[3])
+{
     double cirs[3];
     multiply(rc2i, gcrs_au, cirs);
-    const double c = std::cos(era), s = std::sin(era);
+    const double c = era.c, s = era.s;
     const double itrs[3] = {c * cirs[0] + s * cirs[1], -s * cirs[0] + c * cirs[1], cirs[2]};
     for (int i = 0; i < 3; ++i)
         topo_m[i] = itrs[i] * ERFA_DAU - where.itrs[i];
@@ -685,16 +706,26 @@ void topocentric(const double rc2i[3][3], double era, const site& where, const d
 
 moon_sample observe(const hour_frame& frame, const site& where, const instant& when)
 {
+    return observe(frame, where, when, rotation_of(rotation_angle(when.utc1, when.utc2)));
+}
+
+moon_sample observe(const hour_frame& frame, const site& where, const instant& when, const rotation& era)
+{
     double moon[3];  // au, GCRS
     moon_position(frame, when.tt1, when.tt2, moon);
     double topo[3];
-    topocentric(frame.slow.rc2i, rotation_angle(when.utc1, when.utc2), where, moon, topo);
+    topocentric(frame.slow.rc2i, era, where, moon, topo);
     const double d = std::sqrt(dot(topo, topo));
 
     moon_sample m{};
     m.R_km = std::sqrt(dot(moon, moon)) * ERFA_DAU / 1000;
     const double alt = std::asin(dot(topo, where.up) / d);
-    const double semidiameter = std::asin(moon_radius_km * 1000 / d);
+    // The Moon's angular radius: its sine is under 0.005 from any site of
+    // a year file (the Moon at 350000 km at least, a site 10 km high at
+    // most), where asin's series to x^7 leaves 4e-23 rad, under the
+    // rounding, for a sixth of std::asin's cost.
+    const double x = moon_radius_km * 1000 / d, x2 = x * x;
+    const double semidiameter = x * (1 + x2 * (1.0 / 6 + x2 * (3.0 / 40 + x2 * (5.0 / 112))));
     m.El_deg = (alt + semidiameter) * ERFA_DR2D + horizon_refraction_deg;
     m.Az_deg = degrees_0_360(std::atan2(dot(topo, where.east), dot(topo, where.north)));
 

@@ -113,6 +113,21 @@ double utc_of_tt(double tt);
 // (1.2e-8", eraEra00's own rounding of the product; ephemeris_test).
 double rotation_angle(double utc1, double utc2);
 
+// The Earth's rotation as the cosine and sine of its angle.
+struct rotation {
+    double c, s;
+};
+
+rotation rotation_of(double angle_rad);
+
+// The rotation after `step_s` more seconds of UT1: the angle grows by 2pi
+// 1.00273781191135448 step_s / 86400 (the rate of eraEra00), here by one
+// product with that step's own rotation (step_rotation), which rounds by
+// about 1e-16 rad a step, where a sine and cosine of the angle cost some
+// 90 instructions.
+rotation step_rotation(int step_s);
+rotation advanced(const rotation& r, const rotation& step);
+
 // An angle of at most half a turn either way (as atan2 gives it, rad) in
 // degrees, 0 to 360.
 double degrees_0_360(double rad);
@@ -373,7 +388,9 @@ void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3])
 
 // The vector from the site to a body at gcrs_au (GCRS, au), in the site's
 // ITRS axes (m): GCRS to CIRS by rc2i, then the Earth rotation angle era
-// (rad) about the CIP.
+// (rad, or its rotation) about the CIP.
+void topocentric(const double rc2i[3][3], const rotation& era, const site& where, const double gcrs_au[3],
+                 double topo_m[3]);
 void topocentric(const double rc2i[3][3], double era, const site& where, const double gcrs_au[3], double topo_m[3]);
 
 // One sample: geocentric distance of the Moon (km); topocentric elevation
@@ -389,6 +406,9 @@ struct moon_sample {
     double LG_deg;
 };
 
+// With the Earth's rotation at `when` given (as advanced from a sample
+// before gives it), or computed from rotation_angle.
+moon_sample observe(const hour_frame& frame, const site& where, const instant& when, const rotation& era);
 moon_sample observe(const hour_frame& frame, const site& where, const instant& when);
 
 }  // namespace ephemeris

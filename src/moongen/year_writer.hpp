@@ -120,9 +120,15 @@ bool visit_records(const year_request& req, const ephemeris::site& where, file_d
     const ephemeris::hour_frame frame =
         ephemeris::make_frame(ephemeris::interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1,
                               start.tt2, span, start_only, date.moon);
+    // The Earth's rotation at the first sample, then advanced a step at a
+    // time.
+    const ephemeris::rotation step = ephemeris::step_rotation(req.step_s);
+    ephemeris::rotation era{};
     for (int s = first; s < to_s; s += req.step_s) {
         const ephemeris::instant t = day.at(s);
-        if (!visit(record_values{ymd, s, t.utc1 + t.utc2, ephemeris::observe(frame, where, t)}))
+        era = s == first ? ephemeris::rotation_of(ephemeris::rotation_angle(t.utc1, t.utc2))
+                         : ephemeris::advanced(era, step);
+        if (!visit(record_values{ymd, s, t.utc1 + t.utc2, ephemeris::observe(frame, where, t, era)}))
             return false;
     }
     return true;
