@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,6 +126,39 @@ TEST(LunarEclipses, Consistent)
     EXPECT_EQ(kinds[int(sky::eclipse_kind::penumbral)], 24);
     EXPECT_EQ(kinds[int(sky::eclipse_kind::partial)], 16);
     EXPECT_EQ(kinds[int(sky::eclipse_kind::total)], 29);
+}
+
+// The search skips a mean full moon only where its own least r would have
+// left the Moon clear of the penumbra: over every lunation of 1960-2100 the
+// screen's bound lies below the search's least clearance (so a skipped one
+// is clear by more than the margin, and the eclipses found are those of the
+// search without the skip), and it skips most of them.
+TEST(LunarEclipses, ScreenSkipsOnlyTheClear)
+{
+    // The lunations whose mean full moon lies within the years.
+    const long first = long(std::ceil((sky::eclipses_from - 2451550.09766) / 29.530588861 - 0.5));
+    const long last = long(std::floor((sky::eclipses_to - 2451550.09766) / 29.530588861 - 0.5));
+    long screened = 0, eclipses = 0;
+    double least_slack = HUGE_VAL, closest_screened = HUGE_VAL;
+    for (long n = first; n <= last; ++n) {
+        const double bound = sky::screen_clearance_km(n), least = sky::least_clearance_km(n);
+        EXPECT_GE(least, bound) << "lunation " << n;
+        least_slack = std::min(least_slack, least - bound);
+        if (least < 0)
+            ++eclipses;
+        if (bound > sky::screen_margin()) {
+            ++screened;
+            closest_screened = std::min(closest_screened, least);
+        }
+    }
+    // Measured: the bound at least 4319.9 km below the search's value (the
+    // total eclipse of 1996-04-04), the closest skipped full moon 5316.5 km
+    // clear of the penumbra (1960-10-05); 1046 of 1744 lunations skipped,
+    // the 321 eclipses those that lunar_eclipses finds.
+    EXPECT_GT(least_slack, 0);
+    EXPECT_GT(closest_screened, sky::screen_margin());
+    EXPECT_EQ(eclipses, long(sky::lunar_eclipses(sky::eclipses_from, sky::eclipses_to).size()));
+    EXPECT_GT(screened, (last - first + 1) / 2);
 }
 
 // An eclipse counts for a stretch that its span from P1 to P4 overlaps,

@@ -1,5 +1,6 @@
 #include "eclipses.hpp"
 
+#include <erfa.h>
 #include <erfam.h>
 
 #include <algorithm>
@@ -31,6 +32,34 @@ constexpr double search_days = 1.0;
 constexpr double half_span_days = 0.25;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// The screen of a mean full moon, all km, z the Moon's distance from the
+// mean ecliptic of date (eraEcm06's pole) at the mean full moon:
+// - r >= |z| - axis_tilt_km at any instant: the axis (the anti-Sun's
+//   apparent direction) is within 5" of the ecliptic (the Sun's latitude
+//   stays under 1.5"; the ecliptic turns by 0.002" in a day), which at the
+//   Moon's distance is under 9.9 km;
+// - within search_days of it z changes by at most z_rate_km * search_days:
+//   |dz/dt| over 1960-2100 is at most 8802.4 km/day (eraMoon98 every 30
+//   min: the Moon's speed times the sine of its orbit's inclination);
+// - p <= earth_km + d / s * (sun_km + earth_km), 8384.9 km, with the
+//   Moon's distance d under 406800 km (406710.9 km at most, measured with
+//   the above) and the Sun's s over 0.983 au (0.98329 at perihelion).
+// A lunation with |z| above their sum plus the Moon's radius plus
+// screen_margin_km (for eraMoon98 against moon_between's nodes, 2e-6", and
+// what the bounds above leave out) cannot meet the penumbra within the
+// search: the search itself would find r >= p + moon_km there.
+constexpr double axis_tilt_km = 10;
+constexpr double z_rate_km = 8900;
+constexpr double max_moon_km = 406800;
+constexpr double min_sun_km = 0.983 * au_km;
+constexpr double max_penumbra_km = earth_km + max_moon_km / min_sun_km * (sun_km + earth_km);
+constexpr double screen_margin_km = 200;
+
+double mean_full_moon(long n)
+{
+    return lunation_0 + (double(n) + 0.5) * synodic_days;
+}
 
 double dot(const double a[3], const double b[3])
 {
@@ -188,6 +217,28 @@ bool has_contact(const lunar_eclipse& e, contact c)
     }
 }
 
+double screen_clearance_km(long n)
+{
+    const double tt = mean_full_moon(n);
+    double pv[2][3], rm[3][3];
+    ephemeris::moon_at(tt, 0, pv);
+    eraEcm06(tt, 0, rm);
+    const double z = dot(rm[2], pv[0]) * au_km;
+    return std::fabs(z) - axis_tilt_km - z_rate_km * search_days - max_penumbra_km - moon_km;
+}
+
+double least_clearance_km(long n)
+{
+    const double mean_full = mean_full_moon(n);
+    const shadow s = shadow_at(least_r(mean_full - search_days, mean_full + search_days));
+    return s.r - (s.p + moon_km);
+}
+
+double screen_margin()
+{
+    return screen_margin_km;
+}
+
 std::vector<lunar_eclipse> lunar_eclipses(double from, double to)
 {
     std::vector<lunar_eclipse> found;
@@ -196,11 +247,13 @@ std::vector<lunar_eclipse> lunar_eclipses(double from, double to)
     if (from >= to)
         return found;
     const double tt_from = tt_of_utc(from), tt_to = tt_of_utc(to);
-    const double first = std::floor((tt_from - lunation_0) / synodic_days - 0.5) - 1;
-    for (double n = first;; ++n) {
-        const double mean_full = lunation_0 + (n + 0.5) * synodic_days;
+    const long first = long(std::floor((tt_from - lunation_0) / synodic_days - 0.5)) - 1;
+    for (long n = first;; ++n) {
+        const double mean_full = mean_full_moon(n);
         if (mean_full - search_days - half_span_days > tt_to)
             break;
+        if (screen_clearance_km(n) > screen_margin_km)
+            continue;
         const double tt = least_r(mean_full - search_days, mean_full + search_days);
         const shadow s = shadow_at(tt);
         if (s.r >= s.p + moon_km)

@@ -64,10 +64,23 @@ bool has_contact(const lunar_eclipse& e, contact c);
 // outside them UTC, and UT1 with it, has no definition in eraDat, and an
 // eclipse's time of day would be off by the unknown Delta T): none
 // outside them. Each mean full moon (Meeus's lunation formula, within
-// 0.7 d of the true one) is searched 1 d either side for the least r
-// (golden section to 0.01 s); an eclipse there has each contact found by
-// bisection to 0.01 s. Some 5 ms a year.
+// 0.7 d of the true one) with the Moon near enough the ecliptic to meet
+// the penumbra (screen_clearance_km below: about a third of them) is
+// searched 1 d either side for the least r (golden section to 0.01 s); an
+// eclipse there has each contact found by bisection to 0.01 s.
 std::vector<lunar_eclipse> lunar_eclipses(double from, double to);
+
+// What lunar_eclipses decides for the mean full moon of lunation n (n = 0
+// the full moon of 2000 January; JD(TT) 2451550.09766 + (n + 1/2) *
+// 29.530588861), all km. screen_clearance_km: a lower bound, from the
+// Moon's distance from the ecliptic at the mean full moon alone, on
+// r - (penumbra's radius + Moon's radius) at every instant of the search
+// 1 d either side; the search is skipped where it is above screen_margin().
+// least_clearance_km: the search's own least r less the same, below 0 for
+// an eclipse. Both for the tests' proof that the skip loses none.
+double screen_clearance_km(long n);
+double least_clearance_km(long n);
+double screen_margin();
 constexpr double eclipses_from = 2436934.5;  // JD(UTC) of 1960-01-01
 constexpr double eclipses_to = 2488434.5;    // JD(UTC) of 2101-01-01
 
