@@ -662,7 +662,7 @@ void moon_from(const moon_table* table, double tt1, double tt2, double pv[2][3])
 }  // namespace
 
 hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only,
-                      const moon_table* moon)
+                      const moon_table* moon, const double (*start_moon)[3])
 {
     hour_frame f{};
     f.tt1 = tt1;
@@ -675,7 +675,10 @@ hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double s
         // The values depend on the instant alone, from a table or the
         // thread's memo, so the file is the same whatever thread computes
         // a span.
-        moon_from(moon, tt1, tt2, f.moon0);
+        if (start_moon)
+            std::copy(&start_moon[0][0], &start_moon[0][0] + 6, &f.moon0[0][0]);
+        else
+            moon_from(moon, tt1, tt2, f.moon0);
         moon_from(moon, tt1, tt2 + span_days, f.moon1);
     }
     f.slow = middle;

@@ -379,9 +379,11 @@ struct hour_frame {
 // is eraMoon98's own (one evaluation, where the nodes would take more), and
 // at the end it is taken as at the start (the interpolation gives the
 // start's own position there, with or without the end's). Otherwise the
-// Moon at both ends is moon_between's, from the table where one is given.
+// Moon at both ends is moon_between's, from the table where one is given,
+// at the start the caller's start_moon where it has that (the end of the
+// span before, at the same instant).
 hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only = false,
-                      const moon_table* moon = nullptr);
+                      const moon_table* moon = nullptr, const double (*start_moon)[3] = nullptr);
 
 // The geocentric Moon at a TT instant inside the frame's span, GCRS (au).
 void moon_position(const hour_frame& frame, double tt1, double tt2, double p[3]);

@@ -347,7 +347,7 @@ slow_terms half_day_terms(const year_request& req, const slow_table& table, long
 
 file_date make_file_date(const year_request& req, long mjd, const moon_table* moon)
 {
-    return {mjd, ymd_of_mjd(mjd), local_day(mjd, req.utc_offset_s), moon};
+    return {mjd, ymd_of_mjd(mjd), local_day(mjd, req.utc_offset_s), moon, ephemeris::step_rotation(req.step_s)};
 }
 
 bool append_records(std::string& out, const year_request& req, const site& where, file_date& date, int from_s,

@@ -7,6 +7,7 @@
 #include "ephemeris.hpp"
 #include "ordered_pipeline.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -87,12 +88,18 @@ ephemeris::instant half_day_instant(const year_request& req, long mjd, int half)
 // instants, each found once for the date rather than once an hour (the
 // calendar and the leap-second table were 6 % of a 600 s year).
 // moon: the year's Moon nodes computed ahead, or null for the thread's
-// memo (the same values).
+// memo (the same values). The Earth's rotation in one step of the file, and
+// the Moon at the end of the date's last span, which the next span starts
+// from where its start is the same instant (a span's two ends were a
+// tenth of a 600 s year's Moon).
 struct file_date {
     long mjd;
     long ymd;
     ephemeris::local_day day;
     const ephemeris::moon_table* moon;
+    ephemeris::rotation step;
+    double end_tt1 = 0, end_tt2 = -1;  // JD(TT) of the last span's end (none yet: tt2 -1)
+    double end_moon[2][3] = {};
 };
 
 file_date make_file_date(const year_request& req, long mjd, const ephemeris::moon_table* moon = nullptr);
@@ -117,12 +124,18 @@ bool visit_records(const year_request& req, const ephemeris::site& where, file_d
     // A span whose one sample is at its start (steps of an hour and more)
     // needs the Moon there alone.
     const bool start_only = first == from_s && first + req.step_s >= to_s;
+    const bool from_end = !start_only && date.end_tt1 == start.tt1 && date.end_tt2 == start.tt2;
     const ephemeris::hour_frame frame =
         ephemeris::make_frame(ephemeris::interpolate(before, after, start.tt1, start.tt2 + span / 2), start.tt1,
-                              start.tt2, span, start_only, date.moon);
+                              start.tt2, span, start_only, date.moon, from_end ? date.end_moon : nullptr);
+    if (!start_only) {
+        date.end_tt1 = start.tt1;
+        date.end_tt2 = start.tt2 + span;
+        std::copy(&frame.moon1[0][0], &frame.moon1[0][0] + 6, &date.end_moon[0][0]);
+    }
     // The Earth's rotation at the first sample, then advanced a step at a
     // time.
-    const ephemeris::rotation step = ephemeris::step_rotation(req.step_s);
+    const ephemeris::rotation& step = date.step;
     ephemeris::rotation era{};
     for (int s = first; s < to_s; s += req.step_s) {
         const ephemeris::instant t = day.at(s);
