@@ -10,7 +10,8 @@ usage: almanac.py BUILD_DIR [RUNS [OTHER_BUILD_DIR]]   (prints medians,
 their ratios to cat, each program's own peak resident size from
 /usr/bin/time -f %M, and the instructions). With OTHER_BUILD_DIR, its
 moontable (an earlier build, say) runs in the same interleaved rounds,
-its rows marked "other".
+its rows marked "other", and both months run once more unpinned, as a
+user gets them, for their wall time.
 """
 import os
 import re
@@ -27,9 +28,9 @@ CPU = str(max(os.sched_getaffinity(0)))  # one core, the same for every program
 PIN = ["taskset", "-c", CPU]
 
 
-def seconds(command, cwd):
+def seconds(command, cwd, pin=True):
     start = time.perf_counter()
-    subprocess.run(PIN + command, cwd=cwd, stdout=subprocess.DEVNULL, check=True)
+    subprocess.run((PIN if pin else []) + command, cwd=cwd, stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 
 
@@ -78,6 +79,18 @@ def measure(step):
         for name, command in commands.items():
             print(f"  {name:33} {1000 * median[name]:8.1f} ms  {median[name] / cat:5.2f} x cat  "
                   f"peak {peak_kib(command, work)} KiB")
+        if OTHER:
+            # The month as a user gets it, every core free (OTHER may use
+            # threads): wall time, the two in the same interleaved rounds.
+            month = {"moontable 2026 12": commands["moontable 2026 12"],
+                     "other: moontable 2026 12": commands["other: moontable 2026 12"]}
+            walls = {name: [] for name in month}
+            for _ in range(max(RUNS, 41)):
+                for name, command in month.items():
+                    walls[name].append(seconds(command, work, pin=False))
+            mine, other = (statistics.median(walls[name]) for name in month)
+            print(f"  month unpinned, medians of {max(RUNS, 41)} interleaved runs: {1000 * mine:.2f} ms, "
+                  f"other {1000 * other:.2f} ms, ratio {mine / other:.2f}")
         for name in ("moontable --events 2026", "other: moontable --events 2026"):
             if name in commands:
                 n = instructions(commands[name], work)
