@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace almanac {
@@ -109,13 +111,22 @@ void add_noon(std::vector<civil_day>& days, noon_cursor& c, const point& p)
 
 void file_events(const track& t, std::vector<civil_day>& days)
 {
+    // Each event to the date whose span holds it, found by bisection (the
+    // dates are in order and their spans apart), in the order of the
+    // parts and their events: a walk of every date for every event was
+    // 400 k tests a year.
+    for (civil_day& day : days)
+        day.events.clear();
+    for (const found& f : t.parts)
+        for (const event& e : f.events) {
+            const auto after = std::upper_bound(days.begin(), days.end(), e.second, [](std::int64_t s, const civil_day& d) {
+                return s < d.span.start;
+            });
+            if (after != days.begin() && e.second < std::prev(after)->span.end)
+                std::prev(after)->events.push_back(e);
+        }
     for (civil_day& day : days) {
         day.complete = covers(t, double(day.span.start), double(day.span.end));
-        day.events.clear();
-        for (const found& f : t.parts)
-            for (const event& e : f.events)
-                if (e.second >= day.span.start && e.second < day.span.end)
-                    day.events.push_back(e);
         day.sky = sky_of(t, day);
         const auto culm = std::find_if(day.events.begin(), day.events.end(),
                                        [](const event& e) { return e.what == kind::culmination; });
