@@ -151,8 +151,8 @@ def main():
              "| from nothing | CPU time | wall time | ÷ PyEphem (CPU) | ÷ Astronomy Engine (CPU) |",
              "|---|---|---|---|---|"]
     for n in names:
-        lines.append(f"| {n} | {cpu[n]:.1f} ms | {wall[n]:.1f} ms | {cpu[n] / cpu['PyEphem']:.2f} | "
-                     f"{cpu[n] / cpu['Astronomy Engine']:.2f} |")
+        lines.append(f"| {n} | {cpu[n]:.1f} ms | {wall[n]:.1f} ms | {cpu[n] / cpu['PyEphem']:.3f} | "
+                     f"{cpu[n] / cpu['Astronomy Engine']:.3f} |")
     # moongen's fixed cost: the line through its CPU at the steps of an hour
     # and more (one Moon evaluation a sample), at no samples, less the
     # process's start; its cost per sample from 600 s to 60 s.
