@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <limits>
+#include <vector>
 
 using year_file::countDays;
 
@@ -98,6 +100,22 @@ TEST(calendar, dates_as_text)
     EXPECT_EQ(calendar::iso_date_text({800, 1, 5}), "0800-01-05");
     EXPECT_EQ(calendar::long_date_text({2026, 12, 22}), "22 December 2026");
     EXPECT_EQ(calendar::long_date_text({2026, 1, 1}), "1 January 2026");
+}
+
+// Every packed stamp near the day's, and the ends of the range: the
+// seconds of each hh:mm:ss of the day, counted by the clock, and -1 for any
+// other number (a minute or second of 60 to 99, an hour past 23, a
+// negative stamp, one whose unsigned value wraps).
+TEST(stamps, second_of_day_of_every_stamp)
+{
+    std::vector<std::int32_t> expected(300000, -1);
+    for (std::int32_t s = 0; s < 86400; ++s)
+        expected[std::size_t(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60)] = s;
+    for (std::int32_t hms = 0; hms < 300000; ++hms)
+        ASSERT_EQ(year_file::second_of_day(hms), expected[std::size_t(hms)]) << hms;
+    for (std::int32_t hms : {-1, -100, -235959, -(1 << 30), std::numeric_limits<std::int32_t>::min(),
+                             std::numeric_limits<std::int32_t>::max(), 1000000, 2359590})
+        EXPECT_EQ(year_file::second_of_day(hms), -1) << hms;
 }
 
 }  // namespace

@@ -36,10 +36,14 @@ inline time split_hms(std::int32_t hms)
 // day (negative, or an hour past 23, a minute or second past 59).
 inline std::int32_t second_of_day(std::int32_t hms)
 {
-    const time t = split_hms(hms);
-    if (hms < 0 || t.hours > 23 || t.minutes > 59 || t.seconds > 59)
+    // Unsigned, a negative stamp is past the last time of day, and the
+    // divisions by constants are a multiplication each; 10000 h + 100 m + s
+    // less 6400 h and 40 m is 3600 h + 60 m + s.
+    const std::uint32_t u = std::uint32_t(hms);
+    const std::uint32_t hours = u / 10000, minutes = u / 100 - hours * 100, seconds = u % 100;
+    if (u > 235959 || minutes > 59 || seconds > 59)
         return -1;
-    return t.hours * 3600 + t.minutes * 60 + t.seconds;
+    return std::int32_t(u - 6400 * hours - 40 * minutes);
 }
 
 }  // namespace year_file
