@@ -1,6 +1,7 @@
 #include "record_shape.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace year_file {
 namespace {
@@ -71,12 +72,24 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
     }
     if (p != last)
         return;
-    for (long k = 0; k < 16 * record_shape::max_chunks; ++k) {
-        const bool digit = k < n && is_digit(first[k]);
-        const int text = k >= n ? 0 : digit ? '0' : static_cast<unsigned char>(first[k]);
-        const int limit = k >= n ? 255 : digit ? 9 : 0;
-        shape.text[k / 16][k % 16] = static_cast<unsigned char>(text ^ 0x80);
-        shape.limit[k / 16][k % 16] = static_cast<signed char>(limit - 128);
+    // A chunk at a time, as read_shaped checks them: a record is learnt
+    // again each time a field's sign or width changes (El's sign, some 700
+    // times a year), and a lane at a time that was a tenth of the reading.
+    // Lane k: past the record (k >= n) text 0, limit 255; over a digit '0'
+    // and 9; else the character and 0; each less 128 (its top bit flipped).
+    using chunk = record_shape::chunk;
+    unsigned char record[16 * record_shape::max_chunks] = {};
+    std::memcpy(record, first, std::size_t(n));
+    const chunk iota = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < record_shape::max_chunks; ++i) {
+        chunk c;
+        std::memcpy(&c, record + 16 * i, sizeof c);
+        const chunk inside = chunk(iota + static_cast<unsigned char>(16 * i) < static_cast<unsigned char>(n));
+        const chunk digit = chunk(c >= '0') & chunk(c <= '9') & inside;
+        const chunk text = ((digit & '0') | (~digit & c)) & inside;
+        const chunk limit = (digit & 9) | ~inside;
+        shape.text[i] = text ^ 0x80;
+        shape.limit[i] = record_shape::signed_chunk(limit ^ 0x80);
     }
     shape.size = int(n - 1);
     shape.learnt = true;
