@@ -102,7 +102,7 @@ TEST(SunLongitude, AberrationBehindGeometric)
 }
 
 // The Sun from nodes a day apart, with the Earth from the barycentre's
-// nodes and the Moon of every second node, is the Sun itself to 0.002"
+// nodes and the Moon from wobble_moon, is the Sun itself to 0.002"
 // (0.004 s of a phase; measured 0.0013", as with the Earth's own nodes
 // before; 0.0011" with eraMoon98 at every node), at any time of day,
 // across a year (0 to 360 and back included).

@@ -579,6 +579,18 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2, cons
     return f;
 }
 
+void wobble_moon(double tt, double pv[2][3])
+{
+    thread_local node_cache<moon_node, 16> nodes = empty_node_cache<moon_node, 16>();
+    pv_from_nodes<earth_moon_node_count>(earth_moon_node_days, tt, 0, pv, [](long k) -> const moon_node& {
+        return node_value(nodes, k, [](long j) {
+            moon_node m{};
+            moon_at(double(j) * earth_moon_node_days, 0, m.pv);
+            return m;
+        });
+    });
+}
+
 slow_terms interpolate(const slow_terms& a, const slow_terms& b, double tt1, double tt2)
 {
     const double h = (b.tt1 - a.tt1) + (b.tt2 - a.tt2);
@@ -725,7 +737,7 @@ moon_sample observe(const hour_frame& frame, const site& where, const instant& w
     const double alt = std::asin(dot(topo, where.up) / d);
     // The Moon's angular radius: its sine is under 0.005 from any site of
     // a year file (the Moon at 350000 km at least, a site 10 km high at
-    // most), where asin's series to x^7 leaves 4e-23 rad, under the
+    // most), where asin's series to x^7 leaves 6e-23 rad, under the
     // rounding, for a sixth of std::asin's cost.
     const double x = moon_radius_km * 1000 / d, x2 = x * x;
     const double semidiameter = x * (1 + x2 * (1.0 / 6 + x2 * (3.0 / 40 + x2 * (5.0 / 112))));

@@ -187,11 +187,11 @@ earth_state barycentre_at(double tt);
 // (node k at JD(TT) k * barycentre_node_days), by the polynomial of degree
 // 7 through the positions and velocities of the four nodes around
 // (Hermite), less moon_share times the geocentric Moon at that instant:
-// within 0.6 km of eraEpv00 in position (0.0008" of the Sun's direction;
-// what is left is mostly where eraEpv00's own wobble and eraMoon98's
-// differ) and 0.1 km/day in velocity, measured over 1960, 2026 and 2100
-// (ephemeris_test holds it), for one eraEpv00 every 12 days where the
-// Earth itself needs one every 4.
+// within 0.5 km of eraEpv00 in position (measured 0.41 km, 0.0006" of the
+// Sun's direction; what is left is mostly where eraEpv00's own wobble and
+// eraMoon98's differ) and 0.25 km/day in velocity (measured 0.17), over
+// 1960, 2026 and 2100 (ephemeris_test holds it), for one eraEpv00 every 12
+// days where the Earth itself needs one every 4.
 constexpr double barycentre_node_days = 12;
 
 // The Earth at x (0 to 1) between the second and third of four barycentre
@@ -255,7 +255,7 @@ slow_terms make_slow_terms(double tt1, double tt2);
 // (twice the almanac's spacing: the slow terms' Sun only gives FI, to
 // which 4 km of the Earth are 1e-8). Between
 // them, at any instant: 2000B by Lagrange's polynomial through the
-// nutation_b_node_count nodes around (within 0.008 mas of the series,
+// nutation_b_node_count nodes around (within 0.0082 mas of the series,
 // 1960-2100), the difference added by
 // the cubic through the four nodes around (its terms of under 9 days,
 // which 2000B has not, leave 1.7 mas in dpsi and 0.7 mas in deps over
@@ -281,6 +281,14 @@ constexpr double slow_barycentre_node_days = 24;
 constexpr int nutation_b_node_count = 8;  // nodes -3 to 4 around the interval from node 0 to 1
 constexpr double earth_moon_node_days = 2;
 constexpr int earth_moon_node_count = 8;
+
+// The geocentric Moon at JD(TT) tt (GCRS, au, au/day) as the Earth's
+// wobble about the barycentre needs it: eraMoon98 at nodes
+// earth_moon_node_days apart by Lagrange's polynomial through the
+// earth_moon_node_count around, the slow table's rule (within 25 km, which
+// moves the Earth by 0.3 km), from the thread's memo of the nodes (any 16
+// in a row).
+void wobble_moon(double tt, double pv[2][3]);
 
 struct nutation_node {
     nutation difference;  // 2000A less 2000B, rad

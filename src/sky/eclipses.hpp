@@ -65,7 +65,7 @@ bool has_contact(const lunar_eclipse& e, contact c);
 // eclipse's time of day would be off by the unknown Delta T): none
 // outside them. Each mean full moon (Meeus's lunation formula, within
 // 0.7 d of the true one) with the Moon near enough the ecliptic to meet
-// the penumbra (screen_clearance_km below: about a third of them) is
+// the penumbra (screen_clearance_km below: about 40 % of them) is
 // searched 1 d either side for the least r (golden section to 0.01 s); an
 // eclipse there has each contact found by bisection to 0.01 s.
 std::vector<lunar_eclipse> lunar_eclipses(double from, double to);

@@ -27,42 +27,13 @@ double wrap_360(double deg)
     return d < 0 ? d + 360.0 : d;
 }
 
-// The geocentric Moon (GCRS, au, au/day) at the Sun's node i, for the
-// Earth's wobble about the barycentre: eraMoon98 at even i, kept in the
-// cache, and at odd i halfway between two of those by Lagrange's
-// polynomial through the eight around, whose weights there are these
-// (within 25 km, measured 23 over 2027, which moves the Earth by 0.3 km
-// and the Sun by 0.0004": half of the series' evaluations).
-void node_moon(sun_nodes& nodes, long i, double pv[2][3])
-{
-    const auto at = [&nodes](long j) -> const ephemeris::moon_node& {
-        return node_value(nodes.moon, j, [](long k) {
-            ephemeris::moon_node n;
-            ephemeris::moon_at(double(2 * k) * node_days, 0, n.pv);
-            return n;
-        });
-    };
-    const long j = (i - (i & 1)) / 2;  // the even node at or before i, halved
-    if ((i & 1) == 0) {
-        std::copy(&at(j).pv[0][0], &at(j).pv[0][0] + 6, &pv[0][0]);
-        return;
-    }
-    constexpr double weight[8] = {-5, 49, -245, 1225, 1225, -245, 49, -5};
-    std::fill(&pv[0][0], &pv[0][0] + 6, 0.0);
-    for (int m = 0; m < 8; ++m) {
-        const ephemeris::moon_node& n = at(j - 3 + m);
-        for (int k = 0; k < 6; ++k)
-            (&pv[0][0])[k] += weight[m] / 2048 * (&n.pv[0][0])[k];
-    }
-}
-
 // The Sun's apparent longitude at node i (JD(TT) i * node_days), from the
 // cache or computed into it.
 double node_longitude(sun_nodes& nodes, long i)
 {
-    return node_value(nodes.lon, i, [&nodes](long k) {
+    return node_value(nodes.lon, i, [](long k) {
         double moon[2][3];
-        node_moon(nodes, k, moon);
+        ephemeris::wobble_moon(double(k) * node_days, moon);
         return ephemeris::sun_longitude_with_moon(double(k) * node_days, moon);
     });
 }
@@ -390,7 +361,6 @@ lunar_finder make_lunar_finder()
 {
     lunar_finder f{};
     f.sun.lon = ephemeris::empty_node_cache<double, 8>();
-    f.sun.moon = ephemeris::empty_node_cache<ephemeris::moon_node, 16>();
     f.sun.interval = -1;
     f.tt_day = -1e9;
     return f;

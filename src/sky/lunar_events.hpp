@@ -58,11 +58,10 @@ double elongation(double utc, double LG_deg, double R_km);
 // the Earth's monthly wobble about the Earth-Moon barycentre, are smooth
 // over three days), under 0.002" with the Earth taken from the ephemeris
 // module's barycentre nodes (sun_longitude_with_moon), as each node is when
-// first needed: a year's nodes cost some 32 M instructions, half of them
-// the eraMoon98 that each takes for the Earth's wobble.
+// first needed, with the Moon for the Earth's wobble from wobble_moon: a
+// year's nodes cost some 27 M instructions.
 struct sun_nodes {
     ephemeris::node_cache<double, 8> lon;
-    ephemeris::node_cache<ephemeris::moon_node, 16> moon;  // eraMoon98 at every second node
     long interval;     // the node before which the last tt lay (-1: none yet)
     double around[4];  // the nodes interval - 1 to interval + 2, unwrapped
 };
