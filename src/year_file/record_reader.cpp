@@ -1,7 +1,6 @@
 #include "record_reader.hpp"
 
 #include "number_text.hpp"
-#include "record_shape.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -15,28 +14,12 @@
 namespace year_file {
 namespace {
 
+using detail::reader;
+
 enum class read_result { ok, end, bad };
 
 // The most characters one number may have (see read_number).
 constexpr std::size_t max_field = 4096;
-
-// Reads the stream in large chunks into a buffer of its own and parses the
-// numbers there, accepting and consuming exactly the characters that
-// formatted extraction (std::num_get in the classic locale) would, so that
-// values, failures and positions are those of operator>>, at a fraction of
-// the cost.
-struct reader {
-    std::streambuf* sb;
-    std::int64_t base;       // stream offset of buf[0]
-    std::vector<char> buf;
-    std::size_t pos, len;    // next character, end of the data in buf
-    bool exhausted;          // the stream has no more data
-    bool at_end;             // the data ended while reading
-    bool plain;              // the last record took a fast path: its doubles' digits are in digits
-    field_set wanted;        // the fields the layout path converts (YMD always)
-    decimal digits[6];       // T, R, El, Az, FI, LG as written
-    record_shape shape;      // the layout of the last record the plain path read
-};
 
 std::int64_t offset(const reader& r)
 {
@@ -204,30 +187,6 @@ bool read_plain_sample(reader& r, sample& s)
     return true;
 }
 
-// The common record, read by the layout of the last plain one: skips the
-// whitespace before it within the buffer, up to a layout's reach from the
-// end of the data there, and reads the record after it if it repeats the
-// layout. False, with at most whitespace taken, for anything else, which
-// read_sample then reads.
-inline bool read_by_shape(reader& r, sample& s)
-{
-    // Here the whitespace is skipped without a refill's checks; anywhere
-    // else skip_space and ensure see to it.
-    const char* q = r.buf.data() + r.pos;
-    const char* const e = r.buf.data() + r.len;
-    while (e - q > shape_reach && is_space(*q))
-        ++q;
-    r.pos = std::size_t(q - r.buf.data());
-    if (e - q <= shape_reach)
-        return false;
-    const char* const end = read_shaped(r.shape, q, r.wanted, s, r.digits);
-    if (!end)
-        return false;
-    r.pos = std::size_t(end - r.buf.data());
-    r.plain = true;
-    return true;
-}
-
 // Reads one record that read_by_shape declined. Only whitespace before the
 // end of the data is `end`; anything else that is not eight numbers is
 // `bad`. Near the end of the data in the buffer the layout is tried here,
@@ -263,11 +222,6 @@ read_result read_sample(reader& r, sample& s)
 
 }  // namespace
 
-struct record_reader::state {
-    reader r;
-    bool in_block;       // a block's first record has been read
-    std::int32_t block_YMD;  // its date stamp
-};
 
 namespace {
 
@@ -299,9 +253,8 @@ record_reader::~record_reader()
 namespace {
 
 // A record that read_by_shape declined, read by read_sample: its step, or
-// record for one read. Out of line, so that next() saves and restores no
-// registers for it on the common record's way.
-[[gnu::noinline]] read_status read_other(reader& r, sample& s)
+// record for one read.
+read_status read_other(reader& r, sample& s)
 {
     read_result got;
     try {
@@ -323,19 +276,10 @@ namespace {
 
 }  // namespace
 
-read_status record_reader::next(sample& s)
+read_status record_reader::next_other(sample& s)
 {
-    if (!read_by_shape(s_->r, s)) {
-        const read_status other = read_other(s_->r, s);
-        if (other.step != record_step::record)
-            return other;
-    }
-    if (s_->in_block && s.YMD == s_->block_YMD)
-        return {record_step::record, {}};
-    const bool first = !s_->in_block;
-    s_->in_block = true;
-    s_->block_YMD = s.YMD;
-    return {first ? record_step::record : record_step::end_of_block, {}};
+    const read_status other = read_other(s_->r, s);
+    return other.step == record_step::record ? block_step(*s_, s) : other;
 }
 
 void record_reader::convert_only(field_set wanted)

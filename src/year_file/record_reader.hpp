@@ -17,17 +17,13 @@
 // leaving the record to the next one. Nothing here writes anywhere.
 #pragma once
 
+#include "sample.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
 namespace year_file {
-
-// One record of a year file, the fields in file order.
-struct sample {
-    std::int32_t YMD, HMS;
-    double T, R, El, Az, FI, LG;
-};
 
 // Why a record could not be read.
 enum class read_failure {
@@ -55,14 +51,6 @@ struct read_status {
     read_error error;  // set only when step is error
 };
 
-// A set of a record's fields, one bit each in file order, for a reader
-// that converts only the fields its caller uses (every field is still
-// checked: a malformed one fails where it would).
-using field_set = unsigned;
-constexpr field_set field_YMD = 1u << 0, field_HMS = 1u << 1, field_T = 1u << 2, field_R = 1u << 3,
-                    field_El = 1u << 4, field_Az = 1u << 5, field_FI = 1u << 6, field_LG = 1u << 7;
-constexpr field_set all_fields = 0xff;
-
 // The longest text put_last writes, line feed not counted.
 constexpr std::size_t record_text_max = 8 * 32;
 
@@ -81,7 +69,7 @@ public:
     // block's ends it and begins the next (end_of_block, s holding it). On
     // end_of_data and error s holds nothing of use. Fields outside the
     // reader's field set (see convert_only) may hold any value.
-    read_status next(sample& s);
+    inline read_status next(sample& s);
 
     // From the next record on, converts only the fields in `wanted` (and
     // YMD, which marks where blocks end); the records accepted, the
@@ -113,12 +101,21 @@ public:
     char* put_last(char* p, const sample& last) const;
 
 private:
-    // The reader's buffer and parse state, defined with the parse paths;
-    // held in place (the query makes a reader per block it scans, and a
-    // heap allocation there costs a measurable share of a query).
+    // The reader's buffer and parse state (detail/reader_state.hpp), held
+    // in place (the query makes a reader per block it scans, and a heap
+    // allocation there costs a measurable share of a query).
     struct state;
     state* s_;
+    // next() for a record the layout path declined. Out of line: the
+    // layout path is inline with next(), so that a record in the common
+    // shape costs no call.
+    read_status next_other(sample& s);
+    // The step of a record read: a record of the block being read, or the
+    // first of the next.
+    static read_status block_step(state& st, const sample& s);
     alignas(16) unsigned char storage_[1024];
 };
 
 }  // namespace year_file
+
+#include "detail/reader_state.hpp"

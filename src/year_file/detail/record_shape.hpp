@@ -11,7 +11,7 @@
 #pragma once
 
 #include "number_text.hpp"
-#include "day_scan.hpp"
+#include "sample.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -172,7 +172,7 @@ inline void convert_doubles(const record_shape& shape, const char* p, sample& s,
 // whitespace after it). nullptr, with s and digits unspecified, for a
 // record that does not repeat it, or when no layout is learnt. Keeps in
 // shape what it worked out for `wanted` and the last YMD.
-inline const char* read_shaped(record_shape& shape, const char* p, field_set wanted, sample& s, decimal digits[6])
+[[gnu::always_inline]] inline const char* read_shaped(record_shape& shape, const char* p, field_set wanted, sample& s, decimal digits[6])
 {
     if (!shape.learnt)
         return nullptr;
