@@ -54,17 +54,19 @@ namespace detail {
 {
     // Here the whitespace is skipped without a refill's checks; anywhere
     // else skip_space and ensure see to it.
-    const char* q = r.buf.data() + r.pos;
-    const char* const e = r.buf.data() + r.len;
-    while (e - q > shape_reach && is_space(*q))
-        ++q;
-    r.pos = std::size_t(q - r.buf.data());
-    if (e - q <= shape_reach)
+    // `room`: the index below which a layout's reach lies within the data.
+    const char* const data = r.buf.data();
+    const std::ptrdiff_t room = std::ptrdiff_t(r.len) - shape_reach;
+    std::ptrdiff_t i = std::ptrdiff_t(r.pos);
+    while (i < room && is_space(data[i]))
+        ++i;
+    r.pos = std::size_t(i);
+    if (i >= room)
         return false;
-    const char* const end = read_shaped(r.shape, q, r.wanted, s, r.digits);
+    const char* const end = read_shaped(r.shape, data + i, r.wanted, s, r.digits);
     if (!end)
         return false;
-    r.pos = std::size_t(end - r.buf.data());
+    r.pos = std::size_t(end - data);
     r.plain = true;
     return true;
 }
