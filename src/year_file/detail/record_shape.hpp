@@ -13,6 +13,7 @@
 #include "number_text.hpp"
 #include "sample.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -139,8 +140,13 @@ inline std::int32_t int_value(const char* p, const record_shape::field& f)
     return f.negative ? -v : v;
 }
 
-// The members of sample that hold T ... LG.
-inline constexpr double sample::*doubles[6] = {&sample::T, &sample::R, &sample::El, &sample::Az, &sample::FI, &sample::LG};
+// Stores v as the double of place `index` (0 T ... 5 LG) of s: they lie
+// one after another, so the place is an offset, with no table to look up.
+inline void put_double(sample& s, std::uint8_t index, double v)
+{
+    static_assert(offsetof(sample, LG) == offsetof(sample, T) + 5 * sizeof(double), "T ... LG lie one after another");
+    std::memcpy(reinterpret_cast<unsigned char*>(&s) + offsetof(sample, T) + sizeof(double) * index, &v, sizeof v);
+}
 
 // Converts the planned doubles of the record at p into s, and with `keep`
 // their digits into digits (for put_last). The same steps for every field
@@ -151,13 +157,13 @@ inline void convert_doubles(const record_shape& shape, const char* p, sample& s,
     const record_shape::field* f = shape.fields + 2;
     for (const record_shape::field* const end = f + shape.one_word_count; f < end; ++f) {
         const std::uint64_t m = one_word_value(p, *f);
-        s.*doubles[f->index] = decimal_quotient(m, f->divisor);
+        put_double(s, f->index, decimal_quotient(m, f->divisor));
         if (keep)
             digits[f->index] = {m, f->fraction_digits, f->negative};
     }
     for (const record_shape::field* const end = f + shape.two_word_count; f < end; ++f) {
         const std::uint64_t m = two_word_value(p, *f);
-        s.*doubles[f->index] = decimal_quotient(m, f->divisor);
+        put_double(s, f->index, decimal_quotient(m, f->divisor));
         if (keep)
             digits[f->index] = {m, f->fraction_digits, f->negative};
     }
