@@ -44,7 +44,13 @@ std::string open_year(const std::string& dir, year_input& f)
         return why;
     f.parsed = year_file::parse_header(f.table.header);
     f.reader = std::make_unique<year_file::record_reader>(*f.file.rdbuf());
-    return year_file::block_length(year_file::measure_block(*f.reader), f.table);
+    // The block's length wants only where its records end and their date
+    // stamps (every field is still checked); then every field again, as a
+    // new reader converts them.
+    f.reader->convert_only(year_file::field_YMD);
+    const year_file::day_info first_block = year_file::measure_block(*f.reader);
+    f.reader->convert_only(year_file::all_fields);
+    return year_file::block_length(first_block, f.table);
 }
 
 // Days from 1970-01-01 of 31 December of the year before `year`: the date
