@@ -36,14 +36,14 @@ inline time split_hms(std::int32_t hms)
 // day (negative, or an hour past 23, a minute or second past 59).
 inline std::int32_t second_of_day(std::int32_t hms)
 {
-    // Unsigned, a negative stamp is past the last time of day, and the
-    // divisions by constants are a multiplication each; 10000 h + 100 m + s
-    // less 6400 h and 40 m is 3600 h + 60 m + s.
+    // Unsigned, a negative stamp is past the last time of day, and each
+    // division by a constant is a multiplication; with u = 100 hm + s and
+    // hm = 100 h + m, 3600 h + 60 m + s is u - 40 hm - 2400 h.
     const std::uint32_t u = std::uint32_t(hms);
-    const std::uint32_t hours = u / 10000, minutes = u / 100 - hours * 100, seconds = u % 100;
-    if (u > 235959 || minutes > 59 || seconds > 59)
+    const std::uint32_t hm = u / 100, hours = hm / 100;
+    if (u > 235959 || hm - 100 * hours > 59 || u - 100 * hm > 59)
         return -1;
-    return std::int32_t(u - 6400 * hours - 40 * minutes);
+    return std::int32_t(u - 40 * hm - 2400 * hours);
 }
 
 }  // namespace year_file
