@@ -240,7 +240,7 @@ read_status failed(const reader& r, read_failure kind, int system_error)
 }  // namespace
 
 record_reader::record_reader(std::streambuf& sb)
-    : s_(new (storage_) state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, all_fields, {}, {}}, false, 0})
+    : s_(new (storage_) state{{&sb, position(sb), std::vector<char>(1 << 16), 0, 0, false, false, false, false, all_fields, {}, {}}, false, 0})
 {
     static_assert(sizeof(state) <= sizeof storage_ && alignof(state) <= 16, "record_reader::storage_ holds its state");
 }
@@ -256,6 +256,7 @@ namespace {
 // record for one read.
 read_status read_other(reader& r, sample& s)
 {
+    r.space_at_pos = false;  // the slow paths move pos on their own
     read_result got;
     try {
         got = read_sample(r, s);
@@ -296,7 +297,7 @@ int record_reader::seek(std::int64_t to)
     // position (a pipe cannot seek, and says so below).
     if (r.base >= 0 && to >= r.base && to <= r.base + std::int64_t(r.len)) {
         r.pos = std::size_t(to - r.base);
-        r.at_end = r.plain = false;
+        r.at_end = r.plain = r.space_at_pos = false;
         s_->in_block = false;
         return 0;
     }
@@ -307,7 +308,7 @@ int record_reader::seek(std::int64_t to)
         return e;
     r.base = to;
     r.pos = r.len = 0;
-    r.exhausted = r.at_end = r.plain = false;
+    r.exhausted = r.at_end = r.plain = r.space_at_pos = false;
     s_->in_block = false;
     return 0;
 }

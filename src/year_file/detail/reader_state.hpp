@@ -30,6 +30,7 @@ struct reader {
     bool exhausted;          // the stream has no more data
     bool at_end;             // the data ended while reading
     bool plain;              // the last record took a fast path: its doubles' digits are in digits
+    bool space_at_pos;       // the layout path read the last record: the character at pos is the whitespace after it
     field_set wanted;        // the fields the layout path converts (YMD always)
     decimal digits[6];       // T, R, El, Az, FI, LG as written
     record_shape shape;      // the layout of the last record the plain path read
@@ -57,7 +58,9 @@ namespace detail {
     // `room`: the index below which a layout's reach lies within the data.
     const char* const data = r.buf.data();
     const std::ptrdiff_t room = std::ptrdiff_t(r.len) - shape_reach;
-    std::ptrdiff_t i = std::ptrdiff_t(r.pos);
+    // After a record the layout read, the character at pos is the
+    // whitespace after it, which the layout checked: taken without a look.
+    std::ptrdiff_t i = std::ptrdiff_t(r.pos) + r.space_at_pos;
     while (i < room && is_space(data[i]))
         ++i;
     r.pos = std::size_t(i);
@@ -67,7 +70,7 @@ namespace detail {
     if (!end)
         return false;
     r.pos = std::size_t(end - data);
-    r.plain = true;
+    r.plain = r.space_at_pos = true;
     return true;
 }
 
