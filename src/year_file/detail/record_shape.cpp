@@ -8,10 +8,10 @@ namespace {
 
 using shape_steps::pair_step;
 
-// The lift of a part of n digits, times pair_step where `paired`.
-std::uint64_t lift(long n, bool paired)
+// The lift of a part of n digits.
+std::uint64_t lift(long n)
 {
-    return n == 0 ? 0 : (std::uint64_t(1) << (64 - 8 * n)) * (paired ? pair_step : 1);
+    return n == 0 ? 0 : (std::uint64_t(1) << (64 - 8 * n)) * pair_step;
 }
 
 }  // namespace
@@ -19,17 +19,15 @@ std::uint64_t lift(long n, bool paired)
 void plan_conversion(record_shape& shape, field_set wanted)
 {
     const auto group = [wanted](const record_shape::field& f) {
-        return !(wanted & field_T << f.index) ? 2 : f.one_word ? 0 : 1;
+        return !(wanted & field_T << f.index) ? 1 : 0;
     };
     std::sort(shape.fields + 2, shape.fields + 8, [&group](const record_shape::field& a, const record_shape::field& b) {
         return group(a) != group(b) ? group(a) < group(b) : a.index < b.index;
     });
     shape.planned = wanted;
-    shape.one_word_count = shape.two_word_count = 0;
-    for (const record_shape::field* f = shape.fields + 2; f < shape.fields + 8; ++f) {
-        shape.one_word_count += group(*f) == 0;
-        shape.two_word_count += group(*f) == 1;
-    }
+    shape.converted_count = 0;
+    for (const record_shape::field* f = shape.fields + 2; f < shape.fields + 8; ++f)
+        shape.converted_count += group(*f) == 0;
 }
 
 void learn_shape(record_shape& shape, const char* first, const char* last)
@@ -56,18 +54,15 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
         if (whole_digits + fraction_digits == 0 || whole_digits > 8 || fraction_digits > 8 ||
             whole_digits + fraction_digits > 15)
             return;
-        const bool one_word = i >= 2 && whole_digits + fraction_digits <= 8 && fraction_digits < 8;
         const double scale = exact_pow10[fraction_digits];
-        shape.fields[i] = {lift(whole_digits, !one_word),
-                           lift(fraction_digits, !one_word),
+        shape.fields[i] = {lift(whole_digits),
+                           lift(fraction_digits),
                            exact_pow10_int(int(fraction_digits)),
                            negative ? -scale : scale,
                            std::uint8_t(whole - first),
                            std::uint8_t(fraction - first),
                            std::uint8_t(fraction_digits),
-                           std::uint8_t(8 * fraction_digits),
                            negative,
-                           one_word,
                            std::uint8_t(i < 2 ? 0 : i - 2)};
     }
     if (p != last)

@@ -28,19 +28,19 @@ struct record_shape {
     // One field: [sign] whole digits [. fraction digits], at most 8 of
     // each and 15 in all. Each part's digits: the 8 characters from
     // offset `at` of the record, each less '0', times `lift` leave the
-    // part's digit values at the top of a word behind zeros (lift 2^(64 -
-    // 8 * digits), a shift left that drops what follows the digits; 0 for
-    // no digits), or, for a field not joined into one word, leave them
-    // times pair_step, the first step of their sum folded in.
+    // part's digit values at the top of a word behind zeros, times
+    // pair_step, the first step of their sum folded in (lift 2^(64 - 8 *
+    // digits) * pair_step, a shift left that drops what follows the
+    // digits; 0 for no digits). Each part is summed on its own: joining a
+    // short field's two parts into one word saved less than the second
+    // loop over the fields cost.
     struct field {
         std::uint64_t whole_lift, fraction_lift;
         std::uint64_t scale;  // 10^fraction_digits
         double divisor;       // scale, negated for a negative field (see decimal_quotient)
         std::uint8_t whole_at, fraction_at;
         std::uint8_t fraction_digits;
-        std::uint8_t whole_shift;  // 8 * fraction_digits: puts the whole digits behind the fraction's
         bool negative;
-        bool one_word;  // a double of at most 8 digits, fewer than 8 after the point: its parts joined into one word
         std::uint8_t index;  // a double's place among them, 0 T ... 5 LG
     };
     bool learnt;
@@ -54,12 +54,11 @@ struct record_shape {
     signed_chunk limit[max_chunks];
     // YMD, HMS, then the doubles in the order read_shaped converts them
     // for the field set `planned` (none is all ones): first those asked
-    // for of one word, then those of two, each in file order, then the
-    // rest.
+    // for, in file order, then the rest.
     field fields[8];
     int size;  // the record's characters, without the whitespace after it
     field_set planned;
-    int one_word_count, two_word_count;
+    int converted_count;  // the doubles asked for
     // The 8 characters from YMD's first digit in the last record read, and
     // YMD there: a block's records share them, and a record whose
     // characters there are the same has the same YMD (0 after learning:
@@ -96,7 +95,7 @@ inline std::uint64_t load8(const char* p)
 }
 
 // A part's digit values (0 to 9 a byte) at the top of the word, behind
-// zeros, times pair_step where its lift folds that in.
+// zeros, times pair_step as its lift folds that in.
 inline std::uint64_t part_digits(const char* p, std::uint8_t at, std::uint64_t lift)
 {
     return (load8(p + at) ^ 0x3030303030303030) * lift;
@@ -116,18 +115,8 @@ inline std::uint64_t sum_paired(std::uint64_t v)
     return (v * (std::uint64_t(10000) << 32 | 1)) >> 32;
 }
 
-// The digits of a field of one word at p as one integer, the point left
-// out: the whole digits moved down behind the fraction's, all summed at
-// once.
-inline std::uint64_t one_word_value(const char* p, const record_shape::field& f)
-{
-    const std::uint64_t v =
-        part_digits(p, f.whole_at, f.whole_lift) >> f.whole_shift | part_digits(p, f.fraction_at, f.fraction_lift);
-    return sum_paired(v * pair_step);
-}
-
-// The same for a field of two words, each part summed on its own.
-inline std::uint64_t two_word_value(const char* p, const record_shape::field& f)
+// The digits of a field at p as one integer, the point left out.
+inline std::uint64_t field_value(const char* p, const record_shape::field& f)
 {
     return sum_paired(part_digits(p, f.whole_at, f.whole_lift)) * f.scale +
            sum_paired(part_digits(p, f.fraction_at, f.fraction_lift));
@@ -155,14 +144,8 @@ template <bool keep>
 inline void convert_doubles(const record_shape& shape, const char* p, sample& s, decimal digits[6])
 {
     const record_shape::field* f = shape.fields + 2;
-    for (const record_shape::field* const end = f + shape.one_word_count; f < end; ++f) {
-        const std::uint64_t m = one_word_value(p, *f);
-        put_double(s, f->index, decimal_quotient(m, f->divisor));
-        if (keep)
-            digits[f->index] = {m, f->fraction_digits, f->negative};
-    }
-    for (const record_shape::field* const end = f + shape.two_word_count; f < end; ++f) {
-        const std::uint64_t m = two_word_value(p, *f);
+    for (const record_shape::field* const end = f + shape.converted_count; f < end; ++f) {
+        const std::uint64_t m = field_value(p, *f);
         put_double(s, f->index, decimal_quotient(m, f->divisor));
         if (keep)
             digits[f->index] = {m, f->fraction_digits, f->negative};
