@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +117,14 @@ TEST(hostile_files, moonplot_keeps_a_bounded_number_of_points)
 // without opening it to read, so none may come).
 void feed_fifo(const std::filesystem::path& path, const std::string& text)
 {
+    // The reader may close the FIFO as soon as it has seen that it cannot
+    // seek, before this write, which then fails with EPIPE: SIGPIPE is
+    // blocked in this thread alone, so that it does not end the test and
+    // the programs run keep its default.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     for (int tries = 0; tries < 1000; ++tries) {
         const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
