@@ -289,6 +289,32 @@ constexpr int lagrange_before(int n)
     return n / 2 - 1;
 }
 
+// The first of the n nodes h days apart (node k at JD(TT) k * h) that
+// Lagrange's polynomial takes for JD(TT) tt.
+long lagrange_first(double tt, double h, int n)
+{
+    return long(std::floor(tt / h)) - lagrange_before(n);
+}
+
+// The nodes it takes for any instant of JD(TT) from to to: first to last.
+struct node_span {
+    long first, last;
+};
+
+node_span lagrange_span(double from, double to, double h, int n)
+{
+    return {lagrange_first(from, h, n), lagrange_first(to, h, n) + n - 1};
+}
+
+// eraMoon98 at node k of the Earth's wobble, nodes earth_moon_node_days
+// apart.
+moon_node earth_moon_node_at(long k)
+{
+    moon_node m{};
+    moon_at(double(k) * earth_moon_node_days, 0, m.pv);
+    return m;
+}
+
 // 1 / prod over j != i of (i - j), for i and j of 0 to n - 1: the
 // reciprocals of Lagrange's denominators, (-1)^(n-1-i) / (i! (n-1-i)!).
 template <int n>
@@ -491,10 +517,9 @@ long nodes_around(double tt, double spacing, long first, std::size_t n, double& 
 slow_table make_slow_table(double tt_from, double tt_to, bool with_moon)
 {
     slow_table t;
-    constexpr int b_before = lagrange_before(nutation_b_node_count);
-    t.nutation_b_first = long(std::floor(tt_from / nutation_b_node_days)) - b_before;
-    const long b_last = long(std::floor(tt_to / nutation_b_node_days)) + nutation_b_node_count - 1 - b_before;
-    for (long k = t.nutation_b_first; k <= b_last; ++k)
+    const node_span b_nodes = lagrange_span(tt_from, tt_to, nutation_b_node_days, nutation_b_node_count);
+    t.nutation_b_first = b_nodes.first;
+    for (long k = b_nodes.first; k <= b_nodes.last; ++k)
         t.nutation_b.push_back(nutation_2000b(double(k) * nutation_b_node_days, 0));
     // A 2000A node that is also a 2000B node takes 2000B from there: the
     // same value, a series fewer.
@@ -515,14 +540,10 @@ slow_table make_slow_table(double tt_from, double tt_to, bool with_moon)
     t.barycentre_first = long(std::floor(tt_from / slow_barycentre_node_days)) - 1;
     for (long k = t.barycentre_first; k <= long(std::floor(tt_to / slow_barycentre_node_days)) + 2; ++k)
         t.barycentre.push_back(barycentre_at(double(k) * slow_barycentre_node_days));
-    constexpr int moon_before = lagrange_before(earth_moon_node_count);
-    t.moon_first = long(std::floor(tt_from / earth_moon_node_days)) - moon_before;
-    const long moon_last = long(std::floor(tt_to / earth_moon_node_days)) + earth_moon_node_count - 1 - moon_before;
-    for (long k = t.moon_first; with_moon && k <= moon_last; ++k) {
-        moon_node m{};
-        moon_at(double(k) * earth_moon_node_days, 0, m.pv);
-        t.moon.push_back(m);
-    }
+    const node_span moon = lagrange_span(tt_from, tt_to, earth_moon_node_days, earth_moon_node_count);
+    t.moon_first = moon.first;
+    for (long k = moon.first; with_moon && k <= moon.last; ++k)
+        t.moon.push_back(earth_moon_node_at(k));
     return t;
 }
 
@@ -535,8 +556,7 @@ slow_terms slow_terms_from(const slow_table& table, double tt1, double tt2, cons
     constexpr int nb = nutation_b_node_count;
     const long kb = long(std::floor((tt1 + tt2) / nutation_b_node_days));
     const long jb = kb - lagrange_before(nb) - table.nutation_b_first;
-    const long jm = long(std::floor((tt1 + tt2) / earth_moon_node_days)) - lagrange_before(earth_moon_node_count) -
-                    table.moon_first;
+    const long jm = lagrange_first(tt1 + tt2, earth_moon_node_days, earth_moon_node_count) - table.moon_first;
     const bool own_moon = !moon && jm >= 0 && jm + earth_moon_node_count <= long(table.moon.size());
     if (j < 0 || je < 0 || jb < 0 || jb + nb > long(table.nutation_b.size()) || (!moon && !own_moon))
         return make_slow_terms(tt1, tt2);
@@ -583,11 +603,7 @@ void wobble_moon(double tt, double pv[2][3])
 {
     thread_local node_cache<moon_node, 16> nodes = empty_node_cache<moon_node, 16>();
     pv_from_nodes<earth_moon_node_count>(earth_moon_node_days, tt, 0, pv, [](long k) -> const moon_node& {
-        return node_value(nodes, k, [](long j) {
-            moon_node m{};
-            moon_at(double(j) * earth_moon_node_days, 0, m.pv);
-            return m;
-        });
+        return node_value(nodes, k, earth_moon_node_at);
     });
 }
 
@@ -613,10 +629,6 @@ void moon_at(double tt1, double tt2, double pv[2][3])
 }
 
 namespace {
-
-// The nodes before node k0, where the interval from k0 to k0 + 1 holds
-// the instant: -before to moon_node_count - 1 - before around it.
-constexpr int moon_nodes_before = lagrange_before(moon_node_count);
 
 // The Moon at JD(TT) (tt1, tt2) from moon_between's nodes, each node k's
 // state from node(k).
@@ -644,15 +656,15 @@ void moon_between(double tt1, double tt2, double pv[2][3])
 moon_table moon_table_for(double tt_from, double tt_to)
 {
     moon_table t;
-    t.first = long(std::floor(tt_from / moon_node_days)) - moon_nodes_before;
-    const long last = long(std::floor(tt_to / moon_node_days)) + moon_node_count - 1 - moon_nodes_before;
-    t.nodes.resize(std::size_t(last - t.first + 1));
+    const node_span span = lagrange_span(tt_from, tt_to, moon_node_days, moon_node_count);
+    t.first = span.first;
+    t.nodes.resize(std::size_t(span.last - span.first + 1));
     return t;
 }
 
 void moon_between(const moon_table& table, double tt1, double tt2, double pv[2][3])
 {
-    const long first = long(std::floor((tt1 + tt2) / moon_node_days)) - moon_nodes_before;
+    const long first = lagrange_first(tt1 + tt2, moon_node_days, moon_node_count);
     if (first < table.first || first + moon_node_count > table.first + long(table.nodes.size())) {
         moon_between(tt1, tt2, pv);  // outside the table
         return;
@@ -660,9 +672,6 @@ void moon_between(const moon_table& table, double tt1, double tt2, double pv[2][
     moon_from_nodes(tt1, tt2, pv, [&](long k) -> const moon_node& { return table.nodes[std::size_t(k - table.first)]; });
 }
 
-namespace {
-
-// moon_between from the table where there is one, else the thread's memo.
 void moon_from(const moon_table* table, double tt1, double tt2, double pv[2][3])
 {
     if (table)
@@ -670,8 +679,6 @@ void moon_from(const moon_table* table, double tt1, double tt2, double pv[2][3])
     else
         moon_between(tt1, tt2, pv);
 }
-
-}  // namespace
 
 hour_frame make_frame(const slow_terms& middle, double tt1, double tt2, double span_days, bool start_only,
                       const moon_table* moon, const double (*start_moon)[3])

@@ -366,6 +366,9 @@ moon_table moon_table_for(double tt_from, double tt_to);
 // the same values.
 void moon_between(const moon_table& table, double tt1, double tt2, double pv[2][3]);
 
+// moon_between from the table where one is given, else the thread's memo.
+void moon_from(const moon_table* table, double tt1, double tt2, double pv[2][3]);
+
 // What a span of samples of an hour or less, [tt, tt + span], shares:
 // - the slow terms, taken at the middle of the span: in 30 minutes the pole
 //   moves by 0.003" through precession and by less than 0.003" through the

@@ -338,10 +338,7 @@ slow_terms half_day_terms(const year_request& req, const slow_table& table, long
     if (!moon_from_nodes(req))
         return slow_terms_from(table, t.tt1, t.tt2, nullptr);
     double pv[2][3];
-    if (moon)
-        moon_between(*moon, t.tt1, t.tt2, pv);
-    else
-        moon_between(t.tt1, t.tt2, pv);
+    ephemeris::moon_from(moon, t.tt1, t.tt2, pv);
     return slow_terms_from(table, t.tt1, t.tt2, pv);
 }
 
