@@ -62,6 +62,10 @@ const layout_case layout_cases[] = {
     // Negative integers.
     {"negative_integers",
      [](int ymd, int i) { return format("-%08d -%06d %.6f %.3f %+012.8f %09.5f %.6f %010.6f\n", ymd, i); }},
+    // A date of three digits: its 8 characters would begin before the
+    // record, so no layout either.
+    {"short_date",
+     [](int ymd, int i) { return format("%d %06d %.6f %.3f %+012.8f %09.5f %.6f %010.6f\n", ymd % 1000, i); }},
     // Longer than a layout can be: read the plain way every time.
     {"too_long",
      [](int ymd, int i) { return format("%08d %06d %070.6f %.3f %+012.8f %09.5f %.6f %010.6f\n", ymd, i); }},

@@ -113,7 +113,7 @@ private:
     // The step of a record read: a record of the block being read, or the
     // first of the next.
     static read_status block_step(state& st, const sample& s);
-    alignas(16) unsigned char storage_[1024];
+    alignas(16) unsigned char storage_[2048];
 };
 
 }  // namespace year_file

@@ -1,38 +1,58 @@
 #include "record_shape.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 namespace year_file {
 namespace {
 
-using shape_steps::pair_step;
-
-// The lift of a part of n digits.
-std::uint64_t lift(long n)
+// The mask of a part of n digits: 0x0f in its top n bytes.
+std::uint64_t part_mask(long n)
 {
-    return n == 0 ? 0 : (std::uint64_t(1) << (64 - 8 * n)) * pair_step;
+    return n == 0 ? 0 : 0x0f0f0f0f0f0f0f0f << (64 - 8 * n);
 }
 
 }  // namespace
 
+record_shape::field_pair field_pair_of(const record_shape::field& a, const record_shape::field& b)
+{
+    const auto sign = [](const record_shape::field& f) { return f.negative ? -f.scale : f.scale; };
+    record_shape::field_pair q{};
+    q.whole_mask = record_shape::words{static_cast<long long>(a.whole_mask), static_cast<long long>(b.whole_mask)};
+    q.fraction_mask = record_shape::words{static_cast<long long>(a.fraction_mask), static_cast<long long>(b.fraction_mask)};
+    q.scale = record_shape::doubles{a.scale, b.scale};
+    q.divisor = record_shape::doubles{sign(a), sign(b)};
+    q.whole_from[0] = a.whole_from, q.whole_from[1] = b.whole_from;
+    q.fraction_from[0] = a.fraction_from, q.fraction_from[1] = b.fraction_from;
+    q.index[0] = a.index, q.index[1] = b.index;
+    q.fraction_digits[0] = a.fraction_digits, q.fraction_digits[1] = b.fraction_digits;
+    q.negative[0] = a.negative, q.negative[1] = b.negative;
+    return q;
+}
+
 void plan_conversion(record_shape& shape, field_set wanted)
 {
-    const auto group = [wanted](const record_shape::field& f) {
-        return !(wanted & field_T << f.index) ? 1 : 0;
-    };
-    std::sort(shape.fields + 2, shape.fields + 8, [&group](const record_shape::field& a, const record_shape::field& b) {
-        return group(a) != group(b) ? group(a) < group(b) : a.index < b.index;
-    });
-    shape.planned = wanted;
-    shape.converted_count = 0;
+    // HMS, then the doubles asked for in file order; with none asked, T
+    // (any double serves as HMS's partner).
+    const record_shape::field* lanes[8];
+    int n = 0;
+    lanes[n++] = &shape.fields[1];
     for (const record_shape::field* f = shape.fields + 2; f < shape.fields + 8; ++f)
-        shape.converted_count += group(*f) == 0;
+        if (wanted & field_T << f->index)
+            lanes[n++] = f;
+    if (n == 1)
+        lanes[n++] = &shape.fields[2];
+    if (n % 2)
+        lanes[n] = lanes[n - 1], ++n;
+    for (int k = 0; k < n / 2; ++k)
+        shape.pairs[k] = field_pair_of(*lanes[2 * k], *lanes[2 * k + 1]);
+    shape.pair_count = n / 2;
+    shape.planned = wanted;
 }
 
 void learn_shape(record_shape& shape, const char* first, const char* last)
 {
     shape.learnt = false;
+#if defined(__SSE2__)
     const long n = last - first + 1;
     if (n > 16 * record_shape::max_chunks)
         return;
@@ -51,16 +71,19 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
             for (fraction = ++p; is_digit(*p);)
                 ++p;
         const long fraction_digits = p - fraction;
+        // A part's 8 characters lie within the record.
+        const long whole_from = whole_digits == 0 ? 0 : whole - first + whole_digits - 8;
+        const long fraction_from = fraction_digits == 0 ? 0 : fraction - first + fraction_digits - 8;
         if (whole_digits + fraction_digits == 0 || whole_digits > 8 || fraction_digits > 8 ||
-            whole_digits + fraction_digits > 15)
+            whole_digits + fraction_digits > 15 || whole_from < 0 || fraction_from < 0)
             return;
-        const double scale = exact_pow10[fraction_digits];
-        shape.fields[i] = {lift(whole_digits),
-                           lift(fraction_digits),
-                           exact_pow10_int(int(fraction_digits)),
-                           negative ? -scale : scale,
-                           std::uint8_t(whole - first),
-                           std::uint8_t(fraction - first),
+        if (i == 0)
+            shape.date_at = std::uint8_t(whole - first);
+        shape.fields[i] = {part_mask(whole_digits),
+                           part_mask(fraction_digits),
+                           exact_pow10[fraction_digits],
+                           std::uint8_t(whole_from),
+                           std::uint8_t(fraction_from),
                            std::uint8_t(fraction_digits),
                            negative,
                            std::uint8_t(i < 2 ? 0 : i - 2)};
@@ -87,9 +110,14 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
         shape.limit[i] = record_shape::signed_chunk(limit ^ 0x80);
     }
     shape.size = int(n - 1);
+    shape.ten = record_shape::words{} + (10 << 8 | 1) * 0x0001000100010001;
+    shape.date_pair = field_pair_of(shape.fields[0], shape.fields[0]);
     shape.learnt = true;
     shape.planned = ~field_set(0);
     shape.date_text = 0;
+#else
+    (void)first, (void)last;
+#endif
 }
 
 }  // namespace year_file

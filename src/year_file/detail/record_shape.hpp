@@ -4,8 +4,9 @@
 // moongen writes every field of a column at one width, so record after
 // record has the same characters at the same places, except that digits
 // change. Checked against a learnt layout 16 characters at a time, such a
-// record is read with a few word operations a field instead of a branch a
-// character, and it gives what the plain reader gives for it: the layout
+// record is read two fields at a time in vector registers (SSE2, which
+// every x86-64 has) instead of a branch a character, and it gives what the
+// plain reader gives for it: the layout
 // is learnt only from a record that reader took, and a record that repeats
 // it has the same number shapes, followed by the same whitespace.
 #pragma once
@@ -17,6 +18,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace year_file {
 
 struct record_shape {
@@ -24,26 +29,41 @@ struct record_shape {
     // in vector registers where the machine has them.
     typedef unsigned char chunk __attribute__((vector_size(16)));
     typedef signed char signed_chunk __attribute__((vector_size(16)));
+    typedef long long words __attribute__((vector_size(16)));  // two parts' characters
+    typedef double doubles __attribute__((vector_size(16)));   // two fields' numbers
     static constexpr int max_chunks = 8;  // records of up to 127 characters and the whitespace after
     // One field: [sign] whole digits [. fraction digits], at most 8 of
-    // each and 15 in all. Each part's digits: the 8 characters from
-    // offset `at` of the record, each less '0', times `lift` leave the
-    // part's digit values at the top of a word behind zeros, times
-    // pair_step, the first step of their sum folded in (lift 2^(64 - 8 *
-    // digits) * pair_step, a shift left that drops what follows the
-    // digits; 0 for no digits). Each part is summed on its own: joining a
-    // short field's two parts into one word saved less than the second
-    // loop over the fields cost.
+    // each and 15 in all. Each part is read as the 8 characters that end
+    // with its last digit, from offset `from` of the record (the part's
+    // digits at the top, whatever comes before them below), and `mask`
+    // keeps the digits' values, 0x0f over each digit's character and 0
+    // elsewhere (0 throughout for a part of no digits).
     struct field {
-        std::uint64_t whole_lift, fraction_lift;
-        std::uint64_t scale;  // 10^fraction_digits
-        double divisor;       // scale, negated for a negative field (see decimal_quotient)
-        std::uint8_t whole_at, fraction_at;
+        std::uint64_t whole_mask, fraction_mask;
+        double scale;  // 10^fraction_digits
+        std::uint8_t whole_from, fraction_from;
         std::uint8_t fraction_digits;
         bool negative;
         std::uint8_t index;  // a double's place among them, 0 T ... 5 LG
     };
+    // Two fields converted side by side, one in each lane of the vector
+    // registers: their parts' masks, whole parts in one register and
+    // fraction parts in another, their scales and divisors (the scale,
+    // negated for a negative field), where their parts start, and where
+    // their values go.
+    struct field_pair {
+        words whole_mask, fraction_mask;
+        doubles scale, divisor;
+        std::uint8_t whole_from[2], fraction_from[2];
+        std::uint8_t index[2];  // a double's place (see field); in pairs[0], the first lane is HMS
+        std::uint8_t fraction_digits[2];
+        bool negative[2];
+    };
     bool learnt;
+    // 10 * 256 + 1 in each 16-bit lane, for the first step of the digits'
+    // sums. Held here rather than written as a constant: from a constant
+    // the compiler makes the product five shifts and additions.
+    words ten;
     // Per lane of the record, the whitespace after it and whatever
     // follows to the end of the last chunk: text holds the character to
     // repeat, '0' over a digit, and limit how far above it a character may
@@ -52,19 +72,22 @@ struct record_shape {
     // finds a character past its limit.
     chunk text[max_chunks];
     signed_chunk limit[max_chunks];
-    // YMD, HMS, then the doubles in the order read_shaped converts them
-    // for the field set `planned` (none is all ones): first those asked
-    // for, in file order, then the rest.
-    field fields[8];
+    field fields[8];  // YMD, HMS, T, R, El, Az, FI, LG
+    // The fields read_shaped converts for the field set `planned` (none
+    // is all ones), two by two: HMS and the doubles asked for, in file
+    // order (the last one twice where they are odd in number).
+    field_pair pairs[4];
+    int pair_count;
+    field_pair date_pair;  // YMD in both lanes
     int size;  // the record's characters, without the whitespace after it
     field_set planned;
-    int converted_count;  // the doubles asked for
     // The 8 characters from YMD's first digit in the last record read, and
     // YMD there: a block's records share them, and a record whose
     // characters there are the same has the same YMD (0 after learning:
     // no checked record has a zero byte over a digit).
     std::uint64_t date_text;
     std::int32_t date;
+    std::uint8_t date_at;  // YMD's first character
 };
 
 // How many characters from a record's start read_shaped may look at.
@@ -72,61 +95,50 @@ constexpr long shape_reach = 16 * record_shape::max_chunks + 8;
 
 // Learns the layout of the record at [first, last], from its first
 // character to the whitespace after its last field, as the plain reader
-// took it. A record of more than 16 * max_chunks - 1 characters, or with a
-// field of more digits than a field above holds, leaves no layout (learnt false).
+// took it. A record of more than 16 * max_chunks - 1 characters, with a
+// field of more digits than a field above holds or a part that ends
+// within its first 8 characters, leaves no layout (learnt false); so does
+// every record on a machine without the vector steps below.
 void learn_shape(record_shape& shape, const char* first, const char* last);
 
-// Puts the doubles of `wanted` first, by their number of words, for
-// read_shaped: what it keeps in the layout for `wanted`.
+// Pairs HMS and the doubles of `wanted` for read_shaped: what it keeps in
+// the layout for `wanted`.
 void plan_conversion(record_shape& shape, field_set wanted);
 
-// The word steps of read_shaped, inline with it: it runs for every record.
+// Makes the pair of fields a and b.
+record_shape::field_pair field_pair_of(const record_shape::field& a, const record_shape::field& b);
+
+#if defined(__SSE2__)
+
+// The vector steps of read_shaped, inline with it: they run for every
+// record.
 namespace shape_steps {
 
-// The eight characters at p as one word, the first in the lowest byte.
-inline std::uint64_t load8(const char* p)
+// The numbers of the pair q of fields at p (ten: record_shape::ten), [first, second], and in
+// `mantissas` their digits as whole numbers, the point left out (exact:
+// at most 15 digits). A part's digit values, 0 to 9 a byte, are summed in
+// pairs, fours and eights, each step one multiplication that adds ten, a
+// hundred or ten thousand times a lane to the lane beside it; the whole
+// parts are then scaled and the fractions added, and one correctly
+// rounded division by the signed scale gives what decimal_quotient gives.
+inline __m128d pair_values(const char* p, __m128i ten, const record_shape::field_pair& q, __m128d& mantissas)
 {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap64(w);
-#endif
-    return w;
-}
-
-// A part's digit values (0 to 9 a byte) at the top of the word, behind
-// zeros, times pair_step as its lift folds that in.
-inline std::uint64_t part_digits(const char* p, std::uint8_t at, std::uint64_t lift)
-{
-    return (load8(p + at) ^ 0x3030303030303030) * lift;
-}
-
-// The digit values of a word, the first in the lowest byte, are summed in
-// pairs, fours and all eight, each step one multiplication that adds ten,
-// a hundred or ten thousand times a lane to the lane above it (no lane
-// carries into the next), then a shift and a mask that keep the sums.
-constexpr std::uint64_t pair_step = 10 << 8 | 1;
-
-// The number from the digit values of a word times pair_step.
-inline std::uint64_t sum_paired(std::uint64_t v)
-{
-    v = v >> 8 & 0x00ff00ff00ff00ff;
-    v = (v * (100 << 16 | 1)) >> 16 & 0x0000ffff0000ffff;
-    return (v * (std::uint64_t(10000) << 32 | 1)) >> 32;
-}
-
-// The digits of a field at p as one integer, the point left out.
-inline std::uint64_t field_value(const char* p, const record_shape::field& f)
-{
-    return sum_paired(part_digits(p, f.whole_at, f.whole_lift)) * f.scale +
-           sum_paired(part_digits(p, f.fraction_at, f.fraction_lift));
-}
-
-// An integer field (whole digits alone) at p.
-inline std::int32_t int_value(const char* p, const record_shape::field& f)
-{
-    const std::int32_t v = std::int32_t(sum_paired(part_digits(p, f.whole_at, f.whole_lift)));
-    return f.negative ? -v : v;
+    const auto load = [p](std::uint8_t from) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + from)); };
+    __m128i whole = _mm_and_si128(_mm_unpacklo_epi64(load(q.whole_from[0]), load(q.whole_from[1])), __m128i(q.whole_mask));
+    __m128i fraction = _mm_and_si128(_mm_unpacklo_epi64(load(q.fraction_from[0]), load(q.fraction_from[1])),
+                                     __m128i(q.fraction_mask));
+    // Pairs: a 16-bit lane's first digit times ten plus its second, in
+    // its top byte after a product with ten (10 * 256 + 1 a lane).
+    whole = _mm_srli_epi16(_mm_mullo_epi16(whole, ten), 8);
+    fraction = _mm_srli_epi16(_mm_mullo_epi16(fraction, ten), 8);
+    // Fours, in 32-bit lanes, then eights: [first whole, second whole,
+    // first fraction, second fraction].
+    const __m128i hundred = _mm_set1_epi32(1 << 16 | 100);
+    const __m128i eights = _mm_madd_epi16(
+        _mm_packs_epi32(_mm_madd_epi16(whole, hundred), _mm_madd_epi16(fraction, hundred)), _mm_set1_epi32(1 << 16 | 10000));
+    mantissas = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(eights), __m128d(q.scale)),
+                           _mm_cvtepi32_pd(_mm_unpackhi_epi64(eights, eights)));
+    return _mm_div_pd(mantissas, __m128d(q.divisor));
 }
 
 // Stores v as the double of place `index` (0 T ... 5 LG) of s: they lie
@@ -137,27 +149,71 @@ inline void put_double(sample& s, std::uint8_t index, double v)
     std::memcpy(reinterpret_cast<unsigned char*>(&s) + offsetof(sample, T) + sizeof(double) * index, &v, sizeof v);
 }
 
-// Converts the planned doubles of the record at p into s, and with `keep`
-// their digits into digits (for put_last). The same steps for every field
-// of a list: no branch on a field's shape or on whether it is wanted.
-template <bool keep>
-inline void convert_doubles(const record_shape& shape, const char* p, sample& s, decimal digits[6])
+// The digits of lane `lane` of a pair as read, for put_last.
+inline decimal lane_digits(const record_shape::field_pair& q, int lane, double mantissa)
 {
-    const record_shape::field* f = shape.fields + 2;
-    for (const record_shape::field* const end = f + shape.converted_count; f < end; ++f) {
-        const std::uint64_t m = field_value(p, *f);
-        put_double(s, f->index, decimal_quotient(m, f->divisor));
-        if (keep)
-            digits[f->index] = {m, f->fraction_digits, f->negative};
+    return {std::uint64_t(std::int64_t(mantissa)), q.fraction_digits[lane], q.negative[lane]};
+}
+
+// Converts the pair q of doubles at p into s, and with `keep` their
+// digits into digits.
+template <bool keep>
+inline void convert_pair(const char* p, __m128i ten, const record_shape::field_pair& q, sample& s, decimal digits[6])
+{
+    __m128d m;
+    const __m128d v = pair_values(p, ten, q, m);
+    put_double(s, q.index[0], _mm_cvtsd_f64(v));
+    put_double(s, q.index[1], _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+    if (keep) {
+        digits[q.index[0]] = lane_digits(q, 0, _mm_cvtsd_f64(m));
+        digits[q.index[1]] = lane_digits(q, 1, _mm_cvtsd_f64(_mm_unpackhi_pd(m, m)));
     }
+}
+
+// Converts HMS and the planned doubles of the record at p into s, and
+// with `keep` the doubles' digits into digits (for put_last). The same
+// steps for every pair: no branch on a field's shape or on whether it is
+// wanted, and no loop (a jump to the pairs there are).
+template <bool keep>
+inline void convert_fields(const record_shape& shape, const char* p, sample& s, decimal digits[6])
+{
+    const record_shape::field_pair* const q = shape.pairs;
+    const __m128i ten = __m128i(shape.ten);
+    __m128d m;
+    const __m128d v = pair_values(p, ten, q[0], m);
+    s.HMS = _mm_cvttsd_si32(v);
+    put_double(s, q[0].index[1], _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+    if (keep)
+        digits[q[0].index[1]] = lane_digits(q[0], 1, _mm_cvtsd_f64(_mm_unpackhi_pd(m, m)));
+    switch (shape.pair_count) {
+    case 4:
+        convert_pair<keep>(p, ten, q[3], s, digits);
+        [[fallthrough]];
+    case 3:
+        convert_pair<keep>(p, ten, q[2], s, digits);
+        [[fallthrough]];
+    case 2:
+        convert_pair<keep>(p, ten, q[1], s, digits);
+        break;
+    default:
+        break;
+    }
+}
+
+// The eight characters at p as one word, the first in the lowest byte.
+inline std::uint64_t load8(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
 }  // namespace shape_steps
 
 // Reads the record at p, at least shape_reach characters from the end of
 // the data, when it repeats the learnt layout (every character checked):
-// YMD and the fields in `wanted` into s and, when that is all fields, the
-// doubles' digits into digits, and returns the end of the record (the
+// YMD, HMS and the fields in `wanted` into s and, when that is all fields,
+// the doubles' digits into digits, and returns the end of the record (the
 // whitespace after it). nullptr, with s and digits unspecified, for a
 // record that does not repeat it, or when no layout is learnt. Keeps in
 // shape what it worked out for `wanted` and the last YMD.
@@ -180,24 +236,33 @@ inline void convert_doubles(const record_shape& shape, const char* p, sample& s,
     if ((wrong[0] | wrong[1]) != 0)
         return nullptr;
     // Every character is checked above; only the fields asked for are
-    // converted. YMD is summed again only where its characters changed.
-    const record_shape::field* const f = shape.fields;
-    const std::uint64_t date_text = shape_steps::load8(p + f[0].whole_at);
+    // converted. YMD is converted again only where its characters changed.
+    const std::uint64_t date_text = shape_steps::load8(p + shape.date_at);
     if (date_text != shape.date_text) {
+        __m128d m;
         shape.date_text = date_text;
-        shape.date = shape_steps::int_value(p, f[0]);
+        shape.date = _mm_cvttsd_si32(shape_steps::pair_values(p, __m128i(shape.ten), shape.date_pair, m));
     }
     s.YMD = shape.date;
-    if (wanted & field_HMS)
-        s.HMS = shape_steps::int_value(p, f[1]);
     const field_set asked = wanted & all_fields;
     if (asked != shape.planned)
         plan_conversion(shape, asked);
     if (asked == all_fields)
-        shape_steps::convert_doubles<true>(shape, p, s, digits);
+        shape_steps::convert_fields<true>(shape, p, s, digits);
     else
-        shape_steps::convert_doubles<false>(shape, p, s, digits);
+        shape_steps::convert_fields<false>(shape, p, s, digits);
     return p + shape.size;
 }
+
+#else
+
+// Without the vector steps no layout is learnt, and every record takes
+// the plain path.
+inline const char* read_shaped(record_shape&, const char*, field_set, sample&, decimal*)
+{
+    return nullptr;
+}
+
+#endif
 
 }  // namespace year_file
