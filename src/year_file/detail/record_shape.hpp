@@ -121,7 +121,7 @@ namespace shape_steps {
 // hundred or ten thousand times a lane to the lane beside it; the whole
 // parts are then scaled and the fractions added, and one correctly
 // rounded division by the signed scale gives what decimal_quotient gives.
-inline __m128d pair_values(const char* p, __m128i ten, const record_shape::field_pair& q, __m128d& mantissas)
+[[gnu::always_inline]] inline __m128d pair_values(const char* p, __m128i ten, const record_shape::field_pair& q, __m128d& mantissas)
 {
     const auto load = [p](std::uint8_t from) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + from)); };
     __m128i whole = _mm_and_si128(_mm_unpacklo_epi64(load(q.whole_from[0]), load(q.whole_from[1])), __m128i(q.whole_mask));
@@ -158,7 +158,7 @@ inline decimal lane_digits(const record_shape::field_pair& q, int lane, double m
 // Converts the pair q of doubles at p into s, and with `keep` their
 // digits into digits.
 template <bool keep>
-inline void convert_pair(const char* p, __m128i ten, const record_shape::field_pair& q, sample& s, decimal digits[6])
+[[gnu::always_inline]] inline void convert_pair(const char* p, __m128i ten, const record_shape::field_pair& q, sample& s, decimal digits[6])
 {
     __m128d m;
     const __m128d v = pair_values(p, ten, q, m);
@@ -175,7 +175,7 @@ inline void convert_pair(const char* p, __m128i ten, const record_shape::field_p
 // steps for every pair: no branch on a field's shape or on whether it is
 // wanted, and no loop (a jump to the pairs there are).
 template <bool keep>
-inline void convert_fields(const record_shape& shape, const char* p, sample& s, decimal digits[6])
+[[gnu::always_inline]] inline void convert_fields(const record_shape& shape, const char* p, sample& s, decimal digits[6])
 {
     const record_shape::field_pair* const q = shape.pairs;
     const __m128i ten = __m128i(shape.ten);
