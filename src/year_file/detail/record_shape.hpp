@@ -31,7 +31,7 @@ struct record_shape {
     typedef signed char signed_chunk __attribute__((vector_size(16)));
     typedef long long words __attribute__((vector_size(16)));  // two parts' characters
     typedef double doubles __attribute__((vector_size(16)));   // two fields' numbers
-    static constexpr int max_chunks = 8;  // records of up to 127 characters and the whitespace after
+    static constexpr int max_chunks = 6;  // records of up to 95 characters and the whitespace after (moongen's are 83)
     // One field: [sign] whole digits [. fraction digits], at most 8 of
     // each and 15 in all. Each part is read as the 8 characters that end
     // with its last digit, from offset `from` of the record (the part's
