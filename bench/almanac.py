@@ -8,7 +8,7 @@ interleaved runs; and valgrind's count of instructions for the year's
 
 usage: almanac.py BUILD_DIR [RUNS [OTHER_BUILD_DIR]]   (prints medians,
 their ratios to cat, each program's own peak resident size from
-/usr/bin/time -f %M, and the instructions). With OTHER_BUILD_DIR, its
+/usr/bin/time -f %M (the median of 11 runs), and the instructions). With OTHER_BUILD_DIR, its
 moontable (an earlier build, say) runs in the same interleaved rounds,
 its rows marked "other", and both months run once more unpinned, as a
 user gets them, for their wall time.
@@ -34,10 +34,15 @@ def seconds(command, cwd, pin=True):
     return time.perf_counter() - start
 
 
-def peak_kib(command, cwd):
-    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, text=True, check=True)
-    return int(r.stderr.strip().splitlines()[-1])
+def peak_kib(command, cwd, runs=11):
+    """The median of the program's own peak resident size over `runs` runs:
+    one run's varies by some 100 KiB with what the loader maps."""
+    peaks = []
+    for _ in range(runs):
+        r = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, check=True)
+        peaks.append(int(r.stderr.strip().splitlines()[-1]))
+    return int(statistics.median(peaks))
 
 
 def instructions(command, cwd):
