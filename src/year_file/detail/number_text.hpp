@@ -42,8 +42,8 @@ struct decimal {
 // and a divisor of +-10^k, k 0 to 22 (exact_pow10[k] or its negation): one
 // correctly rounded division, whose sign is the divisor's (-0 for a
 // mantissa of 0 and a negative divisor), as text_to_double's fast path
-// rounds and signs it. Inline: the layout path runs it for every converted
-// field, with the divisor kept in the layout.
+// rounds and signs it; the layout path divides its exact mantissas in
+// the same way, two at a time.
 inline double decimal_quotient(std::uint64_t mantissa, double divisor)
 {
     return double(std::int64_t(mantissa)) / divisor;

@@ -17,8 +17,11 @@ record_shape::field_pair field_pair_of(const record_shape::field& a, const recor
 {
     const auto sign = [](const record_shape::field& f) { return f.negative ? -f.scale : f.scale; };
     record_shape::field_pair q{};
-    q.whole_mask = record_shape::words{static_cast<long long>(a.whole_mask), static_cast<long long>(b.whole_mask)};
-    q.fraction_mask = record_shape::words{static_cast<long long>(a.fraction_mask), static_cast<long long>(b.fraction_mask)};
+    const auto words = [](std::uint64_t x, std::uint64_t y) {
+        return record_shape::words{static_cast<long long>(x), static_cast<long long>(y)};
+    };
+    q.whole_mask = words(a.whole_mask, b.whole_mask);
+    q.fraction_mask = words(a.fraction_mask, b.fraction_mask);
     q.scale = record_shape::doubles{a.scale, b.scale};
     q.divisor = record_shape::doubles{sign(a), sign(b)};
     q.whole_from[0] = a.whole_from, q.whole_from[1] = b.whole_from;

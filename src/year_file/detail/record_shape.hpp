@@ -114,17 +114,19 @@ record_shape::field_pair field_pair_of(const record_shape::field& a, const recor
 // record.
 namespace shape_steps {
 
-// The numbers of the pair q of fields at p (ten: record_shape::ten), [first, second], and in
+// The numbers of the pair q of fields at p, [first, second], and in
 // `mantissas` their digits as whole numbers, the point left out (exact:
-// at most 15 digits). A part's digit values, 0 to 9 a byte, are summed in
+// at most 15 digits); ten is record_shape::ten. A part's digit values, 0 to 9 a byte, are summed in
 // pairs, fours and eights, each step one multiplication that adds ten, a
 // hundred or ten thousand times a lane to the lane beside it; the whole
 // parts are then scaled and the fractions added, and one correctly
 // rounded division by the signed scale gives what decimal_quotient gives.
-[[gnu::always_inline]] inline __m128d pair_values(const char* p, __m128i ten, const record_shape::field_pair& q, __m128d& mantissas)
+[[gnu::always_inline]] inline __m128d pair_values(const char* p, __m128i ten, const record_shape::field_pair& q,
+                                                  __m128d& mantissas)
 {
     const auto load = [p](std::uint8_t from) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + from)); };
-    __m128i whole = _mm_and_si128(_mm_unpacklo_epi64(load(q.whole_from[0]), load(q.whole_from[1])), __m128i(q.whole_mask));
+    __m128i whole =
+        _mm_and_si128(_mm_unpacklo_epi64(load(q.whole_from[0]), load(q.whole_from[1])), __m128i(q.whole_mask));
     __m128i fraction = _mm_and_si128(_mm_unpacklo_epi64(load(q.fraction_from[0]), load(q.fraction_from[1])),
                                      __m128i(q.fraction_mask));
     // Pairs: a 16-bit lane's first digit times ten plus its second, in
@@ -134,8 +136,8 @@ namespace shape_steps {
     // Fours, in 32-bit lanes, then eights: [first whole, second whole,
     // first fraction, second fraction].
     const __m128i hundred = _mm_set1_epi32(1 << 16 | 100);
-    const __m128i eights = _mm_madd_epi16(
-        _mm_packs_epi32(_mm_madd_epi16(whole, hundred), _mm_madd_epi16(fraction, hundred)), _mm_set1_epi32(1 << 16 | 10000));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(_mm_madd_epi16(whole, hundred), _mm_madd_epi16(fraction, hundred)),
+                                          _mm_set1_epi32(1 << 16 | 10000));
     mantissas = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(eights), __m128d(q.scale)),
                            _mm_cvtepi32_pd(_mm_unpackhi_epi64(eights, eights)));
     return _mm_div_pd(mantissas, __m128d(q.divisor));
@@ -158,7 +160,8 @@ inline decimal lane_digits(const record_shape::field_pair& q, int lane, double m
 // Converts the pair q of doubles at p into s, and with `keep` their
 // digits into digits.
 template <bool keep>
-[[gnu::always_inline]] inline void convert_pair(const char* p, __m128i ten, const record_shape::field_pair& q, sample& s, decimal digits[6])
+[[gnu::always_inline]] inline void convert_pair(const char* p, __m128i ten, const record_shape::field_pair& q, sample& s,
+                                               decimal digits[6])
 {
     __m128d m;
     const __m128d v = pair_values(p, ten, q, m);
@@ -175,7 +178,8 @@ template <bool keep>
 // steps for every pair: no branch on a field's shape or on whether it is
 // wanted, and no loop (a jump to the pairs there are).
 template <bool keep>
-[[gnu::always_inline]] inline void convert_fields(const record_shape& shape, const char* p, sample& s, decimal digits[6])
+[[gnu::always_inline]] inline void convert_fields(const record_shape& shape, const char* p, sample& s,
+                                                 decimal digits[6])
 {
     const record_shape::field_pair* const q = shape.pairs;
     const __m128i ten = __m128i(shape.ten);
