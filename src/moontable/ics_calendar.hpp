@@ -28,7 +28,7 @@ constexpr std::int32_t last_year = 3000;
 struct calendar_request {
     std::vector<almanac::kind> with;  // the almanac's kinds to add to the phases, perigee and apogee
     std::int64_t stamp = 0;           // every event's DTSTAMP: UTC seconds from 1970 (no leap seconds)
-    std::string product;              // PRODID, "-//moonrise//moontable 1.1.2//EN"
+    std::string product;              // PRODID, "-//moonrise//moontable 1.1.3//EN"
 };
 
 // The calendar of t's dates as text: CRLF line ends, lines folded at 75
