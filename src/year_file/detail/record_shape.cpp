@@ -8,7 +8,7 @@ namespace {
 // The mask of a part of n digits: 0x0f in its top n bytes.
 std::uint64_t part_mask(long n)
 {
-    return n == 0 ? 0 : 0x0f0f0f0f0f0f0f0f << (64 - 8 * n);
+    return n == 0 ? 0 : std::uint64_t(0x0f0f0f0f0f0f0f0f) << (64 - 8 * n);
 }
 
 }  // namespace
