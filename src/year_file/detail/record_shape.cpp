@@ -5,14 +5,25 @@
 namespace year_file {
 namespace {
 
+#if defined(__SSE2__)
+
 // The mask of a part of n digits: 0x0f in its top n bytes.
 std::uint64_t part_mask(long n)
 {
     return n == 0 ? 0 : std::uint64_t(0x0f0f0f0f0f0f0f0f) << (64 - 8 * n);
 }
 
-}  // namespace
+// Where the 8 characters that end with the last of a part's n digits
+// begin, from `at` of the record; 0 for no digits. Negative where they
+// would begin before the record.
+long part_from(long at, long n)
+{
+    return n == 0 ? 0 : at + n - 8;
+}
 
+#endif
+
+// The pair of fields a and b.
 record_shape::field_pair field_pair_of(const record_shape::field& a, const record_shape::field& b)
 {
     const auto sign = [](const record_shape::field& f) { return f.negative ? -f.scale : f.scale; };
@@ -31,6 +42,8 @@ record_shape::field_pair field_pair_of(const record_shape::field& a, const recor
     q.negative[0] = a.negative, q.negative[1] = b.negative;
     return q;
 }
+
+}  // namespace
 
 void plan_conversion(record_shape& shape, field_set wanted)
 {
@@ -75,8 +88,8 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
                 ++p;
         const long fraction_digits = p - fraction;
         // A part's 8 characters lie within the record.
-        const long whole_from = whole_digits == 0 ? 0 : whole - first + whole_digits - 8;
-        const long fraction_from = fraction_digits == 0 ? 0 : fraction - first + fraction_digits - 8;
+        const long whole_from = part_from(whole - first, whole_digits);
+        const long fraction_from = part_from(fraction - first, fraction_digits);
         if (whole_digits + fraction_digits == 0 || whole_digits > 8 || fraction_digits > 8 ||
             whole_digits + fraction_digits > 15 || whole_from < 0 || fraction_from < 0)
             return;

@@ -5,10 +5,11 @@
 // record has the same characters at the same places, except that digits
 // change. Checked against a learnt layout 16 characters at a time, such a
 // record is read two fields at a time in vector registers (SSE2, which
-// every x86-64 has) instead of a branch a character, and it gives what the
-// plain reader gives for it: the layout
-// is learnt only from a record that reader took, and a record that repeats
-// it has the same number shapes, followed by the same whitespace.
+// every x86-64 has; elsewhere every record takes the plain path) instead
+// of a branch a character, and it gives what the plain reader gives for
+// it: the layout is learnt only from a record that reader took, and a
+// record that repeats it has the same number shapes, followed by the same
+// whitespace.
 #pragma once
 
 #include "number_text.hpp"
@@ -31,7 +32,7 @@ struct record_shape {
     typedef signed char signed_chunk __attribute__((vector_size(16)));
     typedef long long words __attribute__((vector_size(16)));  // two parts' characters
     typedef double doubles __attribute__((vector_size(16)));   // two fields' numbers
-    static constexpr int max_chunks = 6;  // records of up to 95 characters and the whitespace after (moongen's are 83)
+    static constexpr int max_chunks = 6;  // records of up to 95 characters and the whitespace after (moongen's are 84)
     // One field: [sign] whole digits [. fraction digits], at most 8 of
     // each and 15 in all. Each part is read as the 8 characters that end
     // with its last digit, from offset `from` of the record (the part's
@@ -87,11 +88,11 @@ struct record_shape {
     // no checked record has a zero byte over a digit).
     std::uint64_t date_text;
     std::int32_t date;
-    std::uint8_t date_at;  // YMD's first character
+    std::uint8_t date_at;  // YMD's first digit
 };
 
 // How many characters from a record's start read_shaped may look at.
-constexpr long shape_reach = 16 * record_shape::max_chunks + 8;
+constexpr long shape_reach = 16 * record_shape::max_chunks;
 
 // Learns the layout of the record at [first, last], from its first
 // character to the whitespace after its last field, as the plain reader
@@ -104,9 +105,6 @@ void learn_shape(record_shape& shape, const char* first, const char* last);
 // Pairs HMS and the doubles of `wanted` for read_shaped: what it keeps in
 // the layout for `wanted`.
 void plan_conversion(record_shape& shape, field_set wanted);
-
-// Makes the pair of fields a and b.
-record_shape::field_pair field_pair_of(const record_shape::field& a, const record_shape::field& b);
 
 #if defined(__SSE2__)
 
@@ -136,8 +134,8 @@ namespace shape_steps {
     // Fours, in 32-bit lanes, then eights: [first whole, second whole,
     // first fraction, second fraction].
     const __m128i hundred = _mm_set1_epi32(1 << 16 | 100);
-    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(_mm_madd_epi16(whole, hundred), _mm_madd_epi16(fraction, hundred)),
-                                          _mm_set1_epi32(1 << 16 | 10000));
+    const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(whole, hundred), _mm_madd_epi16(fraction, hundred));
+    const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(1 << 16 | 10000));
     mantissas = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(eights), __m128d(q.scale)),
                            _mm_cvtepi32_pd(_mm_unpackhi_epi64(eights, eights)));
     return _mm_div_pd(mantissas, __m128d(q.divisor));
@@ -151,6 +149,12 @@ inline void put_double(sample& s, std::uint8_t index, double v)
     std::memcpy(reinterpret_cast<unsigned char*>(&s) + offsetof(sample, T) + sizeof(double) * index, &v, sizeof v);
 }
 
+// The second lane of v.
+inline double high(__m128d v)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+}
+
 // The digits of lane `lane` of a pair as read, for put_last.
 inline decimal lane_digits(const record_shape::field_pair& q, int lane, double mantissa)
 {
@@ -158,37 +162,35 @@ inline decimal lane_digits(const record_shape::field_pair& q, int lane, double m
 }
 
 // Converts the pair q of doubles at p into s, and with `keep` their
-// digits into digits.
+// digits into digits; returns their values.
 template <bool keep>
-[[gnu::always_inline]] inline void convert_pair(const char* p, __m128i ten, const record_shape::field_pair& q, sample& s,
-                                               decimal digits[6])
+[[gnu::always_inline]] inline __m128d convert_pair(const char* p, __m128i ten, const record_shape::field_pair& q,
+                                                   sample& s, decimal digits[6])
 {
     __m128d m;
     const __m128d v = pair_values(p, ten, q, m);
     put_double(s, q.index[0], _mm_cvtsd_f64(v));
-    put_double(s, q.index[1], _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+    put_double(s, q.index[1], high(v));
     if (keep) {
         digits[q.index[0]] = lane_digits(q, 0, _mm_cvtsd_f64(m));
-        digits[q.index[1]] = lane_digits(q, 1, _mm_cvtsd_f64(_mm_unpackhi_pd(m, m)));
+        digits[q.index[1]] = lane_digits(q, 1, high(m));
     }
+    return v;
 }
 
 // Converts HMS and the planned doubles of the record at p into s, and
 // with `keep` the doubles' digits into digits (for put_last). The same
 // steps for every pair: no branch on a field's shape or on whether it is
-// wanted, and no loop (a jump to the pairs there are).
+// wanted, and no loop (a jump to the pairs there are). HMS's lane is put
+// in T's place too (an integer field's index is 0), which T, when asked
+// for, fills again from the same pair's second lane.
 template <bool keep>
 [[gnu::always_inline]] inline void convert_fields(const record_shape& shape, const char* p, sample& s,
                                                  decimal digits[6])
 {
     const record_shape::field_pair* const q = shape.pairs;
     const __m128i ten = __m128i(shape.ten);
-    __m128d m;
-    const __m128d v = pair_values(p, ten, q[0], m);
-    s.HMS = _mm_cvttsd_si32(v);
-    put_double(s, q[0].index[1], _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
-    if (keep)
-        digits[q[0].index[1]] = lane_digits(q[0], 1, _mm_cvtsd_f64(_mm_unpackhi_pd(m, m)));
+    s.HMS = _mm_cvttsd_si32(convert_pair<keep>(p, ten, q[0], s, digits));
     switch (shape.pair_count) {
     case 4:
         convert_pair<keep>(p, ten, q[3], s, digits);
