@@ -93,17 +93,20 @@ std::vector<dated_event> events_on(const std::vector<lunar_event>& events, const
 
 // The last new moon at or before JD(UTC) noon: among the events found, or
 // else straight from ERFA, kept in *earlier (0: none yet) for the dates
-// after it until a synodic month (29.27 days at the shortest) may have
-// passed.
+// after it until a synodic month may have passed: 29.25 days, below the
+// shortest from 1900 to 2110 (29.274, PyEphem's new moons), where 29.2
+// made a month whose first new moon comes on its 8th or 9th solve the same
+// one twice.
 double last_new_moon(const std::vector<lunar_event>& events, double noon, double* earlier)
 {
+    constexpr double no_new_moon_days = 29.25;
     double last = 0;
     for (const lunar_event& e : events)
         if (e.kind == lunar_kind::new_moon && e.utc <= noon)
             last = e.utc;
     if (last > 0)
         return last;
-    if (*earlier == 0 || *earlier > noon || noon - *earlier >= 29.2)
+    if (*earlier == 0 || *earlier > noon || noon - *earlier >= no_new_moon_days)
         *earlier = previous_new_moon(noon);
     return *earlier;
 }
