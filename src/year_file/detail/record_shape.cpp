@@ -93,8 +93,6 @@ void learn_shape(record_shape& shape, const char* first, const char* last)
         if (whole_digits + fraction_digits == 0 || whole_digits > 8 || fraction_digits > 8 ||
             whole_digits + fraction_digits > 15 || whole_from < 0 || fraction_from < 0)
             return;
-        if (i == 0)
-            shape.date_at = std::uint8_t(whole - first);
         shape.fields[i] = {part_mask(whole_digits),
                            part_mask(fraction_digits),
                            exact_pow10[fraction_digits],

@@ -82,13 +82,13 @@ struct record_shape {
     field_pair date_pair;  // YMD in both lanes
     int size;  // the record's characters, without the whitespace after it
     field_set planned;
-    // The 8 characters from YMD's first digit in the last record read, and
-    // YMD there: a block's records share them, and a record whose
-    // characters there are the same has the same YMD (0 after learning:
-    // no checked record has a zero byte over a digit).
+    // The 8 characters that end with YMD's last digit (its whole part's,
+    // which hold all its digits) in the last record read, and YMD there: a
+    // block's records share them, and a record whose characters there are
+    // the same has the same YMD (0 after learning: no checked record has a
+    // zero byte over a digit).
     std::uint64_t date_text;
     std::int32_t date;
-    std::uint8_t date_at;  // YMD's first digit
 };
 
 // How many characters from a record's start read_shaped may look at.
@@ -243,7 +243,7 @@ inline std::uint64_t load8(const char* p)
         return nullptr;
     // Every character is checked above; only the fields asked for are
     // converted. YMD is converted again only where its characters changed.
-    const std::uint64_t date_text = shape_steps::load8(p + shape.date_at);
+    const std::uint64_t date_text = shape_steps::load8(p + shape.fields[0].whole_from);
     if (date_text != shape.date_text) {
         __m128d m;
         shape.date_text = date_text;
